@@ -1,0 +1,69 @@
+// The operations the archive procedures perform on the main window's controls.
+// The window implements them with real Win32 controls; tests use plain in-memory ones.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class ListControl {
+public:
+    virtual ~ListControl() = default;
+    virtual void Clear() = 0;
+    virtual void AddItem(const std::string& text) = 0;
+    virtual int ListCount() const = 0;
+    virtual std::string List(int row) const = 0;
+    virtual int ListIndex() const = 0;  // -1 when no row is selected
+    // Selects `row` (-1 for none). When that changes the selection it raises the list's
+    // Click handling, just as a user's click does; the same row again raises nothing.
+    virtual void SetListIndex(int row) = 0;
+    virtual void OnClick(std::function<void()> handler) = 0;
+    // Brackets a long run of AddItem calls, so the list can reserve room and skip redraws.
+    virtual void BeginFill(int expectedRows) { (void)expectedRows; }
+    virtual void EndFill() {}
+};
+
+class LabelControl {
+public:
+    virtual ~LabelControl() = default;
+    virtual void SetCaption(const std::string& text) = 0;
+};
+
+class TextBoxControl {
+public:
+    virtual ~TextBoxControl() = default;
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+class ButtonControl {
+public:
+    virtual ~ButtonControl() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+// The window as a whole: status line, mouse pointer and message boxes.
+class WindowShell {
+public:
+    virtual ~WindowShell() = default;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetBusyPointer(bool busy) = 0;  // hourglass while true, default pointer otherwise
+    virtual void ShowErrorBox(const std::string& text, const std::string& title) = 0;
+};
+
+// The controls of frmMain that the archive procedures use.
+struct MainControls {
+    ListControl& lstName;
+    ListControl& lstSize;
+    ListControl& lstOffset;
+    LabelControl& lblFormat;
+    LabelControl& lblVolumeName;
+    LabelControl& lblTotalFile;
+    TextBoxControl& txtResFile;
+    TextBoxControl& txtFind;
+    ButtonControl& cmdExtractSel;
+    ButtonControl& cmdExtractAll;
+    ButtonControl& cmdFind;
+    ButtonControl& cmdMakeResFile;
+    WindowShell& shell;
+};

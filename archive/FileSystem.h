@@ -1,0 +1,72 @@
+// The thin file-system layer: the only code that differs between Windows and POSIX.
+// Paths are in the program's own form, folders separated by '\'; natively every '\'
+// is taken as a folder separator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace files {
+
+// `folder` + "\" + `relative`: how every path of the program is made.
+inline std::string JoinPath(const std::string& folder, const std::string& relative) {
+    return folder + "\\" + relative;
+}
+
+// A file opened for binary reading at any position.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool Open(const std::string& path);
+    bool IsOpen() const;
+    int64_t Size() const;  // -1 when unknown
+    // Reads exactly `size` bytes at `offset`; false when the file holds fewer there.
+    bool ReadAt(int64_t offset, void* buffer, size_t size);
+    void Close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// A new content for a file: written to a temporary file beside the target and moved over
+// the target only by Commit, so a failure part-way leaves the old file as it was.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();  // discards what was not committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Create(const std::string& path);
+    bool Write(const void* data, size_t size);
+    bool Commit();  // true when the target now holds exactly what was written
+    void Discard();
+
+private:
+    std::string target_;
+    std::string temp_;
+    bool failed_ = false;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// Creates one folder; false when it cannot be made (it exists, say).
+bool CreateFolder(const std::string& path);
+
+// The names of the plain files in `folder` (no folders), in no particular order.
+std::vector<std::string> ListFiles(const std::string& folder);
+
+}  // namespace files

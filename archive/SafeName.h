@@ -1,0 +1,10 @@
+// The one check for names that come from outside (entry names, the response file's name)
+// before they become a path inside the application folder.
+#pragma once
+
+#include <string>
+
+// True when `name` stays inside the folder it is joined to on every platform: not rooted, no
+// drive or UNC prefix, no ':' (drives, alternate streams), no ".." component and no reserved
+// device name (CON, NUL, COM1, LPT1, CONIN$ ...) as a component. '\' and '/' both separate.
+bool IsSafeRelativeName(const std::string& name);

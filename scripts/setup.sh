@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building and testing Darvex needs, with apt-get, when it is missing.
+# Quick when everything is already there.
+set -euo pipefail
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+for p in cmake g++ make g++-mingw-w64-i686 googletest clang libclang-rt-14-dev \
+         wine wine32:i386 xvfb xauth imagemagick x11-utils xdotool tar; do
+  have_pkg "$p" || need+=("$p")
+done
+
+[ ${#need[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+echo "setup: installing ${need[*]}" >&2
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+
+# MinGW's posix thread model gives std::thread and friends; make it the default.
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-gcc; do
+  if [ -x "/usr/bin/$tool-posix" ]; then
+    $SUDO update-alternatives --set "$tool" "/usr/bin/$tool-posix" >/dev/null 2>&1 || true
+  fi
+done

@@ -1,0 +1,304 @@
+// Loading an archive's directory into PodData and the entry lists.
+#include <gtest/gtest.h>
+
+#include "ArchiveFixture.h"
+#include "Pod2Format.h"
+
+namespace {
+
+PodSpec ThreeCars() {
+    PodSpec s;
+    s.volume = "CARS VOLUME";
+    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"},
+                 {"TRUCK\\RAM.BIN", "ram"},
+                 {"README.TXT", ""}};
+    return s;
+}
+
+std::vector<std::string> Names(const PodSpec& s) {
+    std::vector<std::string> v;
+    for (const PodEntry& e : s.entries) v.push_back(e.name);
+    return v;
+}
+
+class LoadPodTest : public ::testing::Test, public ArchiveFixture {};
+
+TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
+    PodSpec spec = ThreeCars();
+    PutPod("CARS.POD", spec);
+    archive.LoadPod("CARS.POD");
+
+    const PodData& pod = archive.Data();
+    EXPECT_EQ(pod.PodPath, folder.Path() + "\\CARS.POD");
+    EXPECT_EQ(pod.PodFormat, "POD2");
+    EXPECT_EQ(pod.VolumeName, std::string("CARS VOLUME") + std::string(69, '\0'));
+    EXPECT_EQ(pod.TotalFiles, 3);
+    EXPECT_EQ(pod.FileName, Names(spec));
+    EXPECT_EQ(pod.FileSize, (std::vector<int32_t>{13, 3, 0}));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(spec, i));
+    EXPECT_TRUE(archive.HasDirectory());
+
+    EXPECT_EQ(form.lblFormat.caption, "Format: POD2");
+    EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
+    EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 3");
+    EXPECT_EQ(form.lstName.rows, Names(spec));
+    EXPECT_EQ(form.lstSize.rows, (std::vector<std::string>{"13", "3", "0"}));
+    EXPECT_EQ(form.lstOffset.rows[2], std::to_string(DataOffset(spec, 3)));
+    EXPECT_EQ(form.txtResFile.text, "CARS.lst");
+}
+
+TEST_F(LoadPodTest, ReportsProgressAndLeavesTheCommandsReady) {
+    PutPod("CARS.POD", ThreeCars());
+    form.cmdExtractSel.enabled = true;
+    archive.LoadPod("CARS.POD");
+
+    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Loading - CARS.POD", "Ready"}));
+    EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(form.shell.errors.empty());
+    EXPECT_FALSE(form.cmdExtractSel.enabled);
+    EXPECT_TRUE(form.cmdExtractAll.enabled);
+    EXPECT_TRUE(form.cmdFind.enabled);
+    EXPECT_TRUE(form.txtFind.enabled);
+    EXPECT_TRUE(form.cmdMakeResFile.enabled);
+    EXPECT_TRUE(form.txtResFile.enabled);
+}
+
+TEST_F(LoadPodTest, ResponseFileNameDropsTheLastThreeCharacters) {
+    struct Case { std::string archive, expected; };
+    const Case cases[] = {{"CARS.POD", "CARS.lst"}, {"cars.pod", "cars.lst"},
+                          {"A.B.POD", "A.B.lst"},   {"X.POD", "X.lst"}};
+    for (const Case& c : cases) {
+        PutPod(c.archive, ThreeCars());
+        archive.LoadPod(c.archive);
+        EXPECT_EQ(form.txtResFile.text, c.expected) << c.archive;
+    }
+}
+
+TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
+    const std::string n32 = "FOLDER\\" + std::string(21, 'A') + ".BIN";  // 32 bytes
+    const std::string n40 = "FOLDER\\" + std::string(29, 'B') + ".BIN";  // 40 bytes
+    const std::string n33 = n32 + "X";
+    ASSERT_EQ(n32.size(), 32u);
+    ASSERT_EQ(n40.size(), 40u);
+    PodSpec spec;
+    spec.entries = {{n40, "1"}, {n32, "2"}, {n33, "3"}, {"", "4"}, {"LAST", "5"}};
+    PutPod("CUT.POD", spec);
+    archive.LoadPod("CUT.POD");
+
+    const std::vector<std::string> expected = {n40.substr(0, 32), n32, n32, "", "LAST"};
+    EXPECT_EQ(archive.Data().FileName, expected);
+    EXPECT_EQ(form.lstName.rows, expected);
+    EXPECT_EQ(archive.Data().FileSize, (std::vector<int32_t>{1, 1, 1, 1, 1}));
+}
+
+TEST_F(LoadPodTest, NamesComeFromTheNameTableInOrderWhateverTheRecordsHold) {
+    PodSpec spec;
+    spec.entries = {{"FIRST", "a"}, {"SECOND", "b"}, {"THIRD", "c"}};
+    std::string bytes = BuildPod(spec);
+    // The records' first fields claim other names' positions; they must not matter.
+    const int64_t names = pod2::NameTableOffset(3);
+    PatchInt32(bytes, RecordPos(1), int32_t(names + 6));
+    PatchInt32(bytes, RecordPos(2), 0);
+    PatchInt32(bytes, RecordPos(3), -1);
+    Put("ORDER.POD", bytes);
+    archive.LoadPod("ORDER.POD");
+    EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+}
+
+TEST_F(LoadPodTest, ZeroEntriesGiveEmptyLists) {
+    PutPod("EMPTY.POD", PodSpec{});
+    archive.LoadPod("EMPTY.POD");
+    EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 0");
+    EXPECT_EQ(form.lstName.ListCount(), 0);
+    EXPECT_EQ(form.lstSize.ListCount(), 0);
+    EXPECT_EQ(form.lstOffset.ListCount(), 0);
+    EXPECT_EQ(form.shell.status, "Ready");
+    EXPECT_TRUE(form.shell.errors.empty());
+}
+
+TEST_F(LoadPodTest, ASecondLoadReplacesTheRows) {
+    PutPod("CARS.POD", ThreeCars());
+    PodSpec other;
+    other.volume = "OTHER";
+    other.entries = {{"ONLY.TXT", "x"}};
+    PutPod("OTHER.POD", other);
+    archive.LoadPod("CARS.POD");
+    form.lstName.SetListIndex(1);
+    archive.LoadPod("OTHER.POD");
+    EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{"ONLY.TXT"}));
+    EXPECT_EQ(form.lstSize.rows, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(form.lstOffset.ListCount(), 1);
+    EXPECT_EQ(form.lstName.ListIndex(), -1);
+    EXPECT_EQ(archive.Data().TotalFiles, 1);
+    EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: OTHER");
+}
+
+TEST_F(LoadPodTest, ZeroBytesInTagAndVolumeEndTheLabelsButStayInPodData) {
+    std::string bytes = BuildPod(ThreeCars());
+    bytes[8 + 4] = '\0';  // "CARS" then a zero, then " VOLUME"
+    Put("ZERO.POD", bytes);
+    archive.LoadPod("ZERO.POD");
+    EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: CARS");
+    EXPECT_EQ(archive.Data().VolumeName.substr(0, 11), std::string("CARS\0VOLUME", 11));
+    EXPECT_EQ(archive.Data().VolumeName.size(), 80u);
+
+    PodSpec badTag = ThreeCars();
+    badTag.tag = std::string("PO\0D", 4);
+    PutPod("TAG.POD", badTag);
+    archive.LoadPod("TAG.POD");
+    EXPECT_EQ(form.lblFormat.caption, "Format: PO");
+    EXPECT_EQ(archive.Data().PodFormat, std::string("PO\0D", 4));
+    EXPECT_EQ(form.shell.status, "Invalid POD file! Not POD2 Format.");
+}
+
+TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
+    struct Case { std::string tag, label; };
+    const Case cases[] = {{"pod2", "Format: pod2"}, {"POD1", "Format: POD1"},
+                          {"POD3", "Format: POD3"}, {"PK\x03\x04", "Format: PK\x03\x04"}};
+    for (const Case& c : cases) {
+        ArchiveFixture f;
+        f.PutPod("CARS.POD", ThreeCars());
+        PodSpec bad = ThreeCars();
+        bad.tag = c.tag;
+        bad.volume = "BAD VOLUME";
+        bad.entries.push_back({"EXTRA", "e"});
+        f.PutPod("BAD.POD", bad);
+        f.archive.LoadPod("CARS.POD");
+        f.form.shell.statusHistory.clear();
+        f.form.shell.busyHistory.clear();
+        f.archive.LoadPod("BAD.POD");
+
+        const PodData& pod = f.archive.Data();
+        EXPECT_EQ(pod.PodPath, f.folder.Path() + "\\BAD.POD");
+        EXPECT_EQ(pod.PodFormat, c.tag);
+        EXPECT_EQ(pod.TotalFiles, 3) << "the earlier directory stays in PodData";
+        EXPECT_EQ(pod.VolumeName.substr(0, 11), "CARS VOLUME");
+        EXPECT_FALSE(f.archive.HasDirectory()) << c.tag;
+
+        EXPECT_EQ(f.form.lblFormat.caption, c.label);
+        EXPECT_EQ(f.form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
+        EXPECT_EQ(f.form.lblTotalFile.caption, "Total Files: 3");
+        EXPECT_EQ(f.form.lstName.ListCount(), 0);
+        EXPECT_EQ(f.form.lstSize.ListCount(), 0);
+        EXPECT_EQ(f.form.lstOffset.ListCount(), 0);
+        EXPECT_EQ(f.form.txtResFile.text, "BAD.lst");
+        EXPECT_TRUE(f.form.cmdExtractAll.enabled);
+        EXPECT_TRUE(f.form.cmdFind.enabled);
+        EXPECT_TRUE(f.form.cmdMakeResFile.enabled);
+        EXPECT_FALSE(f.form.cmdExtractSel.enabled);
+        EXPECT_EQ(f.form.shell.statusHistory,
+                  (std::vector<std::string>{"Loading - BAD.POD", "Invalid POD file! Not POD2 Format."}));
+        EXPECT_EQ(f.form.shell.busyHistory, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(f.form.shell.errors.empty());
+
+        // A good load afterwards makes the directory belong to PodPath again.
+        f.archive.LoadPod("CARS.POD");
+        EXPECT_TRUE(f.archive.HasDirectory());
+        EXPECT_EQ(f.form.lstName.ListCount(), 3);
+    }
+}
+
+// --- Damaged archives
+
+struct Damage {
+    const char* what;
+    std::string (*make)();
+};
+
+std::string Good() { return BuildPod(ThreeCars()); }
+std::string Cut(size_t n) { return Good().substr(0, n); }
+std::string WithCount(int32_t n) {
+    std::string b = Good();
+    PatchInt32(b, CountPos(), n);
+    return b;
+}
+// The name table ends right after the second name's zero byte: the third name is missing.
+std::string CutInNames() {
+    PodSpec s = ThreeCars();
+    s.entries[2].data.clear();
+    std::string b = BuildPod(s);
+    return b.substr(0, size_t(pod2::NameTableOffset(3)) + s.entries[0].name.size() + 1 +
+                           s.entries[1].name.size() + 1 + 4);
+}
+std::string NoFinalZero() {
+    std::string b = Good();
+    return b.substr(0, size_t(DataOffset(ThreeCars(), 1)) - 1);  // ends inside the last name
+}
+
+const Damage kDamaged[] = {
+    {"empty file", [] { return std::string(); }},
+    {"3 bytes", [] { return Cut(3); }},
+    {"tag only", [] { return Cut(4); }},
+    {"inside the volume name", [] { return Cut(50); }},
+    {"inside the count", [] { return Cut(90); }},
+    {"header one byte short", [] { return Cut(95); }},
+    {"header only", [] { return Cut(96); }},
+    {"inside the records", [] { return Cut(96 + 20 + 7); }},
+    {"records only", [] { return Cut(96 + 60); }},
+    {"inside the name table", CutInNames},
+    {"last name without its zero byte", NoFinalZero},
+    {"negative count", [] { return WithCount(-1); }},
+    {"most negative count", [] { return WithCount(INT32_MIN); }},
+    {"count of 2,000,000,000", [] { return WithCount(2000000000); }},
+    {"largest count", [] { return WithCount(INT32_MAX); }},
+    {"count one too many for the names", [] { return WithCount(4); }},
+};
+
+TEST_F(LoadPodTest, DamagedArchivesShowTheErrorBoxAndAnEmptyDirectory) {
+    for (const Damage& d : kDamaged) {
+        ArchiveFixture f;
+        f.PutPod("CARS.POD", ThreeCars());
+        f.archive.LoadPod("CARS.POD");
+        f.Put("DAMAGED.POD", d.make());
+        f.form.shell.statusHistory.clear();
+        f.form.shell.busyHistory.clear();
+        f.archive.LoadPod("DAMAGED.POD");
+
+        const PodData& pod = f.archive.Data();
+        const std::string path = f.folder.Path() + "\\DAMAGED.POD";
+        ASSERT_EQ(f.form.shell.errors.size(), 1u) << d.what;
+        EXPECT_EQ(f.form.shell.errors[0].first, "An Unknown Error Occured While Opening: " + path);
+        EXPECT_EQ(f.form.shell.errors[0].second, "Error");
+        EXPECT_EQ(pod.PodPath, path);
+        EXPECT_EQ(pod.TotalFiles, 0) << d.what;
+        EXPECT_TRUE(pod.FileName.empty() && pod.FileSize.empty() && pod.FileOffset.empty());
+        EXPECT_TRUE(f.archive.HasDirectory()) << "an empty directory that belongs to PodPath";
+        EXPECT_EQ(f.form.lstName.ListCount(), 0) << d.what;
+        EXPECT_EQ(f.form.lstSize.ListCount(), 0) << d.what;
+        EXPECT_EQ(f.form.lstOffset.ListCount(), 0) << d.what;
+        EXPECT_EQ(f.form.lblTotalFile.caption, "Total Files: 0");
+        EXPECT_EQ(f.form.shell.status, "Ready") << d.what;
+        EXPECT_EQ(f.form.shell.busyHistory.back(), false);
+        EXPECT_FALSE(f.form.shell.busy);
+    }
+}
+
+TEST_F(LoadPodTest, AMissingFileShowsTheErrorBox) {
+    archive.LoadPod("MISSING.POD");
+    ASSERT_EQ(form.shell.errors.size(), 1u);
+    EXPECT_EQ(form.shell.errors[0].first,
+              "An Unknown Error Occured While Opening: " + folder.Path() + "\\MISSING.POD");
+    EXPECT_EQ(form.shell.status, "Ready");
+    EXPECT_FALSE(form.shell.busy);
+    EXPECT_EQ(form.txtResFile.text, "MISSING.lst");
+    EXPECT_EQ(archive.Data().TotalFiles, 0);
+}
+
+TEST_F(LoadPodTest, EntryBytesBeyondTheEndDoNotStopTheLoad) {
+    // Only the directory is read at load time; an archive cut inside its data still lists.
+    std::string bytes = Good();
+    Put("SHORT.POD", bytes.substr(0, bytes.size() - 5));
+    archive.LoadPod("SHORT.POD");
+    EXPECT_TRUE(form.shell.errors.empty());
+    EXPECT_EQ(form.lstName.ListCount(), 3);
+}
+
+TEST_F(LoadPodTest, ANameLongerThanTheReadChunkIsCutAndTheNextNameFollows) {
+    PodSpec spec;
+    spec.entries = {{std::string(3 << 20, 'L'), "x"}, {"NEXT", "y"}};
+    PutPod("LONG.POD", spec);
+    archive.LoadPod("LONG.POD");
+    EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{std::string(32, 'L'), "NEXT"}));
+}
+
+}  // namespace

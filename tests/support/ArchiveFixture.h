@@ -1,0 +1,27 @@
+// A test's application folder, in-memory main window and archive procedures, wired together.
+#pragma once
+
+#include <string>
+
+#include "MemoryControls.h"
+#include "PodArchive.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+
+struct ArchiveFixture {
+    TempFolder folder;
+    MemoryForm form;
+    PodArchive archive{folder.Path(), form.controls};
+
+    // Writes `bytes` as `name` into the application folder.
+    void Put(const std::string& name, const std::string& bytes) {
+        SaveFile(folder.Child(name).string(), bytes);
+    }
+    void PutPod(const std::string& name, const PodSpec& spec) { Put(name, BuildPod(spec)); }
+    std::string Get(const std::string& relative, bool* ok = nullptr) const {
+        return LoadFile(folder.Child(relative).string(), ok);
+    }
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::exists(folder.Child(relative));
+    }
+};

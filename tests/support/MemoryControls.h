@@ -1,0 +1,86 @@
+// Plain in-memory controls: the main window as the archive procedures see it, for tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Controls.h"
+
+class MemoryList : public ListControl {
+public:
+    void Clear() override {
+        rows.clear();
+        index = -1;
+    }
+    void AddItem(const std::string& text) override { rows.push_back(text); }
+    int ListCount() const override { return int(rows.size()); }
+    std::string List(int row) const override { return rows.at(size_t(row)); }
+    int ListIndex() const override { return index; }
+    void SetListIndex(int row) override {
+        if (row < -1 || row >= ListCount()) row = -1;
+        if (row == index) return;
+        index = row;
+        if (click) click();
+    }
+    void OnClick(std::function<void()> handler) override { click = std::move(handler); }
+
+    std::vector<std::string> rows;
+    int index = -1;
+    std::function<void()> click;
+};
+
+class MemoryLabel : public LabelControl {
+public:
+    explicit MemoryLabel(std::string initial = "") : caption(std::move(initial)) {}
+    void SetCaption(const std::string& text) override { caption = text; }
+    std::string caption;
+};
+
+class MemoryTextBox : public TextBoxControl {
+public:
+    std::string Text() const override { return text; }
+    void SetText(const std::string& t) override { text = t; }
+    void SetEnabled(bool e) override { enabled = e; }
+    std::string text;
+    bool enabled = false;
+};
+
+class MemoryButton : public ButtonControl {
+public:
+    void SetEnabled(bool e) override { enabled = e; }
+    bool enabled = false;
+};
+
+class MemoryShell : public WindowShell {
+public:
+    void SetStatus(const std::string& text) override {
+        status = text;
+        statusHistory.push_back(text);
+    }
+    void SetBusyPointer(bool b) override {
+        busy = b;
+        busyHistory.push_back(b);
+    }
+    void ShowErrorBox(const std::string& text, const std::string& title) override {
+        errors.emplace_back(text, title);
+    }
+    std::string status = "Ready";
+    std::vector<std::string> statusHistory;
+    bool busy = false;
+    std::vector<bool> busyHistory;
+    std::vector<std::pair<std::string, std::string>> errors;  // text, title
+};
+
+// frmMain's controls in their start-up state.
+struct MemoryForm {
+    MemoryList lstName, lstSize, lstOffset;
+    MemoryLabel lblFormat{"Format:"}, lblVolumeName{"Volume Name:"}, lblTotalFile{"Total Files:"};
+    MemoryTextBox txtResFile, txtFind;
+    MemoryButton cmdExtractSel, cmdExtractAll, cmdFind, cmdMakeResFile;
+    MemoryShell shell;
+    MainControls controls{lstName,       lstSize,       lstOffset,    lblFormat,
+                          lblVolumeName, lblTotalFile,  txtResFile,   txtFind,
+                          cmdExtractSel, cmdExtractAll, cmdFind,      cmdMakeResFile,
+                          shell};
+};

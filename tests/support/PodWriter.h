@@ -1,0 +1,36 @@
+// Builds POD2 archives in memory for tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PodEntry {
+    std::string name;  // stored as given, even beyond 32 bytes
+    std::string data;
+};
+
+struct PodSpec {
+    std::string tag = "POD2";      // written as its first 4 bytes, padded with zeros
+    std::string volume = "TEST VOLUME";
+    std::vector<PodEntry> entries;
+};
+
+// Header, records, name table, then each entry's bytes in order; every record holds the
+// entry's real size and offset.
+std::string BuildPod(const PodSpec& spec);
+
+// Byte positions in an archive built by BuildPod, for damaging it on purpose.
+int64_t CountPos();
+int64_t RecordPos(int entry);  // the record of entry 1, 2, ...
+int64_t SizeFieldPos(int entry);
+int64_t OffsetFieldPos(int entry);
+void PatchInt32(std::string& bytes, int64_t pos, int32_t value);
+
+// Offset of entry `entry`'s bytes in an archive built by BuildPod from `spec`.
+int64_t DataOffset(const PodSpec& spec, int entry);
+
+// Writes `bytes` to `path` (a native path), replacing it; false on failure.
+bool SaveFile(const std::string& path, const std::string& bytes);
+// The whole file at `path`, or "" with `ok` false when it cannot be read.
+std::string LoadFile(const std::string& path, bool* ok = nullptr);
