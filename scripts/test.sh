@@ -6,13 +6,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh || exit 1
 
+# DARVEX_BUILD moves the build folders (default build/), so two checkouts' runs never meet.
+out="${DARVEX_BUILD:-build}"
+export WINEPREFIX="${WINEPREFIX:-$root/$out/wineprefix}"
 jobs=$(nproc 2>/dev/null || echo 2)
 set -e
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j "$jobs"
-cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out/native" -j "$jobs"
+cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build build/win32 -j "$jobs"
+cmake --build "$out/win32" -j "$jobs"
 set +e
 
 passed=0 failed=0
@@ -22,8 +25,8 @@ run() {  # run NAME COMMAND...: one test program, counted as one suite
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
 }
 
-run "native core tests" ctest --test-dir build/native --output-on-failure
-for exe in build/win32/tests/*.exe build/win32/tests/*/*.exe; do
+run "native core tests" ctest --test-dir "$out/native" --output-on-failure
+for exe in "$out"/win32/tests/*.exe "$out"/win32/tests/*/*.exe; do
   [ -f "$exe" ] || continue
   if [ "$(basename "$exe")" = "ui_tests.exe" ]; then
     run "windows $(basename "$exe") (wine, xvfb)" bash scripts/with-display.sh bash scripts/wine-run.sh "$exe"
