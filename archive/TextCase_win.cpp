@@ -1,0 +1,13 @@
+#ifdef _WIN32
+
+#include "TextCase.h"
+
+#include <windows.h>
+
+std::string UpperCaseAnsi(const std::string& text) {
+    std::string upper = text;
+    if (!upper.empty()) CharUpperBuffA(&upper[0], DWORD(upper.size()));
+    return upper;
+}
+
+#endif
