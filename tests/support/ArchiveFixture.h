@@ -9,7 +9,7 @@
 #include "TempFolder.h"
 
 struct ArchiveFixture {
-    TempFolder folder;
+    TempFolder folder{"APP"};  // the application folder, inside a sandbox
     MemoryForm form;
     PodArchive archive{folder.Path(), form.controls};
 

@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder(const std::string& inner) {
     static std::atomic<unsigned> serial{0};
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::error_code ec;
@@ -14,7 +14,12 @@ TempFolder::TempFolder() {
         fs::path p = fs::temp_directory_path() /
                      ("darvex-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
         if (fs::create_directory(p, ec)) {
-            path_ = fs::absolute(p);
+            root_ = fs::absolute(p);
+            path_ = root_;
+            if (!inner.empty()) {
+                path_ = root_ / inner;
+                fs::create_directory(path_);
+            }
             return;
         }
     }
@@ -22,7 +27,7 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove_all(root_, ec);
 }
 
 fs::path TempFolder::Child(const std::string& relative) const {

@@ -6,7 +6,9 @@
 
 class TempFolder {
 public:
-    TempFolder();
+    // With `inner`, Path() is a folder of that name inside the fresh one, and Sandbox() the
+    // fresh folder around it: room to see whether anything was written beside Path().
+    explicit TempFolder(const std::string& inner = "");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -15,7 +17,9 @@ public:
     std::string Path() const { return path_.string(); }
     // A file or folder inside it, '\' or '/' separating folders in `relative`.
     std::filesystem::path Child(const std::string& relative) const;
+    const std::filesystem::path& Sandbox() const { return root_; }
 
 private:
+    std::filesystem::path root_;
     std::filesystem::path path_;
 };
