@@ -1,5 +1,6 @@
 // Loading a POD2 archive's directory into PodData and the entry lists.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "FileSystem.h"
@@ -23,6 +24,8 @@ bool ReadEntries(files::InputFile& file, int32_t count, Directory& dir) {
     // Every entry needs its record and at least the zero byte of its name, so a count the file
     // cannot hold is refused before anything is sized from it.
     if (count < 0 || pod2::NameTableOffset(count) + count > fileSize) return false;
+    // On 32-bit Windows the record table of a huge file may not even be addressable.
+    if (uint64_t(count) * pod2::kRecordSize > uint64_t(SIZE_MAX / 2)) return false;
 
     std::vector<unsigned char> buffer(size_t(pod2::kRecordSize) * size_t(count));
     if (count > 0 && !file.ReadAt(pod2::kRecordsOffset, buffer.data(), buffer.size())) return false;
