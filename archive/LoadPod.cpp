@@ -21,9 +21,8 @@ struct Directory {
 
 bool ReadEntries(files::InputFile& file, int32_t count, Directory& dir) {
     const int64_t fileSize = file.Size();
-    // Every entry needs its record and at least the zero byte of its name, so a count the file
-    // cannot hold is refused before anything is sized from it.
-    if (count < 0 || pod2::NameTableOffset(count) + count > fileSize) return false;
+    // A count the file cannot hold is refused before anything is sized from it.
+    if (!pod2::CountFits(count, fileSize)) return false;
     // On 32-bit Windows the record table of a huge file may not even be addressable.
     if (uint64_t(count) * pod2::kRecordSize > uint64_t(SIZE_MAX / 2)) return false;
 

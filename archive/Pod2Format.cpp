@@ -19,7 +19,7 @@ void WriteInt32(unsigned char* p, int32_t value) {
 }
 
 bool CountFits(int64_t count, int64_t fileSize) {
-    return count >= 0 && NameTableOffset(count) <= fileSize;
+    return count >= 0 && NameTableOffset(count) + count <= fileSize;
 }
 
 void ParseRecords(const unsigned char* records, int32_t count, std::vector<int32_t>& sizes,

@@ -27,7 +27,8 @@ void WriteInt32(unsigned char* p, int32_t value);
 // The byte at which the name table of an archive of `count` entries starts.
 inline int64_t NameTableOffset(int64_t count) { return kRecordsOffset + kRecordSize * count; }
 
-// True when `count` entries' records fit in a file of `fileSize` bytes; a negative count never does.
+// True when a file of `fileSize` bytes can hold `count` entries: each needs its record and at
+// least the zero byte that ends its name. A negative count never fits.
 bool CountFits(int64_t count, int64_t fileSize);
 
 // Fills `sizes` and `offsets` from `count` records that start at `records`.
