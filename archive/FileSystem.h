@@ -31,6 +31,7 @@ public:
     void Close();
 
 private:
+    friend class OutputFile;  // copies straight from the file where the platform can
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
@@ -49,6 +50,11 @@ public:
 
     bool Create(const std::string& path);
     bool Write(const void* data, size_t size);
+    // Appends `size` bytes of `in` read from `offset`. Where the platform cannot copy file to
+    // file itself, the bytes pass through `buffer` (not empty; its size is the piece size), so
+    // memory stays bounded whatever `size` is. False when `in` holds fewer bytes there or a
+    // write fails.
+    bool CopyFrom(InputFile& in, int64_t offset, int64_t size, std::vector<char>& buffer);
     bool Commit();  // true when the target now holds exactly what was written
     void Discard();
 

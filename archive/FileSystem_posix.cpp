@@ -91,6 +91,37 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
+// The kernel copies file to file without the bytes passing through the program; where it
+// cannot (an old kernel, a file system without support), the bytes go through `buffer`.
+bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, std::vector<char>& buffer) {
+    if (fd_ < 0 || failed_ || in.fd_ < 0 || offset < 0 || size < 0) return false;
+    bool direct = true;
+    while (size > 0) {
+        if (direct) {
+            off_t from = off_t(offset);
+            ssize_t put = ::copy_file_range(in.fd_, &from, fd_, nullptr, size_t(size), 0);
+            if (put > 0) {
+                offset += put;
+                size -= put;
+                continue;
+            }
+            if (put < 0 && errno == EINTR) continue;
+            if (put == 0) return false;  // the input ends early
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                failed_ = true;
+                return false;
+            }
+            direct = false;
+        }
+        size_t piece = size_t(std::min<int64_t>(size, int64_t(buffer.size())));
+        if (piece == 0 || !in.ReadAt(offset, buffer.data(), piece)) return false;
+        if (!Write(buffer.data(), piece)) return false;
+        offset += int64_t(piece);
+        size -= int64_t(piece);
+    }
+    return true;
+}
+
 bool OutputFile::Commit() {
     if (fd_ < 0) return false;
     bool ok = !failed_ && ::close(fd_) == 0;

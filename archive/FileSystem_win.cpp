@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace files {
 
 namespace {
@@ -89,6 +91,18 @@ bool OutputFile::Write(const void* data, size_t size) {
         }
         in += put;
         size -= put;
+    }
+    return true;
+}
+
+bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, std::vector<char>& buffer) {
+    if (!handle_ || failed_ || !in.IsOpen() || offset < 0 || size < 0) return false;
+    while (size > 0) {
+        size_t piece = size_t(std::min<int64_t>(size, int64_t(buffer.size())));
+        if (piece == 0 || !in.ReadAt(offset, buffer.data(), piece)) return false;
+        if (!Write(buffer.data(), piece)) return false;
+        offset += int64_t(piece);
+        size -= int64_t(piece);
     }
     return true;
 }

@@ -1,0 +1,128 @@
+// Hostile entry names: nothing is made outside the application folder, nothing is made for
+// the hostile entries inside it, and the safe entries of the same archive are extracted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <set>
+
+#include "MemoryControls.h"
+#include "PodArchive.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Tree(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).generic_string();
+        out.insert(e.is_directory() ? rel + "/" : rel);
+    }
+    return out;
+}
+
+// Names that would reach outside the folder they are joined to, or open a device, with
+// both separators; several carry folders, so a folder made for them would show.
+const char* const kHostile[] = {
+    "..\\OUT1.TXT",          "../OUT2.TXT",          "..\\EVIL1\\X.TXT",
+    "../EVIL2/X.TXT",        "A\\..\\..\\OUT3.TXT",  "A/../../EVIL3\\X.TXT",
+    "A\\B\\..\\..\\..\\OUT4", "...\\OUT5.TXT",        ". .\\EVIL4\\X.TXT",
+    "\\OUT6.TXT",            "/OUT7.TXT",            "\\\\SERVER\\SHARE\\X",
+    "//SERVER/SHARE/X",      "\\\\?\\C:\\OUT8.TXT",  "\\\\.\\NUL",
+    "C:OUT9.TXT",            "C:\\OUT10.TXT",        "C:/EVIL5/X.TXT",
+    "Z:..\\OUT11.TXT",       "SAFE.TXT:STREAM",      "SAFE.TXT::$DATA",
+    "CON",                   "con.txt",              "Aux.Bin",
+    "NUL",                   "PRN.",                 "NUL .TXT",
+    "COM1",                  "com9.log",             "LPT1.TXT",
+    "lpt9",                  "CONIN$",               "CONOUT$.X",
+    "DEV\\NUL",              "DEV/CON.TXT",          "COM3\\EVIL6.TXT",
+    "LPT2/EVIL7.TXT",        "DEV\\AUX\\EVIL8.TXT",  "",
+};
+
+// Safe names that look like hostile ones; they must still be extracted.
+const char* const kSafe[] = {
+    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT",  "..A\\B.TXT",     "A..\\C.TXT",
+    "CONSOLE.TXT",    "NULL.BIN",      "X.CON",        "COMA\\LPT.TXT",  "AUXILIARY",
+    "SAFE\\.\\D.TXT", "DOTS...X.TXT",  "SAFE\\PRNX",
+};
+
+// The application folder is a sub-folder of the test's folder, so anything written beside
+// or above it shows in the parent.
+class ExtractionSafetyTest : public ::testing::Test {
+protected:
+    ExtractionSafetyTest() : app(outer.Child("app")) { fs::create_directory(app); }
+
+    TempFolder outer;
+    fs::path app;
+    MemoryForm form;
+    PodArchive archive{app.string(), form.controls};
+};
+
+PodSpec Mixed() {
+    PodSpec spec;
+    unsigned n = 0;
+    for (const char* name : kHostile) spec.entries.push_back({name, "hostile " + std::to_string(++n)});
+    for (const char* name : kSafe) spec.entries.push_back({name, std::string("safe ") + name});
+    return spec;
+}
+
+TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
+    const PodSpec spec = Mixed();
+    SaveFile((app / "MIXED.POD").string(), BuildPod(spec));
+    archive.LoadPod("MIXED.POD");
+    ASSERT_EQ(archive.Data().TotalFiles, int32_t(spec.entries.size()));
+
+    archive.ExtractAll();
+    for (const char* name : kSafe) {
+        std::string native = name;
+        for (char& c : native)
+            if (c == '\\') c = '/';
+        bool ok = false;
+        EXPECT_EQ(LoadFile((app / native).string(), &ok), std::string("safe ") + name) << name;
+        EXPECT_TRUE(ok) << name;
+    }
+    const std::string expectedStatus = "Ready - " + std::to_string(std::size(kHostile)) + " of " +
+                                       std::to_string(spec.entries.size()) +
+                                       " files could not be extracted.";
+    EXPECT_EQ(form.shell.status, expectedStatus);
+
+    // Only the safe entries and their folders, inside the application folder.
+    const std::set<std::string> expected = {
+        "app/",           "app/MIXED.POD",   "app/PLAIN.TXT",      "app/SAFE/",
+        "app/SAFE/ONE.TXT", "app/SAFE/TWO.TXT", "app/..A/",        "app/..A/B.TXT",
+        "app/A../",       "app/A../C.TXT",   "app/CONSOLE.TXT",    "app/NULL.BIN",
+        "app/X.CON",      "app/COMA/",       "app/COMA/LPT.TXT",   "app/AUXILIARY",
+        "app/SAFE/D.TXT", "app/DOTS...X.TXT", "app/SAFE/PRNX",
+    };
+    std::set<std::string> found = Tree(outer.Path());
+#ifdef _WIN32
+    // Windows drops the trailing dots of a folder name: "A.." is the folder "A".
+    if (found.count("app/A/")) {
+        found.erase("app/A/");
+        found.erase("app/A/C.TXT");
+        found.insert("app/A../");
+        found.insert("app/A../C.TXT");
+    }
+#endif
+    EXPECT_EQ(found, expected);
+}
+
+// Extract Selected of each hostile entry on its own: nothing is made, not even the folders of
+// its name, and the status says it was not extracted.
+TEST_F(ExtractionSafetyTest, ExtractSelectedOfAHostileEntryMakesNothing) {
+    PodSpec spec;
+    for (const char* name : kHostile) spec.entries.push_back({name, "hostile"});
+    SaveFile((app / "HOSTILE.POD").string(), BuildPod(spec));
+    archive.LoadPod("HOSTILE.POD");
+    for (int i = 1; i <= int(spec.entries.size()); ++i) {
+        archive.ExtractFile(i);
+        EXPECT_EQ(form.shell.status, "Ready - 1 of 1 files could not be extracted.")
+            << spec.entries[size_t(i - 1)].name;
+    }
+    EXPECT_EQ(Tree(outer.Path()), (std::set<std::string>{"app/", "app/HOSTILE.POD"}));
+}
+
+}  // namespace

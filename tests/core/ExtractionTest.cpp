@@ -1,0 +1,299 @@
+// Extract Selected and Extract All: output files, folders, status texts and failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "ArchiveFixture.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bytes of every value, so a byte lost, added or reordered shows.
+std::string Pattern(size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (char& c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return s;
+}
+
+PodSpec Garage() {
+    PodSpec s;
+    s.entries = {{"TRUCK\\BIGFOOT.BIN", Pattern(5000, 1)},
+                 {"TRUCK\\RAM.BIN", Pattern(3, 2)},
+                 {"CAR\\SPORT\\FAST\\GT.BIN", Pattern(700, 3)},
+                 {"EMPTY.BIN", ""},
+                 {"ROOT.TXT", "root bytes"},
+                 // more than one copy buffer, so a large entry is copied in pieces
+                 {"BIG\\HUGE.BIN", Pattern((size_t(3) << 20) + 17, 4)}};
+    return s;
+}
+
+// Everything under `root`, as relative paths with '/' and a trailing '/' for folders.
+std::set<std::string> Tree(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).generic_string();
+        out.insert(e.is_directory() ? rel + "/" : rel);
+    }
+    return out;
+}
+
+class ExtractionTest : public ::testing::Test, public ArchiveFixture {
+protected:
+    void Load(const PodSpec& spec, const std::string& name = "GARAGE.POD") {
+        PutPod(name, spec);
+        archive.LoadPod(name);
+        ASSERT_TRUE(archive.HasDirectory());
+        form.shell.statusHistory.clear();
+        form.shell.busyHistory.clear();
+    }
+    void ExpectEntry(const PodSpec& spec, int entry) {
+        bool ok = false;
+        const PodEntry& e = spec.entries[size_t(entry - 1)];
+        EXPECT_EQ(Get(e.name, &ok), e.data) << e.name;
+        EXPECT_TRUE(ok) << e.name;
+    }
+};
+
+TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
+    PodSpec spec = Garage();
+    Load(spec);
+    archive.ExtractAll();
+
+    for (int i = 1; i <= int(spec.entries.size()); ++i) ExpectEntry(spec, i);
+    EXPECT_EQ(Tree(folder.Path()),
+              (std::set<std::string>{"GARAGE.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN",
+                                     "CAR/", "CAR/SPORT/", "CAR/SPORT/FAST/",
+                                     "CAR/SPORT/FAST/GT.BIN", "EMPTY.BIN", "ROOT.TXT", "BIG/",
+                                     "BIG/HUGE.BIN"}));
+    std::vector<std::string> expected;
+    for (const PodEntry& e : spec.entries) expected.push_back("Extracting - " + e.name);
+    expected.push_back("Ready");
+    EXPECT_EQ(form.shell.statusHistory, expected);
+    EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ExtractionTest, NamesWithoutABackslashMakeNoFolders) {
+    PodSpec spec;
+    spec.entries = {{"A.TXT", "a"}, {"B.BIN", Pattern(40, 9)}};
+    Load(spec);
+    archive.ExtractAll();
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "A.TXT", "B.BIN"}));
+    ExpectEntry(spec, 2);
+}
+
+TEST_F(ExtractionTest, ExtractSelectedOfRowThreeWritesEntryThreeAndMakesAllFolders) {
+    PodSpec spec = Garage();
+    Load(spec);
+    form.lstName.SetListIndex(2);
+    archive.ExtractFile(form.lstName.ListIndex() + 1);
+
+    ExpectEntry(spec, 3);
+    EXPECT_EQ(Tree(folder.Path()),
+              (std::set<std::string>{"GARAGE.POD", "TRUCK/", "CAR/", "CAR/SPORT/",
+                                     "CAR/SPORT/FAST/", "CAR/SPORT/FAST/GT.BIN", "BIG/"}));
+    EXPECT_EQ(form.shell.statusHistory,
+              (std::vector<std::string>{"Extracting - CAR\\SPORT\\FAST\\GT.BIN", "Ready"}));
+    EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ExtractionTest, ALongerFileAtTheOutputPathIsReplacedWholeAndTwiceGivesTheSameFile) {
+    PodSpec spec = Garage();
+    Load(spec);
+    Put("TRUCK\\RAM.BIN", std::string(10000, 'x'));  // the folder comes from the first run
+    archive.ExtractAll();
+    Put("TRUCK\\RAM.BIN", std::string(10000, 'x'));
+    Put("EMPTY.BIN", "not empty");
+
+    archive.ExtractFile(2);
+    ExpectEntry(spec, 2);
+    archive.ExtractFile(2);
+    ExpectEntry(spec, 2);
+    archive.ExtractFile(4);
+    ExpectEntry(spec, 4);
+    EXPECT_EQ(form.shell.status, "Ready");
+    EXPECT_EQ(Tree(folder.Child("TRUCK")), (std::set<std::string>{"BIGFOOT.BIN", "RAM.BIN"}));
+}
+
+TEST_F(ExtractionTest, ZeroEntriesMakeNothingAndEndReady) {
+    Load(PodSpec{});
+    archive.ExtractAll();
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD"}));
+    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Ready"}));
+    EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ExtractionTest, EntryNumbersBeyond32767Work) {
+    PodSpec spec;
+    for (int i = 1; i <= 40000; ++i) spec.entries.push_back({"E" + std::to_string(i), std::to_string(i)});
+    Load(spec);
+    archive.ExtractFile(40000);
+    EXPECT_EQ(Get("E40000"), "40000");
+    EXPECT_EQ(form.shell.statusHistory,
+              (std::vector<std::string>{"Extracting - E40000", "Ready"}));
+}
+
+TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
+    PodSpec spec = Garage();
+    Load(spec);
+    archive.MakeFolders();
+    const std::set<std::string> before = Tree(folder.Path());
+    for (int32_t entry : {0, -1, 7, 70000}) {
+        form.shell.statusHistory.clear();
+        archive.ExtractFile(entry);
+        EXPECT_EQ(form.shell.statusHistory,
+                  (std::vector<std::string>{"Ready - 1 of 1 files could not be extracted."}))
+            << entry;
+    }
+    EXPECT_EQ(Tree(folder.Path()), before);
+}
+
+// Records whose size or offset is negative or whose range leaves the archive: the entry is
+// not written, the file already at its path is kept, and the other entries are extracted.
+TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
+    PodSpec spec;
+    spec.entries = {{"FIRST.BIN", Pattern(100, 5)}, {"BAD.BIN", Pattern(50, 6)},
+                    {"LAST.BIN", Pattern(30, 7)}};
+    const std::string good = BuildPod(spec);
+    const int32_t fileSize = int32_t(good.size());
+    const int32_t badOffset = int32_t(DataOffset(spec, 2));
+    struct Case {
+        const char* what;
+        int32_t size, offset;
+    };
+    const Case cases[] = {
+        {"negative size", -1, badOffset},
+        {"most negative size", INT32_MIN, badOffset},
+        {"negative offset", 50, -10},
+        {"negative offset, size reaching into the file", 60, -10},
+        {"one byte past the end", fileSize - badOffset + 1, badOffset},
+        {"starts at the end", 1, fileSize},
+        {"starts beyond the end", 50, fileSize + 1000},
+        {"empty beyond the end", 0, fileSize + 1},
+        {"sum beyond 32 bits", INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        PatchInt32(bytes, SizeFieldPos(2), c.size);
+        PatchInt32(bytes, OffsetFieldPos(2), c.offset);
+        Put("BAD.POD", bytes);
+        Put("BAD.BIN", "old contents");
+        archive.LoadPod("BAD.POD");
+        ASSERT_TRUE(archive.HasDirectory()) << c.what;
+
+        archive.ExtractAll();
+        EXPECT_EQ(Get("BAD.BIN"), "old contents") << c.what;
+        ExpectEntry(spec, 1);
+        ExpectEntry(spec, 3);  // ends exactly at the end of the archive
+        EXPECT_EQ(form.shell.status, "Ready - 1 of 3 files could not be extracted.") << c.what;
+
+        archive.ExtractFile(2);
+        EXPECT_EQ(Get("BAD.BIN"), "old contents") << c.what;
+        EXPECT_EQ(form.shell.status, "Ready - 1 of 1 files could not be extracted.") << c.what;
+        EXPECT_EQ(Tree(folder.Path()),
+                  (std::set<std::string>{"BAD.POD", "BAD.BIN", "FIRST.BIN", "LAST.BIN"}))
+            << c.what;
+    }
+}
+
+TEST_F(ExtractionTest, AnEmptyEntryAtTheVeryEndIsAnEmptyFile) {
+    PodSpec spec;
+    spec.entries = {{"DATA.BIN", Pattern(10, 8)}, {"NOTHING.BIN", ""}};
+    Load(spec);
+    Put("NOTHING.BIN", "old");
+    archive.ExtractAll();
+    ExpectEntry(spec, 2);
+    EXPECT_EQ(form.shell.status, "Ready");
+}
+
+// A rejected file after a good archive: PodPath names the rejected file while the tables
+// still describe the earlier one. Nothing may be written from that mix.
+TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
+    PodSpec spec = Garage();
+    Load(spec);
+    PodSpec other = spec;
+    other.tag = "POD3";  // same layout, so the old records would find bytes in it
+    PutPod("OTHER.POD", other);
+    archive.LoadPod("OTHER.POD");
+    ASSERT_FALSE(archive.HasDirectory());
+    form.shell.statusHistory.clear();
+    form.shell.busyHistory.clear();
+
+    archive.ExtractAll();
+    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Ready"}));
+    archive.ExtractFile(1);
+    EXPECT_EQ(form.shell.status, "Ready - 1 of 1 files could not be extracted.");
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "OTHER.POD"}));
+    EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false, true, false}));
+
+    archive.LoadPod("GARAGE.POD");  // a good load makes the commands work again
+    archive.ExtractFile(1);
+    ExpectEntry(spec, 1);
+}
+
+TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) {
+    PodSpec spec;
+    spec.entries = {{"A.BIN", Pattern(20, 1)}, {"TAKEN", Pattern(20, 2)}, {"C.BIN", Pattern(20, 3)}};
+    Load(spec);
+    fs::create_directory(folder.Child("TAKEN"));  // a non-empty folder where a file should go
+    Put("TAKEN\\KEEP.TXT", "keep");
+
+    archive.ExtractAll();
+    EXPECT_EQ(Get("TAKEN\\KEEP.TXT"), "keep");
+    ExpectEntry(spec, 1);
+    ExpectEntry(spec, 3);
+    EXPECT_EQ(form.shell.status, "Ready - 1 of 3 files could not be extracted.");
+    EXPECT_EQ(Tree(folder.Path()),
+              (std::set<std::string>{"GARAGE.POD", "A.BIN", "C.BIN", "TAKEN/", "TAKEN/KEEP.TXT"}));
+}
+
+#ifndef _WIN32
+// Lowers the largest file this process may write, so a write fails part-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_;
+    void (*previous_)(int);
+};
+
+TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
+    PodSpec spec;
+    spec.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"LARGE.BIN", Pattern(200000, 2)}};
+    Load(spec);
+    Put("LARGE.BIN", "the old large file");
+    {
+        FileSizeLimit limit(50000);
+        archive.ExtractAll();
+    }
+    EXPECT_EQ(Get("LARGE.BIN"), "the old large file");
+    ExpectEntry(spec, 1);
+    EXPECT_EQ(form.shell.status, "Ready - 1 of 2 files could not be extracted.");
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "SMALL.BIN", "LARGE.BIN"}));
+}
+#endif
+
+}  // namespace
