@@ -1,0 +1,171 @@
+// frmMain's handlers on in-memory controls: start-up, the commands and the list coupling.
+#include <gtest/gtest.h>
+
+#include "ArchiveFixture.h"
+#include "MainForm.h"
+#include "MemoryFormControls.h"
+
+namespace {
+
+PodSpec Trucks() {
+    PodSpec s;
+    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
+                 {"ART\\SELECT.PCX", "pcx"},         {"README.TXT", "read me"},
+                 {"SOUND\\HORN.WAV", "honk"},       {"SOUND\\CRASH.WAV", "crash"}};
+    return s;
+}
+
+class MainFormTest : public ::testing::Test, public ArchiveFixture {
+protected:
+    // Start-up as the program runs it, once the folder holds what the test needs.
+    MainForm& Start() {
+        main = std::make_unique<MainForm>(folder.Path(), form.controls, parts.controls);
+        main->Form_Load();
+        return *main;
+    }
+    MainForm& StartLoaded() {
+        PutPod("CARS.POD", Trucks());
+        Start().cmdLoad_Click();
+        form.shell.statusHistory.clear();
+        return *main;
+    }
+    std::vector<int> Rows() const {
+        return {form.lstName.index, form.lstSize.index, form.lstOffset.index};
+    }
+
+    MemoryFormParts parts;
+    std::unique_ptr<MainForm> main;
+};
+
+TEST_F(MainFormTest, StartUpWithArchivesSelectsTheFirstAndEnablesLoad) {
+    PutPod("tracks.pod", Trucks());
+    PutPod("CARS.POD", Trucks());
+    Put("X.POD2", "not an archive");
+    Start();
+
+    EXPECT_EQ(parts.window.centred, 1);
+    EXPECT_EQ(parts.FilePods.path, folder.Path());
+    EXPECT_EQ(parts.FilePods.rows, (std::vector<std::string>{"CARS.POD", "tracks.pod"}));
+    EXPECT_EQ(parts.FilePods.index, 0);
+    EXPECT_TRUE(parts.cmdLoad.enabled);
+    EXPECT_EQ(parts.lblStatus.caption, "Ready");
+    EXPECT_TRUE(parts.tmrResetStatus.running);
+}
+
+TEST_F(MainFormTest, StartUpWithoutArchivesKeepsItsMessageForGood) {
+    Put("X.POD2", "long extension");
+    Put("NOTES.TXT", "text");
+    Start();
+
+    EXPECT_TRUE(parts.FilePods.rows.empty());
+    EXPECT_FALSE(parts.cmdLoad.enabled);
+    EXPECT_EQ(parts.lblStatus.caption,
+              "No PODS in current directory. Make sure you have this in your 4x4e Directory");
+    EXPECT_FALSE(parts.tmrResetStatus.running);
+    main->cmdLoad_Click();  // nothing selected: nothing to load
+    EXPECT_TRUE(form.shell.statusHistory.empty());
+}
+
+TEST_F(MainFormTest, LoadLoadsTheArchiveSelectedInTheList) {
+    PutPod("A.POD", PodSpec{});
+    PutPod("B.POD", Trucks());
+    Start();
+    parts.FilePods.SetListIndex(1);
+    main->cmdLoad_Click();
+
+    EXPECT_EQ(main->Archive().Data().PodPath, folder.Path() + "\\B.POD");
+    EXPECT_EQ(form.lstName.rows.size(), 6u);
+    EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 6");
+    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Loading - B.POD", "Ready"}));
+}
+
+TEST_F(MainFormTest, TheThreeListsFollowTheRowSelectedInTheNameList) {
+    struct Step {
+        ListControl* list;
+        int row;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int row;
+        bool extractSel;
+    } cases[] = {
+        {"row 2 of lstName", {{&form.lstName, 2}}, 2, true},
+        {"row 4 of lstSize while row 1 of lstName", {{&form.lstName, 1}, {&form.lstSize, 4}}, 1,
+         true},
+        {"row 3 of lstOffset while row 5 of lstName", {{&form.lstName, 5}, {&form.lstOffset, 3}},
+         5, true},
+        {"row 4 of lstSize right after a load", {{&form.lstSize, 4}}, -1, false},
+        {"row 3 of lstOffset right after a load", {{&form.lstOffset, 3}}, -1, false},
+        {"lstName set to the row it has", {{&form.lstName, 2}, {&form.lstName, 2}}, 2, true},
+    };
+    PutPod("CARS.POD", Trucks());
+    Start();
+    for (const Case& c : cases) {
+        main->cmdLoad_Click();
+        ASSERT_EQ(Rows(), (std::vector<int>{-1, -1, -1})) << c.what;
+        // A user's click selects the row, then raises the list's Click, as SetListIndex does.
+        for (const Step& s : c.steps) s.list->SetListIndex(s.row);
+        EXPECT_EQ(Rows(), (std::vector<int>{c.row, c.row, c.row})) << c.what;
+        EXPECT_EQ(form.cmdExtractSel.enabled, c.extractSel) << c.what;
+    }
+}
+
+TEST_F(MainFormTest, TheTimerTickPutsReadyBack) {
+    StartLoaded();
+    parts.lblStatus.caption = "Found RAM";
+    main->tmrResetStatus_Timer();
+    EXPECT_EQ(parts.lblStatus.caption, "Ready");
+    EXPECT_TRUE(parts.tmrResetStatus.running);
+}
+
+TEST_F(MainFormTest, FindSearchesForTheUpperCasedTextAndNothingWhenEmpty) {
+    StartLoaded();
+    main->cmdFind_Click();  // empty text: no search at all
+    EXPECT_TRUE(form.shell.statusHistory.empty());
+
+    form.txtFind.text = "horn";
+    main->cmdFind_Click();
+    EXPECT_EQ(form.shell.status, "Found HORN");
+    EXPECT_EQ(Rows(), (std::vector<int>{4, 4, 4}));
+    EXPECT_TRUE(form.cmdExtractSel.enabled);
+}
+
+TEST_F(MainFormTest, MakeResponseFileWritesTheNamedFileAndNothingWhenEmpty) {
+    StartLoaded();
+    form.txtResFile.text = "";
+    main->cmdMakeResFile_Click();
+    EXPECT_TRUE(form.shell.statusHistory.empty());
+    EXPECT_FALSE(Exists("CARS.lst"));
+
+    form.txtResFile.text = "LIST.lst";
+    main->cmdMakeResFile_Click();
+    bool ok = false;
+    std::string written = Get("LIST.lst", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(written.find("TRUCK\\RAM.BIN"), std::string::npos);
+    EXPECT_NE(written.find("SOUND\\CRASH.WAV"), std::string::npos);
+}
+
+TEST_F(MainFormTest, ExtractSelectedWritesTheEntryOfTheSelectedRow) {
+    StartLoaded();
+    form.lstName.SetListIndex(1);
+    main->cmdExtractSel_Click();
+    EXPECT_EQ(Get("TRUCK\\RAM.BIN"), "ram bytes");
+    EXPECT_FALSE(Exists("TRUCK\\BIGFOOT.BIN"));
+    EXPECT_FALSE(Exists("ART\\SELECT.PCX"));
+}
+
+TEST_F(MainFormTest, ExtractAllWritesEveryEntry) {
+    StartLoaded();
+    main->cmdExtractAll_Click();
+    for (const PodEntry& e : Trucks().entries) EXPECT_EQ(Get(e.name), e.data) << e.name;
+}
+
+TEST_F(MainFormTest, AboutOpensTheDialog) {
+    Start();
+    main->cmdAbout_Click();
+    EXPECT_EQ(parts.window.aboutShown, 1);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The layout tables of frmMain and frmAbout: every control's kind, container, position and
+// size in twips, text and style. The window builds its child windows from them in one loop.
+#pragma once
+
+#include <cstddef>
+
+enum class ControlKind { Frame, Label, TextBox, Button, List, FileList, Picture, Icon };
+
+enum ControlStyle : unsigned {
+    kPlain = 0,
+    kDisabled = 1u << 0,
+    kTransparent = 1u << 1,  // painted in its container's background
+    kAutoSize = 1u << 2,     // sized to its text
+    kWordWrap = 1u << 3,
+    kHeader = 1u << 4,       // "MS Sans Serif" 8.25 pt bold, window-text colour
+    kCentered = 1u << 5,
+    kBorderless = 1u << 6,
+    kBlack = 1u << 7,
+    kNoTabStop = 1u << 8,
+    kTitleFont = 1u << 9,    // "MS Sans Serif" 9.75 pt
+    kSmallFont = 1u << 10,   // "Small Fonts" 6 pt
+    kMenuColour = 1u << 11,  // system colour 4
+    kWindowColour = 1u << 12,  // system colour 5
+    kLightColour = 1u << 13,   // system colour 22, 3-D light
+};
+
+struct ControlSpec {
+    int id;
+    int parent;  // id of the container, 0 for the form itself
+    ControlKind kind;
+    int left, top, width, height;  // twips, inside the container
+    const char* text;
+    unsigned style;
+};
+
+// Outer sizes, twips.
+constexpr int kMainWidth = 8325, kMainHeight = 6180;
+constexpr int kAboutWidth = 3975, kAboutHeight = 1185;
+constexpr unsigned kResetStatusInterval = 5000;  // ms
+
+// In creation order, which is also the stacking order (earlier lies on top) and the order in
+// which Tab moves: the archive list first, then the archive's controls, then the status line.
+extern const ControlSpec kMainLayout[];
+extern const size_t kMainLayoutCount;
+extern const ControlSpec kAboutLayout[];
+extern const size_t kAboutLayoutCount;

@@ -1,0 +1,4 @@
+// Resource ids shared by darvex.rc and the code.
+#pragma once
+
+#define IDI_DARVEX 1

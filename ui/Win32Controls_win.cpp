@@ -1,0 +1,172 @@
+#include "Win32Controls_win.h"
+
+#include "ArchiveList.h"
+#include "ControlBuilder_win.h"
+
+namespace {
+
+const DWORD kStatusPaintInterval = 50;  // ms between two paints of the status line
+
+int Selected(HWND list) {
+    LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    return row == LB_ERR ? -1 : int(row);
+}
+
+std::string RowText(HWND list, int row) {
+    LRESULT length = SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0);
+    if (length == LB_ERR) return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    LRESULT got = SendMessageA(list, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(got == LB_ERR ? 0 : size_t(got));
+    return text;
+}
+
+int ValidRow(HWND list, int row) {
+    int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    return (row < 0 || row >= count) ? -1 : row;
+}
+
+}  // namespace
+
+std::string WindowText(HWND hwnd) {
+    std::string text(size_t(GetWindowTextLengthA(hwnd)) + 1, '\0');
+    text.resize(size_t(GetWindowTextA(hwnd, &text[0], int(text.size()))));
+    return text;
+}
+
+// --- Entry lists
+
+void Win32List::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
+
+void Win32List::AddItem(const std::string& text) {
+    SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+int Win32List::ListCount() const { return int(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+
+std::string Win32List::List(int row) const { return RowText(hwnd_, row); }
+
+int Win32List::ListIndex() const { return Selected(hwnd_); }
+
+void Win32List::SetListIndex(int row) {
+    row = ValidRow(hwnd_, row);
+    if (row == Selected(hwnd_)) return;
+    SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(row), 0);
+    RaiseClick();
+}
+
+void Win32List::RaiseClick() {
+    if (click_) click_();
+}
+
+void Win32List::BeginFill(int expectedRows) {
+    if (fillDepth_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+    if (expectedRows > 0) {
+        int rows = ListCount() + expectedRows;
+        SendMessageA(hwnd_, LB_INITSTORAGE, WPARAM(rows), LPARAM(rows) * 16);
+    }
+}
+
+void Win32List::EndFill() {
+    if (fillDepth_ == 0 || --fillDepth_ > 0) return;
+    SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// --- Archive list
+
+void Win32FileList::SetPath(const std::string& folder) {
+    SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+    for (const std::string& name : ArchiveNames(folder))
+        SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int Win32FileList::ListCount() const { return int(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+
+std::string Win32FileList::List(int row) const { return RowText(hwnd_, row); }
+
+int Win32FileList::ListIndex() const { return Selected(hwnd_); }
+
+void Win32FileList::SetListIndex(int row) {
+    SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(ValidRow(hwnd_, row)), 0);
+}
+
+// --- Labels and the status line
+
+void Win32Label::SetCaption(const std::string& text) {
+    SetWindowTextA(hwnd_, text.c_str());
+    if (GetWindowLongPtrA(hwnd_, GWLP_USERDATA)) {
+        auto spec = reinterpret_cast<const ControlSpec*>(GetWindowLongPtrA(hwnd_, GWLP_USERDATA));
+        if (spec->style & kAutoSize) FitLabelToText(hwnd_);
+    }
+}
+
+void StatusLine::SetCaption(const std::string& text) {
+    dirty_ = false;
+    pending_.clear();
+    Win32Label::SetCaption(text);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void StatusLine::Post(const std::string& text) {
+    pending_ = text;
+    dirty_ = true;
+    const DWORD now = GetTickCount();
+    if (!painted_ || now - lastPaint_ >= kStatusPaintInterval) {
+        Paint(pending_);
+        lastPaint_ = now;
+        painted_ = true;
+        // Looking at the queue is what tells Windows the program still answers; nothing is
+        // removed, so no click or key is handled before the procedure ends.
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+}
+
+void StatusLine::Flush() {
+    if (dirty_) Paint(pending_);
+}
+
+void StatusLine::Paint(const std::string& text) {
+    dirty_ = false;
+    Win32Label::SetCaption(text);
+    // Paint now, with the loop held: the label and what lies under the text it replaced.
+    RedrawWindow(GetParent(hwnd_), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ++paints_;
+}
+
+// --- Timer
+
+void Win32Timer::Attach(HWND owner, UINT_PTR id, UINT intervalMs) {
+    owner_ = owner;
+    id_ = id;
+    interval_ = intervalMs;
+}
+
+void Win32Timer::SetEnabled(bool running) {
+    if (running && !running_) SetTimer(owner_, id_, interval_, nullptr);
+    if (!running && running_) KillTimer(owner_, id_);
+    running_ = running;
+}
+
+// --- Shell
+
+void Win32Shell::SetBusyPointer(bool busy) {
+    busy_ = busy;
+    // WM_SETCURSOR keeps this shape while busy_ holds (see the window procedure).
+    SetCursor(LoadCursorA(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+    if (!busy) {
+        POINT at;
+        GetCursorPos(&at);
+        SetCursorPos(at.x, at.y);  // lets the control under the pointer choose its shape again
+    }
+}
+
+void Win32Shell::ShowErrorBox(const std::string& text, const std::string& title) {
+    status_.Flush();
+    MessageBoxA(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+}

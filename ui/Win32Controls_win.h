@@ -1,0 +1,128 @@
+// The control interfaces over real Win32 child windows.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "Controls.h"
+#include "FormControls.h"
+
+std::string WindowText(HWND hwnd);
+
+class Win32List : public ListControl {
+public:
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    HWND Handle() const { return hwnd_; }
+
+    void Clear() override;
+    void AddItem(const std::string& text) override;
+    int ListCount() const override;
+    std::string List(int row) const override;
+    int ListIndex() const override;
+    void SetListIndex(int row) override;
+    void OnClick(std::function<void()> handler) override { click_ = std::move(handler); }
+    void BeginFill(int expectedRows) override;
+    void EndFill() override;
+
+    // The user changed the selection (LBN_SELCHANGE).
+    void RaiseClick();
+
+private:
+    HWND hwnd_ = nullptr;
+    std::function<void()> click_;
+    int fillDepth_ = 0;
+};
+
+class Win32FileList : public FileListControl {
+public:
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void SetPath(const std::string& folder) override;
+    int ListCount() const override;
+    std::string List(int row) const override;
+    int ListIndex() const override;
+    void SetListIndex(int row) override;
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+class Win32Label : public LabelControl {
+public:
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void SetCaption(const std::string& text) override;
+
+protected:
+    HWND hwnd_ = nullptr;
+};
+
+// lblStatus. A procedure may set a new status for every entry of an archive, so a change is
+// painted at once only when the last paint is old enough; the newest text is always the one
+// left showing, by Flush once the procedure is over. While a procedure holds the loop, each
+// paint also peeks at the message queue, without taking or dispatching anything, so Windows
+// does not mark the window Not Responding.
+class StatusLine : public Win32Label {
+public:
+    void SetCaption(const std::string& text) override;  // shown at once
+    void Post(const std::string& text);                  // shown at once or within a moment
+    void Flush();
+    unsigned Paints() const { return paints_; }
+
+private:
+    void Paint(const std::string& text);
+
+    std::string pending_;
+    bool dirty_ = false;
+    DWORD lastPaint_ = 0;
+    bool painted_ = false;
+    unsigned paints_ = 0;
+};
+
+class Win32TextBox : public TextBoxControl {
+public:
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+class Win32Button : public ButtonControl {
+public:
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// A window timer: WM_TIMER with `id` reaches the owner's window procedure.
+class Win32Timer : public TimerControl {
+public:
+    void Attach(HWND owner, UINT_PTR id, UINT intervalMs);
+    void SetEnabled(bool running) override;
+    bool Enabled() const override { return running_; }
+
+private:
+    HWND owner_ = nullptr;
+    UINT_PTR id_ = 0;
+    UINT interval_ = 0;
+    bool running_ = false;
+};
+
+class Win32Shell : public WindowShell {
+public:
+    Win32Shell(HWND& owner, StatusLine& status) : owner_(owner), status_(status) {}
+    void SetStatus(const std::string& text) override { status_.Post(text); }
+    void SetBusyPointer(bool busy) override;
+    void ShowErrorBox(const std::string& text, const std::string& title) override;
+    bool Busy() const { return busy_; }
+
+private:
+    HWND& owner_;
+    StatusLine& status_;
+    bool busy_ = false;
+};
