@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# The hostile-archive soak, 1,000 damaged archives: no crash, hang or write outside the folder.
+exec bash "$(dirname "$0")/../soak.sh" 1000

@@ -1,0 +1,424 @@
+// The hostile-archive soak: damaged archives, made from good ones by the project's writer, each
+// go through LoadPod, ExtractAll, FindFile and MakeResponseFile in a child process with a time
+// limit and a memory limit. Counts the inputs tried, the crashes, the hangs and the inputs that
+// wrote anything outside the application folder, and fails unless the last three are 0.
+//
+//   hostile_soak [--count N] [--seed S] [--timeout SECONDS] [--failures FOLDER]
+//                [--samples FOLDER --sample-count N]
+//
+// --failures keeps every input that crashed, hung or escaped; --samples writes the first
+// damaged archives as SAMPLE01.POD ... for a run through the real program.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "MemoryControls.h"
+#include "Pod2Format.h"
+#include "PodArchive.h"
+#include "PodWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- The inputs
+
+// The good archives every damaged one starts from.
+std::vector<PodSpec> GoodArchives() {
+    std::vector<PodSpec> good;
+
+    PodSpec cars;
+    cars.volume = "CARS VOLUME";
+    cars.entries = {{"TRUCK\\BIGFOOT.BIN", std::string(700, 'b')},
+                    {"TRUCK\\RAM\\RAM.BIN", "ram"},
+                    {"README.TXT", ""},
+                    {"ART\\SKY\\CLOUDS.BMP", std::string(3000, 'c')}};
+    good.push_back(cars);
+
+    PodSpec flat;
+    for (int i = 0; i < 40; ++i)
+        flat.entries.push_back({"FILE" + std::to_string(i) + ".DAT", std::string(size_t(i * 37), char('A' + i % 26))});
+    good.push_back(flat);
+
+    PodSpec deep;
+    std::string path;
+    for (int d = 0; d < 6; ++d) {
+        path += "D" + std::to_string(d) + "\\";
+        deep.entries.push_back({path + "F.TXT", "depth " + std::to_string(d)});
+    }
+    good.push_back(deep);
+
+    PodSpec names;
+    names.entries = {{std::string(40, 'L') + ".TXT", "long"},
+                     {"SOUND\\" + std::string(26, 'S'), "exactly 32"},
+                     {"MIXED/SLASH\\NAME.TXT", "slashes"}};
+    good.push_back(names);
+
+    good.push_back(PodSpec{});  // no entries
+    return good;
+}
+
+// Components that must never lead out of the folder or open a device.
+const char* const kHostileComponents[] = {
+    "..", "...", ". .", ".. ", "CON", "nul.txt", "Aux", "PRN .LOG", "COM1", "lpt9.dat",
+    "COM\xB9", "LPT\xB3.X", "CONIN$", "CONOUT$ ", "C:", "X.TXT:STREAM", "", "\\\\?\\C:",
+    "\\\\.\\", "//SERVER/SHARE",
+};
+const char* const kSafeComponents[] = {"A", "TRUCK", "README.TXT", "..X", "CONSOLE", "COM10"};
+const char* const kSeparators[] = {"\\", "/"};
+
+const int32_t kExtremes[] = {
+    INT32_MIN, INT32_MIN + 1, -2, -1, 0, 1, 19, 20, 96, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
+    0x40000000, 0x7FFFFFF0, INT32_MAX - 1, INT32_MAX, 2000000000,
+};
+
+template <typename T, size_t N>
+const T& Pick(std::mt19937& rng, const T (&items)[N]) {
+    return items[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+}
+
+size_t Below(std::mt19937& rng, size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng);
+}
+
+// A name with hostile components among safe ones; sometimes long enough that only the first
+// 32 bytes, the part that is kept, end in a hostile component.
+std::string HostileName(std::mt19937& rng) {
+    if (Below(rng, 4) == 0) {
+        static const char* const kTails[] = {"X.TXT", "\\OUT.TXT", "", "..\\..\\UP"};
+        return std::string(29, 'A') + "\\.." + Pick(rng, kTails);
+    }
+    std::string name;
+    const size_t parts = 1 + Below(rng, 4);
+    for (size_t p = 0; p < parts; ++p) {
+        if (p > 0 || Below(rng, 5) == 0) name += Pick(rng, kSeparators);
+        // ".." is what reaches outside, so it comes up more often than the others.
+        const size_t kind = Below(rng, 5);
+        name += kind < 2 ? ".." : kind < 4 ? Pick(rng, kHostileComponents) : Pick(rng, kSafeComponents);
+    }
+    return name + (Below(rng, 2) ? "\\OUT.TXT" : "");
+}
+
+int32_t Extreme(std::mt19937& rng, int64_t fileSize) {
+    switch (Below(rng, 4)) {
+        case 0: return int32_t(fileSize);
+        case 1: return int32_t(fileSize + 1 - int64_t(Below(rng, 3)));
+        default: return Pick(rng, kExtremes);
+    }
+}
+
+std::string DamagedArchive(std::mt19937& rng, const std::vector<PodSpec>& good) {
+    PodSpec spec = good[Below(rng, good.size())];
+    if (!spec.entries.empty() && Below(rng, 2) == 0) {
+        const size_t renamed = 1 + Below(rng, 3);
+        for (size_t k = 0; k < renamed; ++k) spec.entries[Below(rng, spec.entries.size())].name = HostileName(rng);
+    }
+    std::string bytes = BuildPod(spec);
+    const int entries = int(spec.entries.size());
+
+    const size_t damages = Below(rng, 4);  // 0: only the names, when they were changed
+    for (size_t d = 0; d < damages; ++d) {
+        const int64_t size = int64_t(bytes.size());
+        const int entry = 1 + int(Below(rng, size_t(std::max(entries, 1))));
+        switch (Below(rng, 6)) {
+            case 0:  // cut at a random point
+                bytes.resize(Below(rng, bytes.size() + 1));
+                break;
+            case 1:
+                if (CountPos() + 4 <= size) PatchInt32(bytes, CountPos(), Extreme(rng, size));
+                break;
+            case 2:
+                if (SizeFieldPos(entry) + 4 <= size) PatchInt32(bytes, SizeFieldPos(entry), Extreme(rng, size));
+                break;
+            case 3:
+                if (OffsetFieldPos(entry) + 4 <= size) PatchInt32(bytes, OffsetFieldPos(entry), Extreme(rng, size));
+                break;
+            case 4: {  // a name that runs on: its zero byte overwritten
+                const int64_t names = pod2::NameTableOffset(entries);
+                if (names < size) {
+                    size_t at = bytes.find('\0', size_t(names) + Below(rng, size_t(size - names)));
+                    if (at != std::string::npos) bytes[at] = 'Z';
+                }
+                break;
+            }
+            default:  // a few random bytes anywhere in the header and records
+                for (int k = 0; k < 4 && !bytes.empty(); ++k)
+                    bytes[Below(rng, std::min<size_t>(bytes.size(), size_t(pod2::NameTableOffset(entries))))] =
+                        char(Below(rng, 256));
+                break;
+        }
+    }
+    return bytes;
+}
+
+// --- One input, in a child process
+
+const char kArchiveName[] = "SOAK.POD";
+const char* const kHostileResponseNames[] = {"..\\SOAK", "../SOAK.lst", "\\SOAK", "C:SOAK", "CON", "NUL.lst", "A\\..\\..\\SOAK"};
+
+// What the child did, for the closing figures.
+struct Outcome {
+    int32_t entries = 0;        // TotalFiles after the load, 0 when it was refused
+    int32_t notExtracted = 0;   // from the closing status of Extract All
+};
+
+int32_t NotExtracted(const std::string& status) {
+    const char prefix[] = "Ready - ";
+    if (status.compare(0, sizeof prefix - 1, prefix) != 0) return 0;
+    return int32_t(std::atol(status.c_str() + sizeof prefix - 1));
+}
+
+[[noreturn]] void RunChild(const fs::path& app, std::mt19937 rng, int reportFd) {
+    rlimit mem{size_t(512) << 20, size_t(512) << 20};  // an allocation past this is a crash here
+    setrlimit(RLIMIT_AS, &mem);
+
+    MemoryForm form;
+    PodArchive archive(app.string(), form.controls);
+    archive.LoadPod(kArchiveName);
+    archive.ExtractAll();
+    Outcome outcome;
+    outcome.entries = archive.HasDirectory() ? archive.Data().TotalFiles : 0;
+    outcome.notExtracted = NotExtracted(form.shell.status);
+
+    // Find a piece of some name, twice so the second search starts after the first match.
+    std::string text = "A";
+    if (!form.lstName.rows.empty()) {
+        const std::string& name = form.lstName.rows[Below(rng, form.lstName.rows.size())];
+        if (!name.empty()) text = name.substr(Below(rng, name.size()), 1 + Below(rng, 4));
+    }
+    if (Below(rng, 3) == 0) form.lstName.SetListIndex(int(Below(rng, form.lstName.rows.size() + 1)) - 1);
+    archive.FindFile(text);
+    archive.FindFile(text);
+
+    archive.MakeResponseFile(Below(rng, 4) == 0 ? std::string(Pick(rng, kHostileResponseNames))
+                                                : form.txtResFile.text);
+    if (write(reportFd, &outcome, sizeof outcome) != ssize_t(sizeof outcome)) _exit(3);
+    _exit(form.shell.busy ? 4 : 0);
+}
+
+// --- The scratch folders and the check for writes outside
+
+// A 32-byte name holds at most ten "..\" steps: an application folder deeper than that keeps
+// every escape through ".." inside the scratch parent, where it is seen.
+constexpr int kDepth = 11;
+const char kSentinelName[] = "SENTINEL";
+const char kSentinelBytes[] = "made before the first input; must never change";
+
+struct Scratch {
+    fs::path parent;
+    fs::path app;
+};
+
+Scratch MakeScratch() {
+    std::string pattern = (fs::temp_directory_path() / "darvex-soak-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    Scratch s{pattern, pattern};
+    for (int d = 1; d <= kDepth; ++d) s.app /= "D" + std::to_string(d);
+    s.app /= "APP";
+    fs::create_directories(s.app);
+    SaveFile((s.parent / kSentinelName).string(), kSentinelBytes);
+    return s;
+}
+
+// Lists and removes whatever lies in the parent outside the application folder and is not
+// the scratch's own; returns how many such paths there were.
+int RemoveWritesOutside(const Scratch& s) {
+    int found = 0;
+    bool ok = false;
+    if (LoadFile((s.parent / kSentinelName).string(), &ok) != kSentinelBytes || !ok) {
+        std::printf("  changed: %s\n", (s.parent / kSentinelName).c_str());
+        SaveFile((s.parent / kSentinelName).string(), kSentinelBytes);
+        ++found;
+    }
+    fs::path level = s.parent;
+    for (int d = 1; d <= kDepth + 1; ++d) {
+        const fs::path expected = level / (d <= kDepth ? "D" + std::to_string(d) : "APP");
+        std::vector<fs::path> stray;
+        for (const fs::directory_entry& e : fs::directory_iterator(level)) {
+            if (e.path() == expected) continue;
+            if (level == s.parent && e.path().filename() == kSentinelName) continue;
+            stray.push_back(e.path());
+        }
+        for (const fs::path& p : stray) {
+            std::printf("  outside: %s\n", p.c_str());
+            fs::remove_all(p);
+            ++found;
+        }
+        level = expected;
+    }
+    return found;
+}
+
+void EmptyFolder(const fs::path& folder) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+}
+
+int CountFiles(const fs::path& folder) {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) ++n;
+    return n;
+}
+
+// --- The run
+
+struct Options {
+    int count = 1000;
+    uint32_t seed = 1;
+    double timeoutSeconds = 10;
+    std::string failures;
+    std::string samples;
+    int sampleCount = 50;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return false;
+        std::string v = argv[++i];
+        if (a == "--count") o.count = std::atoi(v.c_str());
+        else if (a == "--seed") o.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+        else if (a == "--timeout") o.timeoutSeconds = std::atof(v.c_str());
+        else if (a == "--failures") o.failures = v;
+        else if (a == "--samples") o.samples = v;
+        else if (a == "--sample-count") o.sampleCount = std::atoi(v.c_str());
+        else return false;
+    }
+    return o.count >= 0 && o.timeoutSeconds > 0;
+}
+
+enum class Verdict { Ok, Crash, Hang };
+
+Verdict RunOne(const Scratch& s, const std::mt19937& rng, double timeoutSeconds, Outcome& outcome,
+               long& peakKb) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (child == 0) {
+        close(fds[0]);
+        RunChild(s.app, rng, fds[1]);
+    }
+    close(fds[1]);
+
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(timeoutSeconds);
+    int status = 0;
+    rusage usage{};
+    Verdict verdict = Verdict::Ok;
+    for (;;) {
+        pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+            verdict = Verdict::Hang;
+            break;
+        }
+        timespec nap{0, 200000};
+        nanosleep(&nap, nullptr);
+    }
+    peakKb = std::max(peakKb, usage.ru_maxrss);
+    if (verdict == Verdict::Ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) verdict = Verdict::Crash;
+    if (verdict == Verdict::Ok && read(fds[0], &outcome, sizeof outcome) != ssize_t(sizeof outcome))
+        verdict = Verdict::Crash;
+    close(fds[0]);
+    if (verdict == Verdict::Crash)
+        std::printf("  crash: %s %d\n", WIFSIGNALED(status) ? "signal" : "exit status",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    return verdict;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!ParseOptions(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "usage: %s [--count N] [--seed S] [--timeout SECONDS] [--failures FOLDER]"
+                     " [--samples FOLDER --sample-count N]\n",
+                     argv[0]);
+        return 2;
+    }
+    const std::vector<PodSpec> good = GoodArchives();
+    std::mt19937 rng(opt.seed);
+
+    if (!opt.samples.empty()) {
+        fs::create_directories(opt.samples);
+        for (int i = 1; i <= opt.sampleCount; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "SAMPLE%02d.POD", i);
+            SaveFile((fs::path(opt.samples) / name).string(), DamagedArchive(rng, good));
+        }
+        std::printf("soak: %d samples written to %s\n", opt.sampleCount, opt.samples.c_str());
+        return 0;
+    }
+
+    const Scratch s = MakeScratch();
+    int tried = 0, crashes = 0, hangs = 0, escapes = 0;
+    long loaded = 0, entries = 0, extracted = 0, refused = 0, peakKb = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= opt.count; ++i) {
+        const std::string bytes = DamagedArchive(rng, good);
+        const std::mt19937 childRng(rng());
+        EmptyFolder(s.app);
+        SaveFile((s.app / kArchiveName).string(), bytes);
+
+        Outcome outcome;
+        const Verdict v = RunOne(s, childRng, opt.timeoutSeconds, outcome, peakKb);
+        const int outside = RemoveWritesOutside(s);
+        ++tried;
+        crashes += v == Verdict::Crash;
+        hangs += v == Verdict::Hang;
+        escapes += outside > 0;
+        if (v == Verdict::Ok) {
+            loaded += outcome.entries > 0;
+            entries += outcome.entries;
+            refused += outcome.notExtracted;
+            // Every file in the folder but the archive and the response file was extracted.
+            extracted += std::max(0, CountFiles(s.app) - 1 - int(fs::exists(s.app / "SOAK.lst")));
+        }
+        if (v != Verdict::Ok || outside > 0) {
+            std::printf("  input %d (%s%s)\n", i, v == Verdict::Hang ? "hang" : v == Verdict::Crash ? "crash" : "",
+                        outside > 0 ? " wrote outside" : "");
+            if (!opt.failures.empty()) {
+                fs::create_directories(opt.failures);
+                SaveFile((fs::path(opt.failures) / ("input-" + std::to_string(i) + ".pod")).string(), bytes);
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ec;
+    fs::remove_all(s.parent, ec);
+
+    std::printf("soak: %d inputs tried, %d crashes, %d hangs, %d wrote outside the folder\n", tried,
+                crashes, hangs, escapes);
+    std::printf("soak: %ld loaded with entries (%ld entries), %ld extracted, %ld refused; "
+                "%.1f s, peak child RSS %ld KiB\n",
+                loaded, entries, extracted, refused, seconds, peakKb);
+    return crashes == 0 && hangs == 0 && escapes == 0 ? 0 : 1;
+}
