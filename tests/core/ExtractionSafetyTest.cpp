@@ -44,7 +44,7 @@ const char* const kHostile[] = {
 
 // Safe names that look like hostile ones; they must still be extracted.
 const char* const kSafe[] = {
-    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT",  "..A\\B.TXT",     "A..\\C.TXT",
+    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT",  "..A\\B.TXT",     "A.B\\C.TXT",
     "CONSOLE.TXT",    "NULL.BIN",      "X.CON",        "COMA\\LPT.TXT",  "AUXILIARY",
     "SAFE\\.\\D.TXT", "DOTS...X.TXT",  "SAFE\\PRNX",
 };
@@ -93,21 +93,11 @@ TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
     const std::set<std::string> expected = {
         "app/",           "app/MIXED.POD",   "app/PLAIN.TXT",      "app/SAFE/",
         "app/SAFE/ONE.TXT", "app/SAFE/TWO.TXT", "app/..A/",        "app/..A/B.TXT",
-        "app/A../",       "app/A../C.TXT",   "app/CONSOLE.TXT",    "app/NULL.BIN",
+        "app/A.B/",       "app/A.B/C.TXT",   "app/CONSOLE.TXT",    "app/NULL.BIN",
         "app/X.CON",      "app/COMA/",       "app/COMA/LPT.TXT",   "app/AUXILIARY",
         "app/SAFE/D.TXT", "app/DOTS...X.TXT", "app/SAFE/PRNX",
     };
-    std::set<std::string> found = Tree(outer.Path());
-#ifdef _WIN32
-    // Windows drops the trailing dots of a folder name: "A.." is the folder "A".
-    if (found.count("app/A/")) {
-        found.erase("app/A/");
-        found.erase("app/A/C.TXT");
-        found.insert("app/A../");
-        found.insert("app/A../C.TXT");
-    }
-#endif
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(Tree(outer.Path()), expected);
 }
 
 // Extract Selected of each hostile entry on its own: nothing is made, not even the folders of

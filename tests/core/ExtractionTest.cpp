@@ -62,8 +62,10 @@ protected:
     void ExpectEntry(const PodSpec& spec, int entry) {
         bool ok = false;
         const PodEntry& e = spec.entries[size_t(entry - 1)];
-        EXPECT_EQ(Get(e.name, &ok), e.data) << e.name;
+        const std::string got = Get(e.name, &ok);
         EXPECT_TRUE(ok) << e.name;
+        EXPECT_EQ(got.size(), e.data.size()) << e.name;
+        EXPECT_TRUE(got == e.data) << e.name << ": the bytes differ";
     }
 };
 
