@@ -29,8 +29,9 @@ void SetLabel(HWND dialog, int id, const char* text) {
 // frmAbout Load.
 void LoadAbout(HWND dialog, AboutDialog& about) {
     BuildControls(dialog, kAboutLayout, kAboutLayoutCount, about.dpi, about.fonts);
-    const int width = TwipsToPixels(kAboutWidth, about.dpi);
-    const int height = TwipsToPixels(kAboutHeight, about.dpi);
+    const SIZE outer = OuterSize(kAboutWidth, kAboutHeight, DWORD(GetWindowLongA(dialog, GWL_STYLE)),
+                                 DWORD(GetWindowLongA(dialog, GWL_EXSTYLE)), about.dpi);
+    const int width = outer.cx, height = outer.cy;
     const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
     const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);

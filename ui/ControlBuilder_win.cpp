@@ -34,6 +34,31 @@ int BackgroundColour(const ControlSpec& spec, HWND control) {
     return COLOR_3DFACE;
 }
 
+// A frame as an opaque box: the face colour, an etched border and the caption in its top
+// edge. A themed group box would leave its inside to show what lies beneath.
+void PaintFrame(HWND frame, HDC dc) {
+    RECT r;
+    GetClientRect(frame, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(frame, WM_GETFONT, 0, 0)));
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    RECT border = r;
+    border.top += tm.tmHeight / 2;
+    DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
+
+    std::string caption(size_t(GetWindowTextLengthA(frame)) + 1, '\0');
+    caption.resize(size_t(GetWindowTextA(frame, &caption[0], int(caption.size()))));
+    if (!caption.empty()) {
+        SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+        SetBkMode(dc, OPAQUE);
+        SetTextColor(dc, GetSysColor(IsWindowEnabled(frame) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        RECT text = {r.left + tm.tmAveCharWidth, r.top, r.right, r.top + tm.tmHeight};
+        DrawTextA(dc, (" " + caption + " ").c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(dc, old);
+}
+
 // Frames and picture boxes hold other controls. A group box or a static control drops its
 // children's notifications, so the container passes them on to the form; it also paints its
 // own background, which a group box otherwise leaves to whatever lies beneath.
@@ -48,12 +73,22 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM:
         return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
     case WM_ERASEBKGND: {
+        const ControlSpec* spec = SpecOf(hwnd);
+        if (spec && spec->kind == ControlKind::Frame) return 1;  // WM_PAINT fills it all
         RECT r;
         GetClientRect(hwnd, &r);
-        const ControlSpec* spec = SpecOf(hwnd);
         FillRect(reinterpret_cast<HDC>(wp), &r,
                  GetSysColorBrush(spec ? BackgroundColour(*spec, hwnd) : COLOR_3DFACE));
         return 1;
+    }
+    case WM_PAINT: {
+        const ControlSpec* spec = SpecOf(hwnd);
+        if (!spec || spec->kind != ControlKind::Frame) break;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintFrame(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
     }
     case WM_NCDESTROY:
         RemovePropA(hwnd, kOriginalProc);
@@ -108,6 +143,12 @@ int ScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
+SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+    RECT r = {0, 0, TwipsToPixels(width, dpi), TwipsToPixels(height, dpi)};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 ControlFonts::ControlFonts(int dpi)
     : dialog_(MakeFont("MS Shell Dlg", 80, false, dpi)),
       header_(MakeFont("MS Sans Serif", 83, true, dpi)),
@@ -151,7 +192,7 @@ std::map<int, HWND> BuildControls(HWND form, const ControlSpec* layout, size_t c
         SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&s));
         SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.For(s.style)), FALSE);
-        if (isContainer) {
+        if (isContainer || s.kind == ControlKind::Frame) {
             LONG_PTR original =
                 SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainerProc));
             SetPropA(hwnd, kOriginalProc, reinterpret_cast<HANDLE>(original));

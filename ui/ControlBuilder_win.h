@@ -10,6 +10,9 @@
 int ScreenDpi();
 inline int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
 
+// The outer size of a window of `style` whose inside is `width` x `height` twips.
+SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, int dpi);
+
 // The fonts a window's controls use; made for one DPI, freed with the window.
 class ControlFonts {
 public:

@@ -33,7 +33,8 @@ struct ControlSpec {
     unsigned style;
 };
 
-// Outer sizes, twips.
+// The inside (client area) of each window, twips. The controls' positions fill exactly this
+// area: the status line, for one, ends 90 twips above its bottom edge.
 constexpr int kMainWidth = 8325, kMainHeight = 6180;
 constexpr int kAboutWidth = 3975, kAboutHeight = 1185;
 constexpr unsigned kResetStatusInterval = 5000;  // ms

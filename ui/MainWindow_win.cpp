@@ -41,9 +41,9 @@ std::string ProgramFolder() {
 MainWindow::MainWindow(std::string appFolder, bool endsProgram)
     : endsProgram_(endsProgram), dpi_(ScreenDpi()), fonts_(dpi_) {
     RegisterMainClass(WindowProc);
+    const SIZE outer = OuterSize(kMainWidth, kMainHeight, kMainStyle, 0, dpi_);
     hwnd_ = CreateWindowExA(0, DARVEX_MAIN_CLASS, DARVEX_MAIN_CAPTION, kMainStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, TwipsToPixels(kMainWidth, dpi_),
-                            TwipsToPixels(kMainHeight, dpi_), nullptr, nullptr, Instance(), this);
+                            CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, Instance(), this);
     if (!hwnd_) return;
 
     icon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX), IMAGE_ICON,

@@ -26,6 +26,7 @@ public:
     MainForm& Form() { return *form_; }
     const StatusLine& Status() const { return lblStatus_; }
     bool Busy() const { return shell_.Busy(); }
+    WindowShell& Shell() { return shell_; }
 
     void CenterOnScreen() override;
     void ShowAbout() override;
