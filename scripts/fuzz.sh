@@ -16,8 +16,13 @@ cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
 "$out/make_seeds" "$out/seeds"
 
-# The scratch application folders go to memory when it can, so the file system is not the limit.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The scratch application folders go to memory when it can, so the file system is not the
+# limit, inside a folder of this run's own that goes even when the fuzzer stops on a failure.
+scratch_root="${TMPDIR:-/tmp}"
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_root=/dev/shm; fi
+TMPDIR="$(mktemp -d "$scratch_root/darvex-fuzz-run.XXXXXX")"
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 
 # Inputs stay small (each one is a whole archive to load and extract); one allocation beyond
 # 64 MiB, a process above 1 GiB or an input that takes 10 s counts as a failure.
