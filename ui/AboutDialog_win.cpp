@@ -28,7 +28,8 @@ void SetLabel(HWND dialog, int id, const char* text) {
 
 // frmAbout Load.
 void LoadAbout(HWND dialog, AboutDialog& about) {
-    BuildControls(dialog, kAboutLayout, kAboutLayoutCount, about.dpi, about.fonts);
+    const std::map<int, HWND> controls =
+        BuildControls(dialog, kAboutLayout, kAboutLayoutCount, about.dpi, about.fonts);
     const SIZE outer = OuterSize(kAboutWidth, kAboutHeight, DWORD(GetWindowLongA(dialog, GWL_STYLE)),
                                  DWORD(GetWindowLongA(dialog, GWL_EXSTYLE)), about.dpi);
     const int width = outer.cx, height = outer.cy;
@@ -37,7 +38,7 @@ void LoadAbout(HWND dialog, AboutDialog& about) {
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
     HICON icon = reinterpret_cast<HICON>(SendMessageA(about.owner, WM_GETICON, ICON_BIG, 0));
-    SendDlgItemMessageA(dialog, IDC_PIC_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    SendMessageA(controls.at(IDC_PIC_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     SetLabel(dialog, IDC_LBL_TITLE, "Darvex");
     SetLabel(dialog, IDC_LBL_AUTHOR, kAboutAuthor);
     SetLabel(dialog, IDC_LBL_EMAIL, kAboutEmail);

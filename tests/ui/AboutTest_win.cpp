@@ -1,1 +1,120 @@
-// placeholder
+// frmAbout: modal over frmMain, centred and filled anew each time it opens.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "AboutDialog_win.h"
+#include "ControlIds.h"
+#include "MainWindow_win.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+#include "WindowTesting_win.h"
+
+namespace {
+
+// What a second thread saw of one opening of the dialog, which it then closed with OK.
+struct Sighting {
+    bool found = false;
+    bool ownerEnabled = true;
+    POINT centre = {};
+    std::string caption, title, author, email, website, copyright;
+    bool hasIcon = false;
+    bool toolWindow = false;
+};
+
+HWND FindAbout(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        HWND about = FindWindowA("#32770", DARVEX_ABOUT_CAPTION);
+        if (about && IsWindowVisible(about)) return about;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+void RealClick(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof in[0]);
+}
+
+// Watches one opening: reads it, moves it and spoils its title (so the next opening must
+// centre and fill it again), clicks Load on frmMain for real, then presses OK.
+Sighting Watch(HWND main, HWND load) {
+    Sighting s;
+    HWND about = FindAbout(10000);
+    if (!about) return s;
+    s.found = true;
+    Sleep(100);
+    s.ownerEnabled = IsWindowEnabled(main) != FALSE;
+    RECT r;
+    GetWindowRect(about, &r);
+    s.centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    s.caption = WindowText(about);
+    s.title = WindowText(GetDlgItem(about, IDC_LBL_TITLE));
+    s.author = WindowText(GetDlgItem(about, IDC_LBL_AUTHOR));
+    s.email = WindowText(GetDlgItem(about, IDC_LBL_EMAIL));
+    s.website = WindowText(GetDlgItem(about, IDC_LBL_WEBSITE));
+    s.copyright = WindowText(GetDlgItem(about, IDC_LBL_COPYRIGHT));
+    HWND picIcon = GetDlgItem(GetDlgItem(about, IDC_FRA_ICON), IDC_PIC_ICON);
+    s.hasIcon = SendMessageA(picIcon, STM_GETICON, 0, 0) ==
+                SendMessageA(main, WM_GETICON, ICON_BIG, 0);
+    s.hasIcon = s.hasIcon && SendMessageA(picIcon, STM_GETICON, 0, 0) != 0;
+    s.toolWindow = (GetWindowLongA(about, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+
+    SetWindowPos(about, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowTextA(GetDlgItem(about, IDC_LBL_TITLE), "spoilt");
+    RealClick(load);
+    Sleep(300);
+    PostMessageA(GetDlgItem(about, IDC_CMD_OK), BM_CLICK, 0, 0);
+    return s;
+}
+
+TEST(AboutTest, OpensModalCentredAndFilledAnewEachTime) {
+    TempFolder folder{"APP"};
+    PodSpec spec;
+    spec.entries = {{"A.BIN", "a"}, {"B.BIN", "b"}};
+    ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(spec)));
+    MainWindow window(folder.Path(), false);
+    PumpMessages();
+    HWND load = window.Control(IDC_CMD_LOAD);
+    HWND names = window.Control(IDC_LST_NAME);
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Sighting s;
+        std::thread watcher([&] { s = Watch(window.Handle(), load); });
+        ClickButton(window.Control(IDC_CMD_ABOUT));  // returns when the dialog is closed
+        watcher.join();
+        PumpFor(300);
+
+        ASSERT_TRUE(s.found);
+        EXPECT_FALSE(s.ownerEnabled);
+        EXPECT_EQ(RowCount(names), 0);  // the click on Load did nothing
+        EXPECT_TRUE(IsWindowEnabled(window.Handle()));
+        EXPECT_NEAR(s.centre.x, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+        EXPECT_NEAR(s.centre.y, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        EXPECT_EQ(s.caption, "About...");
+        EXPECT_EQ(s.title, "Darvex");
+        EXPECT_EQ(s.author, kAboutAuthor);
+        EXPECT_EQ(s.email.rfind("Email: ", 0), 0u);
+        EXPECT_NE(s.email.find("@example.org"), std::string::npos);
+        EXPECT_EQ(s.website.rfind("Web: ", 0), 0u);
+        EXPECT_NE(s.website.find("example.org"), std::string::npos);
+        EXPECT_EQ(s.copyright, kAboutCopyright);
+        EXPECT_TRUE(s.hasIcon);
+        EXPECT_TRUE(s.toolWindow);
+    }
+
+    // The same real click with no dialog open does load: the clicks above did reach the window.
+    RealClick(load);
+    EXPECT_TRUE(PumpUntil([&] { return RowCount(names) == 2; }, 5000));
+}
+
+}  // namespace

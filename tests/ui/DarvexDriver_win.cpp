@@ -1,1 +1,278 @@
-// placeholder
+#include "DarvexDriver_win.h"
+
+#include <vector>
+
+#include "ControlIds.h"
+
+namespace {
+
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
+    DWORD_PTR result = 0;
+    if (!hwnd || !SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &result))
+        return -1;
+    return LRESULT(result);
+}
+
+// Texts cross the process boundary as UTF-16 (the system converts them for the W messages
+// only), and come back in the ANSI code page the program itself uses.
+LRESULT AskText(HWND hwnd, UINT msg, WPARAM wp, std::string& text) {
+    std::vector<wchar_t> wide(size_t(wp > 0 && msg == WM_GETTEXT ? wp : 65536), L'\0');
+    DWORD_PTR got = 0;
+    if (!hwnd || !SendMessageTimeoutW(hwnd, msg, msg == WM_GETTEXT ? WPARAM(wide.size()) : wp,
+                                      reinterpret_cast<LPARAM>(wide.data()), SMTO_ABORTIFHUNG,
+                                      10000, &got))
+        return -1;
+    const int length = int(LRESULT(got));
+    if (length <= 0) {
+        text.clear();
+        return length;
+    }
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    text.assign(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, &text[0], n, nullptr, nullptr);
+    return length;
+}
+
+struct FindChild {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<FindChild*>(lp);
+    if (GetDlgCtrlID(hwnd) != f->id) return TRUE;
+    f->found = hwnd;
+    return FALSE;
+}
+
+struct FindTop {
+    DWORD pid;
+    HWND except;
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTop(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<FindTop*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[64] = {};
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (pid != f->pid || hwnd == f->except || !IsWindowVisible(hwnd) ||
+        lstrcmpiA(cls, f->className) != 0)
+        return TRUE;
+    f->found = hwnd;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectStatics(HWND hwnd, LPARAM lp) {
+    char cls[32] = {};
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") != 0) return TRUE;
+    std::string text;
+    if (AskText(hwnd, WM_GETTEXT, 4096, text) <= 0) return TRUE;
+    auto* out = reinterpret_cast<std::string*>(lp);
+    if (!out->empty()) *out += '\n';
+    *out += text;
+    return TRUE;
+}
+
+void MouseButton(DWORD flags) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+}
+
+void ClickAtScreen(POINT at) {
+    SetCursorPos(at.x, at.y);
+    Sleep(30);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    Sleep(30);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+}  // namespace
+
+std::string DarvexExePath() {
+    char buffer[MAX_PATH * 2];
+    DWORD n = GetEnvironmentVariableA("DARVEX_EXE", buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer) return std::string(buffer, n);
+    n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    std::string path(buffer, n < sizeof buffer ? n : 0);
+    for (int up = 0; up < 3; ++up) {  // the program, tests\ui, tests
+        size_t slash = path.find_last_of("\\/");
+        if (slash == std::string::npos) return "darvex.exe";
+        path.resize(slash);
+    }
+    return path + "\\ui\\darvex.exe";
+}
+
+DarvexDriver::~DarvexDriver() {
+    if (process_.hProcess) {
+        Close(5000);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+}
+
+bool DarvexDriver::Start(const std::string& exe, const std::string& folder, DWORD timeoutMs) {
+    const std::string copy = folder + "\\darvex.exe";
+    if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) return false;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::string command = "\"" + copy + "\"";
+    if (!CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &si, &process_))
+        return false;
+    WaitForInputIdle(process_.hProcess, timeoutMs);
+    return WaitFor(
+        [&] {
+            FindTop f{process_.dwProcessId, nullptr, DARVEX_MAIN_CLASS, nullptr};
+            EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
+            window_ = f.found;
+            return window_ != nullptr;
+        },
+        timeoutMs);
+}
+
+bool DarvexDriver::Running() const { return ExitCode() == STILL_ACTIVE; }
+
+DWORD DarvexDriver::ExitCode() const {
+    DWORD code = 0;
+    if (!process_.hProcess || !GetExitCodeProcess(process_.hProcess, &code)) return 0;
+    return code;
+}
+
+HWND DarvexDriver::Control(int id) const {
+    if (!window_) return nullptr;
+    FindChild f{id, nullptr};
+    EnumChildWindows(window_, MatchChild, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+std::string DarvexDriver::Text(int id) const {
+    HWND c = Control(id);
+    LRESULT length = Ask(c, WM_GETTEXTLENGTH);
+    std::string text;
+    if (length >= 0) AskText(c, WM_GETTEXT, WPARAM(length) + 1, text);
+    return text;
+}
+
+bool DarvexDriver::Enabled(int id) const {
+    HWND c = Control(id);
+    return c && IsWindowEnabled(c);
+}
+
+int DarvexDriver::ListCount(int id) const { return int(Ask(Control(id), LB_GETCOUNT)); }
+
+std::string DarvexDriver::ListItem(int id, int row) const {
+    std::string text;
+    AskText(Control(id), LB_GETTEXT, WPARAM(row), text);
+    return text;
+}
+
+int DarvexDriver::ListIndex(int id) const {
+    LRESULT row = Ask(Control(id), LB_GETCURSEL);
+    return row < 0 ? -1 : int(row);
+}
+
+void DarvexDriver::Press(int id) { PostMessageA(Control(id), BM_CLICK, 0, 0); }
+
+bool DarvexDriver::RowPoint(int id, int row, POINT& client) const {
+    HWND c = Control(id);
+    if (!c || row < 0 || row >= ListCount(id)) return false;
+    LRESULT top = Ask(c, LB_GETTOPINDEX);
+    LRESULT height = Ask(c, LB_GETITEMHEIGHT, 0);
+    RECT r;
+    GetClientRect(c, &r);
+    const int visible = height > 0 ? int(r.bottom / height) : 0;
+    if (row < top || row >= top + visible) {
+        Ask(c, LB_SETTOPINDEX, WPARAM(row));  // scroll the row into view, as a user would
+        top = Ask(c, LB_GETTOPINDEX);
+    }
+    client.x = r.right / 2;
+    client.y = int((row - top) * height + height / 2);
+    return true;
+}
+
+void DarvexDriver::PressRow(int id, int row) {
+    POINT at;
+    if (!RowPoint(id, row, at)) return;
+    HWND c = Control(id);
+    PostMessageA(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(c, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// The marker: a harmless new text limit for txtFind, which only the program's own loop can
+// hand to the control, after whatever was posted before it.
+bool DarvexDriver::Sync(DWORD timeoutMs) {
+    HWND marker = Control(IDC_TXT_FIND);
+    if (!marker) return false;
+    const LPARAM limit = LPARAM(0x7FFFFF00 + (++syncSerial_ % 0xF0));
+    PostMessageA(marker, EM_SETLIMITTEXT, WPARAM(limit), 0);
+    return WaitFor([&] { return Ask(marker, EM_GETLIMITTEXT) == limit; }, timeoutMs);
+}
+
+void DarvexDriver::Click(int id) {
+    HWND c = Control(id);
+    if (!c) return;
+    RECT r;
+    GetWindowRect(c, &r);
+    ClickAtScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+void DarvexDriver::ClickRow(int id, int row) {
+    POINT at;
+    if (!RowPoint(id, row, at)) return;
+    ClientToScreen(Control(id), &at);
+    ClickAtScreen(at);
+}
+
+bool DarvexDriver::WaitFor(const std::function<bool()>& done, DWORD timeoutMs) const {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(20);
+    }
+}
+
+HWND DarvexDriver::FindDialog() const {
+    FindTop f{process_.dwProcessId, window_, "#32770", nullptr};
+    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+std::string DarvexDriver::DialogText(HWND dialog) const {
+    std::string text;
+    EnumChildWindows(dialog, CollectStatics, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+void DarvexDriver::Dismiss(HWND dialog) {
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
+    else PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool DarvexDriver::Responding(DWORD timeoutMs) const {
+    DWORD_PTR result = 0;
+    return window_ &&
+           SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+}
+
+bool DarvexDriver::Close(DWORD timeoutMs) {
+    if (!process_.hProcess || !Running()) return true;
+    for (int i = 0; i < 3; ++i) {  // a message box or frmAbout first, as a user would
+        HWND dialog = FindDialog();
+        if (!dialog) break;
+        Dismiss(dialog);
+        WaitFor([&] { return !IsWindow(dialog); }, 2000);
+    }
+    if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0) return true;
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
+    return false;
+}

@@ -1,1 +1,83 @@
-// placeholder
+// darvex.exe as a separate process, started in a folder and driven from outside.
+#include <gtest/gtest.h>
+
+#include "ControlIds.h"
+#include "DarvexDriver_win.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+
+namespace {
+
+PodSpec Cars() {
+    PodSpec s;
+    s.volume = "CARS";
+    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
+                 {"ART\\SELECT.PCX", "pcx"},         {"README.TXT", "read me"}};
+    return s;
+}
+
+TEST(EndToEndTest, StartsInItsFolderLoadsAnArchiveAndFollowsTheUsersClicks) {
+    TempFolder folder{"GAME"};
+    ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(Cars())));
+    ASSERT_TRUE(SaveFile(folder.Child("NOTES.TXT").string(), "not an archive"));
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path())) << DarvexExePath();
+
+    EXPECT_EQ(d.ListCount(IDC_FILE_PODS), 1);
+    EXPECT_EQ(d.ListItem(IDC_FILE_PODS, 0), "CARS.POD");
+    EXPECT_EQ(d.ListIndex(IDC_FILE_PODS), 0);
+    EXPECT_TRUE(d.Enabled(IDC_CMD_LOAD));
+    EXPECT_EQ(d.Text(IDC_LBL_STATUS), "Ready");
+
+    d.Click(IDC_CMD_LOAD);
+    ASSERT_TRUE(d.WaitFor([&] { return d.Text(IDC_LBL_TOTAL_FILE) == "Total Files: 4"; }));
+    EXPECT_EQ(d.Text(IDC_LBL_FORMAT), "Format: POD2");
+    EXPECT_EQ(d.ListCount(IDC_LST_NAME), 4);
+    EXPECT_EQ(d.ListItem(IDC_LST_NAME, 1), "TRUCK\\RAM.BIN");
+    EXPECT_EQ(d.ListItem(IDC_LST_SIZE, 1), "9");
+    EXPECT_EQ(d.Text(IDC_TXT_RES_FILE), "CARS.lst");
+    EXPECT_FALSE(d.Enabled(IDC_CMD_EXTRACT_SEL));
+
+    d.ClickRow(IDC_LST_NAME, 1);
+    ASSERT_TRUE(d.WaitFor([&] { return d.ListIndex(IDC_LST_OFFSET) == 1; }));
+    EXPECT_EQ(d.ListIndex(IDC_LST_SIZE), 1);
+    EXPECT_TRUE(d.Enabled(IDC_CMD_EXTRACT_SEL));
+
+    d.ClickRow(IDC_LST_SIZE, 3);  // the size column goes back to the name list's row
+    ASSERT_TRUE(d.Sync());
+    EXPECT_EQ(d.ListIndex(IDC_LST_SIZE), 1);
+    EXPECT_EQ(d.ListIndex(IDC_LST_NAME), 1);
+
+    d.Press(IDC_CMD_EXTRACT_SEL);
+    ASSERT_TRUE(d.Sync());
+    bool ok = false;
+    EXPECT_EQ(LoadFile(folder.Child("TRUCK\\RAM.BIN").string(), &ok), "ram bytes");
+    EXPECT_TRUE(ok);
+
+    EXPECT_TRUE(d.Close());
+    EXPECT_EQ(d.ExitCode(), 0u);
+}
+
+TEST(EndToEndTest, ADamagedArchiveShowsItsErrorBoxAndTheProgramGoesOn) {
+    TempFolder folder{"GAME"};
+    std::string cut = BuildPod(Cars());
+    cut.resize(size_t(RecordPos(3)));  // ends inside the records
+    ASSERT_TRUE(SaveFile(folder.Child("CUT.POD").string(), cut));
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
+
+    d.Press(IDC_CMD_LOAD);
+    ASSERT_TRUE(d.Sync());  // the message box's own loop takes the marker
+    HWND box = nullptr;
+    ASSERT_TRUE(d.WaitFor([&] { return (box = d.FindDialog()) != nullptr; }, 5000));
+    EXPECT_NE(d.DialogText(box).find("An Unknown Error Occured While Opening: "), std::string::npos)
+        << d.DialogText(box);
+    d.Dismiss(box);
+    ASSERT_TRUE(d.Sync());
+    EXPECT_EQ(d.FindDialog(), nullptr);
+    EXPECT_TRUE(d.Responding());
+    EXPECT_EQ(d.Text(IDC_LBL_STATUS), "Ready");
+    EXPECT_TRUE(d.Close());
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Drives a darvex.exe process from outside, as a user would: it starts the program in a
+// folder, finds its window and controls by their ids (ControlIds.h), clicks, and reads back
+// what the window shows. Reusable by any Windows test program:
+//
+//     DarvexDriver d;
+//     d.Start(DarvexExePath(), folder);     // copies darvex.exe into folder and runs it there
+//     d.Press(IDC_CMD_LOAD); d.Sync();       // click Load, wait until its handling has ended
+//     HWND box = d.FindDialog();             // a message box, if the load showed one
+//     if (box) { d.DialogText(box); d.Dismiss(box); }
+//     d.Text(IDC_LBL_STATUS); d.ListCount(IDC_LST_NAME); d.Responding();
+//     d.Close();                             // WM_CLOSE; ends the process if it hangs
+//
+// Press/PressRow post their clicks to the control, and Sync posts a marker behind them: the
+// program's own loop takes both in order, so Sync returns only once every handler the clicks
+// ran has ended (or a modal dialog or message box runs its own loop). Click/ClickRow move the
+// real mouse pointer and press its button instead; follow them with WaitFor on what the
+// click should change.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// darvex.exe of this build: $DARVEX_EXE, or ui\darvex.exe two folders above the test program.
+std::string DarvexExePath();
+
+class DarvexDriver {
+public:
+    DarvexDriver() = default;
+    ~DarvexDriver();
+    DarvexDriver(const DarvexDriver&) = delete;
+    DarvexDriver& operator=(const DarvexDriver&) = delete;
+
+    // Copies `exe` into `folder` as darvex.exe, starts it there and waits for its window.
+    bool Start(const std::string& exe, const std::string& folder, DWORD timeoutMs = 30000);
+    HWND Window() const { return window_; }
+    bool Running() const;
+    DWORD ExitCode() const;  // STILL_ACTIVE while it runs
+
+    HWND Control(int id) const;  // at any depth inside frmMain
+    std::string Text(int id) const;
+    bool Enabled(int id) const;
+    int ListCount(int id) const;
+    std::string ListItem(int id, int row) const;
+    int ListIndex(int id) const;
+
+    void Press(int id);                // a click on a button, through the program's queue
+    void PressRow(int id, int row);    // a click on a row of a list, through the queue
+    bool Sync(DWORD timeoutMs = 60000);  // false when the program did not get there in time
+
+    void Click(int id);               // the real pointer: move, press, release
+    void ClickRow(int id, int row);
+    bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) const;
+
+    // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
+    HWND FindDialog() const;
+    std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between
+    void Dismiss(HWND dialog);                  // presses its OK button
+    bool IsEnabledWindow() const { return window_ && IsWindowEnabled(window_); }
+
+    // Whether the program's loop answers a message within `timeoutMs`.
+    bool Responding(DWORD timeoutMs = 5000) const;
+    // Asks the program to close; ends the process if it has not ended after `timeoutMs`.
+    // True when it ended by itself.
+    bool Close(DWORD timeoutMs = 10000);
+
+private:
+    bool RowPoint(int id, int row, POINT& client) const;
+
+    PROCESS_INFORMATION process_ = {};
+    HWND window_ = nullptr;
+    unsigned syncSerial_ = 0;
+};

@@ -1,0 +1,52 @@
+// Helpers for tests of the real window in the test process.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "Win32Controls_win.h"
+
+// Handles the messages waiting now, then returns.
+inline void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Handles messages until `done` holds or `ms` have passed; returns whether `done` held.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages();
+        if (done()) return true;
+        if (GetTickCount() - start >= ms) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+inline void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+inline int SelectedRow(HWND list) {
+    LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    return row == LB_ERR ? -1 : int(row);
+}
+
+inline int RowCount(HWND list) { return int(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
+
+// A user's click on a visible row: the list's own mouse handling selects it and notifies.
+inline void ClickRow(HWND list, int row) {
+    RECT r;
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(list, WM_LBUTTONUP, 0, at);
+}
+
+// A user's click on a button, through the button's own handling.
+inline void ClickButton(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
