@@ -29,7 +29,10 @@ run "native core tests" ctest --test-dir "$out/native" --output-on-failure
 for exe in "$out"/win32/tests/*.exe "$out"/win32/tests/*/*.exe; do
   [ -f "$exe" ] || continue
   if [ "$(basename "$exe")" = "ui_tests.exe" ]; then
+    # A Wine session keeps the display it began with: let the one before end, and this one too.
+    wineserver -w
     run "windows $(basename "$exe") (wine, xvfb)" bash scripts/with-display.sh bash scripts/wine-run.sh "$exe"
+    wineserver -w
   else
     run "windows $(basename "$exe") (wine)" bash scripts/wine-run.sh "$exe"
   fi
