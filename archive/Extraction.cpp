@@ -14,24 +14,23 @@ namespace {
 const size_t kCopyBufferSize = size_t(1) << 20;  // FileData's fixed size while copying
 
 // Writes entry `entry` (1 to TotalFiles of a directory that belongs to PodPath) to its output
-// path. False when it was not written: an unsafe name, a size or offset that is negative or
-// reaches beyond the end of the archive, or a file that cannot be read or written. The file
-// that was at the output path then stays as it was.
-bool ExtractEntry(PodData& pod, const std::string& appFolder, int32_t entry) {
+// path, reading it from `archive`, the file at PodPath opened once for the whole command.
+// False when it was not written: an unsafe name, a size or offset that is negative or reaches
+// beyond the end of the archive, or a file that cannot be read or written. The file that was
+// at the output path then stays as it was.
+bool ExtractEntry(PodData& pod, const std::string& appFolder, int32_t entry,
+                  files::InputFile& archive, int64_t archiveSize) {
     const size_t k = size_t(entry - 1);
     const std::string& name = pod.FileName[k];
     const int64_t size = pod.FileSize[k];
     const int64_t offset = pod.FileOffset[k];
     if (!IsSafeRelativeName(name) || size < 0 || offset < 0) return false;
-
-    files::InputFile archive;
-    if (!archive.Open(pod.PodPath) || offset + size > archive.Size()) return false;
+    if (!archive.IsOpen() || offset + size > archiveSize) return false;
     if (pod.FileData.size() != kCopyBufferSize) pod.FileData.assign(kCopyBufferSize, '\0');
 
     files::OutputFile out;
     if (!out.Create(files::JoinPath(appFolder, name))) return false;
     if (!out.CopyFrom(archive, offset, size, pod.FileData)) return false;  // `out` discards
-    archive.Close();
     return out.Commit();
 }
 
@@ -65,7 +64,9 @@ void PodArchive::ExtractFile(int32_t entry) {
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (directoryIsPodPath_ && entry >= 1 && entry <= pod_.TotalFiles) {
         ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
-        if (ExtractEntry(pod_, appFolder_, entry)) failed = 0;
+        files::InputFile archive;
+        archive.Open(pod_.PodPath);
+        if (ExtractEntry(pod_, appFolder_, entry, archive, archive.Size())) failed = 0;
     }
     ui_.shell.SetStatus(ClosingStatus(failed, 1));
     ui_.shell.SetBusyPointer(false);
@@ -76,9 +77,12 @@ void PodArchive::ExtractAll() {
     ui_.shell.SetBusyPointer(true);
     const int32_t total = directoryIsPodPath_ ? pod_.TotalFiles : 0;
     int32_t failed = 0;
+    files::InputFile archive;
+    if (total > 0) archive.Open(pod_.PodPath);
+    const int64_t archiveSize = archive.Size();
     for (int32_t i = 1; i <= total; ++i) {
         ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(i - 1)]);
-        if (!ExtractEntry(pod_, appFolder_, i)) ++failed;
+        if (!ExtractEntry(pod_, appFolder_, i, archive, archiveSize)) ++failed;
     }
     ui_.shell.SetStatus(ClosingStatus(failed, total));
     ui_.shell.SetBusyPointer(false);

@@ -66,6 +66,8 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
+    bool unnamed_ = false;  // the temporary file has no name until Commit links it in
+    bool LinkUnnamed();
 #endif
 };
 

@@ -66,12 +66,19 @@ void InputFile::Close() {
 
 OutputFile::~OutputFile() { Discard(); }
 
+// The temporary file is made without a name in the target's folder where the system allows
+// it (O_TMPFILE), and gets the target's name only once it is complete: nothing is left behind
+// if the program stops part-way, and a new file costs one name, not two.
 bool OutputFile::Create(const std::string& path) {
     Discard();
     target_ = Native(path);
     temp_ = target_ + kTempSuffix;
     failed_ = false;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    size_t slash = target_.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+    fd_ = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return fd_ >= 0;
 }
 
@@ -122,12 +129,54 @@ bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, std::vect
     return true;
 }
 
+// Gives the unnamed temporary file the target's name, replacing a file already there through
+// a named temporary file. Where the system cannot name it (no /proc), its bytes are copied to
+// a named temporary file instead. The named temporary file, if any, is left for Commit.
+bool OutputFile::LinkUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_.clear();
+        return true;
+    }
+    if (errno == EEXIST) {
+        ::unlink(temp_.c_str());  // a leftover of an earlier run
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    struct stat st;
+    int named = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (named < 0) return false;
+    bool ok = ::fstat(fd_, &st) == 0;
+    off_t from = 0;
+    while (ok && from < st.st_size) {
+        ssize_t put = ::copy_file_range(fd_, &from, named, nullptr, size_t(st.st_size - from), 0);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+    }
+    if (::close(named) != 0 || !ok) {
+        ::unlink(temp_.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool OutputFile::Commit() {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && ::close(fd_) == 0;
-    fd_ = -1;
+    bool ok = !failed_;
+    if (unnamed_) {
+        ok = ok && LinkUnnamed();
+        bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!closed && ok) {  // what was linked may not hold what was written
+            ::unlink(temp_.empty() ? target_.c_str() : temp_.c_str());
+            ok = false;
+        }
+        if (ok && temp_.empty()) return true;  // linked straight in as the target
+    } else {
+        ok = ::close(fd_) == 0 && ok;
+        fd_ = -1;
+    }
     ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) ::unlink(temp_.c_str());
+    if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     return ok;
 }
@@ -136,7 +185,7 @@ void OutputFile::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        ::unlink(temp_.c_str());
+        if (!unnamed_) ::unlink(temp_.c_str());
     }
     temp_.clear();
 }

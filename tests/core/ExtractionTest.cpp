@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ArchiveFixture.h"
+#include "PodFileWriter.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -160,6 +161,24 @@ TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
             << entry;
     }
     EXPECT_EQ(Tree(folder.Path()), before);
+}
+
+// The benchmark's archives are written to disk piece by piece; they extract like built ones.
+TEST_F(ExtractionTest, AnArchiveWrittenPieceByPieceExtractsTheSameBytes) {
+    PodSpec spec;
+    spec.entries = {{"S\\ONE.BIN", Pattern((size_t(5) << 19) + 3, 11)}, {"S\\TWO.BIN", ""},
+                    {"THREE.BIN", Pattern(999, 12)}};
+    std::vector<PodFileEntry> layout;
+    for (const PodEntry& e : spec.entries) layout.push_back({e.name, int64_t(e.data.size())});
+    ASSERT_TRUE(WritePodFile(folder.Child("STREAM.POD").string(), layout,
+                             [&](size_t entry, int64_t at, char* out, size_t size) {
+                                 spec.entries[entry].data.copy(out, size, size_t(at));
+                             }));
+    archive.LoadPod("STREAM.POD");
+    ASSERT_EQ(archive.Data().TotalFiles, 3);
+    archive.ExtractAll();
+    for (int i = 1; i <= 3; ++i) ExpectEntry(spec, i);
+    EXPECT_EQ(form.shell.status, "Ready");
 }
 
 // Records whose size or offset is negative or whose range leaves the archive: the entry is
