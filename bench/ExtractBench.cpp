@@ -208,6 +208,7 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
         walked = std::min(walked, TarExtract(work, tag, walkedTar));
     }
     fs::remove(walkedTar);
+    fs::remove(tarFile);
     std::printf("Extract All, %d entries, %.1f MiB in 100 folders: Darvex %.3f s, GNU tar %.3f s, "
                 "ratio %.2f (tar of the same files in folder-walk order: %.3f s)\n",
                 count, MiB(double(TotalSize(entries))), darvex, tar, darvex / tar, walked);
@@ -322,6 +323,7 @@ int main(int argc, char** argv) {
     std::printf("Darvex extraction benchmark: work folder %s, best of %d rounds\n",
                 work.c_str(), rounds);
     CompareWithTar(work, "LARGE", 20000, 26843, rounds);  // about 256 MiB
+    fs::remove(work / "LARGE.POD");
     CompareWithTar(work, "SMALL", 200000, 2048, rounds);  // 0 to 2 KiB each
     LoadAndSelect(work, rounds);
     PeakMemory(work, self);
