@@ -7,7 +7,8 @@
 //                [--samples FOLDER --sample-count N]
 //
 // --failures keeps every input that crashed, hung or escaped; --samples writes the first
-// damaged archives as SAMPLE01.POD ... for a run through the real program.
+// damaged archives of a run with that seed as SAMPLE01.POD ..., for a run through the real
+// program.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -373,6 +374,7 @@ int main(int argc, char** argv) {
             char name[32];
             std::snprintf(name, sizeof name, "SAMPLE%02d.POD", i);
             SaveFile((fs::path(opt.samples) / name).string(), DamagedArchive(rng, good));
+            rng();  // the child's seed in a run: sample n is input n of a run with this seed
         }
         std::printf("soak: %d samples written to %s\n", opt.sampleCount, opt.samples.c_str());
         return 0;
