@@ -238,6 +238,35 @@ bool DarvexDriver::WaitFor(const std::function<bool()>& done, DWORD timeoutMs) c
     }
 }
 
+bool DarvexDriver::Activate() {
+    if (!window_) return false;
+    SetForegroundWindow(window_);
+    return WaitFor([&] { return GetForegroundWindow() == window_; }, 5000);
+}
+
+void DarvexDriver::PressKey(WORD key, bool shift) {
+    std::vector<INPUT> keys;
+    auto add = [&](WORD vk, bool up) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        keys.push_back(in);
+    };
+    if (shift) add(VK_SHIFT, false);
+    add(key, false);
+    add(key, true);
+    if (shift) add(VK_SHIFT, true);
+    SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+int DarvexDriver::FocusedId() const {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(process_.dwThreadId, &info) || !info.hwndFocus) return 0;
+    return GetDlgCtrlID(info.hwndFocus);
+}
+
 HWND DarvexDriver::FindDialog() const {
     FindTop f{process_.dwProcessId, window_, "#32770", nullptr};
     EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));

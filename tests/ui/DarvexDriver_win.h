@@ -53,6 +53,11 @@ public:
     void ClickRow(int id, int row);
     bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) const;
 
+    // The keyboard: brings frmMain to the front, presses keys, reads which control has focus.
+    bool Activate();
+    void PressKey(WORD key, bool shift = false);
+    int FocusedId() const;  // 0 when no control of the program has the focus
+
     // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
     HWND FindDialog() const;
     std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between

@@ -58,6 +58,31 @@ TEST(EndToEndTest, StartsInItsFolderLoadsAnArchiveAndFollowsTheUsersClicks) {
     EXPECT_EQ(d.ExitCode(), 0u);
 }
 
+TEST(EndToEndTest, TabAndShiftTabMoveTheFocusAndSpacePressesTheFocusedButton) {
+    TempFolder folder{"GAME"};
+    ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(Cars())));
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
+    ASSERT_TRUE(d.Activate());
+    ASSERT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_FILE_PODS; }, 5000));
+
+    // Before a load the other commands are disabled and Tab passes them by.
+    const int forward[] = {IDC_CMD_LOAD, IDC_LST_NAME, IDC_CMD_ABOUT, IDC_FILE_PODS};
+    for (int id : forward) {
+        d.PressKey(VK_TAB);
+        EXPECT_TRUE(d.WaitFor([&] { return d.FocusedId() == id; }, 5000)) << id;
+    }
+    d.PressKey(VK_TAB, true);
+    EXPECT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_CMD_ABOUT; }, 5000));
+
+    d.PressKey(VK_SPACE);
+    HWND about = nullptr;
+    ASSERT_TRUE(d.WaitFor([&] { return (about = d.FindDialog()) != nullptr; }, 5000));
+    EXPECT_NE(d.DialogText(about).find("Darvex"), std::string::npos);
+    d.Dismiss(about);
+    EXPECT_TRUE(d.Close());
+}
+
 TEST(EndToEndTest, ADamagedArchiveShowsItsErrorBoxAndTheProgramGoesOn) {
     TempFolder folder{"GAME"};
     std::string cut = BuildPod(Cars());
