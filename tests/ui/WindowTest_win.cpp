@@ -211,9 +211,12 @@ TEST_F(WindowTest, CommandsInsideTheFramesReachTheirHandlersAndLeaveTheirLastSta
     EXPECT_EQ(Text(IDC_LBL_STATUS), "Found HORN");
     EXPECT_EQ(Rows(), (std::vector<int>{4, 4, 4}));
 
-    SetWindowTextA(C(IDC_TXT_RES_FILE), "NAMES.lst");
+    SetWindowTextA(C(IDC_TXT_RES_FILE), "NAMES");
     ClickButton(C(IDC_CMD_MAKE_RES_FILE));
-    EXPECT_TRUE(std::filesystem::exists(folder.Child("NAMES.lst")));
+    EXPECT_EQ(Text(IDC_LBL_STATUS), "Response File NAMES.lst Was Created Successfully.");
+    EXPECT_EQ(LoadFile(folder.Child("NAMES.lst").string()),
+              "TRUCK\\BIGFOOT.BIN\r\nTRUCK\\RAM.BIN\r\nART\\SELECT.PCX\r\nREADME.TXT\r\n"
+              "SOUND\\HORN.WAV\r\nSOUND\\CRASH.WAV\r\n");
 
     ClickButton(C(IDC_CMD_EXTRACT_SEL));
     bool ok = false;
