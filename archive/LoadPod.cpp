@@ -33,9 +33,9 @@ bool ReadEntries(files::InputFile& file, int32_t count, Directory& dir) {
     dir.names.reserve(size_t(count));
     pod2::NameSplitter splitter(count, dir.names);
     int64_t at = pod2::NameTableOffset(count);
-    buffer.resize(kNameChunk);
+    buffer.resize(size_t(std::min<int64_t>(int64_t(kNameChunk), fileSize - at)));
     while (!splitter.Done()) {
-        size_t want = size_t(std::min<int64_t>(int64_t(kNameChunk), fileSize - at));
+        size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), fileSize - at));
         if (want == 0 || !file.ReadAt(at, buffer.data(), want)) return false;
         splitter.Feed(buffer.data(), want);
         at += int64_t(want);

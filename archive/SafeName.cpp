@@ -36,7 +36,8 @@ bool IsDeviceComponent(const std::string& c) {
     if (base.size() == 4) {
         std::string stem = base.substr(0, 3);
         unsigned char digit = static_cast<unsigned char>(base[3]);
-        bool numbered = (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+        // Windows reserves COM0 and LPT0 as well as 1 to 9.
+        bool numbered = (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
         if (numbered && (EqualsNoCase(stem, "COM") || EqualsNoCase(stem, "LPT"))) return true;
     }
     return false;

@@ -62,6 +62,8 @@ const NameCase kNames[] = {
     {"console output in mixed case", "ConOut$", kRefused},
     {"first serial port", "COM1", kRefused},
     {"last parallel port", "lpt9", kRefused},
+    {"serial port zero", "COM0", kRefused},
+    {"parallel port zero with extension", "lpt0.txt", kRefused},
     {"serial port, superscript one", "COM\xB9", kRefused},
     {"serial port, superscript two", "com\xB2", kRefused},
     {"parallel port, superscript three", "LPT\xB3", kRefused},
