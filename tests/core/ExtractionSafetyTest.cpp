@@ -15,15 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> Tree(const fs::path& root) {
-    std::set<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        std::string rel = fs::relative(e.path(), root).generic_string();
-        out.insert(e.is_directory() ? rel + "/" : rel);
-    }
-    return out;
-}
-
 // Names that would reach outside the folder they are joined to, or open a device, with
 // both separators; several carry folders, so a folder made for them would show.
 const char* const kHostile[] = {

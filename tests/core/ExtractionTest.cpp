@@ -41,16 +41,6 @@ PodSpec Garage() {
     return s;
 }
 
-// Everything under `root`, as relative paths with '/' and a trailing '/' for folders.
-std::set<std::string> Tree(const fs::path& root) {
-    std::set<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        std::string rel = fs::relative(e.path(), root).generic_string();
-        out.insert(e.is_directory() ? rel + "/" : rel);
-    }
-    return out;
-}
-
 class ExtractionTest : public ::testing::Test, public ArchiveFixture {
 protected:
     void Load(const PodSpec& spec, const std::string& name = "GARAGE.POD") {

@@ -36,3 +36,12 @@ fs::path TempFolder::Child(const std::string& relative) const {
         if (c == '\\') c = '/';
     return path_ / fs::path(r);
 }
+
+std::set<std::string> Tree(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).generic_string();
+        out.insert(e.is_directory() ? rel + "/" : rel);
+    }
+    return out;
+}

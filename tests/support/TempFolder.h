@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 class TempFolder {
@@ -23,3 +24,6 @@ private:
     std::filesystem::path root_;
     std::filesystem::path path_;
 };
+
+// Everything under `root`, as relative paths with '/' and a trailing '/' for folders.
+std::set<std::string> Tree(const std::filesystem::path& root);
