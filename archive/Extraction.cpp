@@ -14,12 +14,13 @@ namespace {
 const size_t kCopyBufferSize = size_t(1) << 20;  // FileData's fixed size while copying
 
 // Writes entry `entry` (1 to TotalFiles of a directory that belongs to PodPath) to its output
-// path, reading it from `archive`, the file at PodPath opened once for the whole command.
+// path, reading it from `archive`, the file at PodPath opened once for the whole command, and
+// writing it into `folders`, held for the whole command too.
 // False when it was not written: an unsafe name, a size or offset that is negative or reaches
 // beyond the end of the archive, or a file that cannot be read or written. The file that was
 // at the output path then stays as it was.
 bool ExtractEntry(PodData& pod, const std::string& appFolder, int32_t entry,
-                  files::InputFile& archive, int64_t archiveSize) {
+                  files::InputFile& archive, int64_t archiveSize, files::OutputFolders& folders) {
     const size_t k = size_t(entry - 1);
     const std::string& name = pod.FileName[k];
     const int64_t size = pod.FileSize[k];
@@ -29,7 +30,7 @@ bool ExtractEntry(PodData& pod, const std::string& appFolder, int32_t entry,
     if (pod.FileData.size() != kCopyBufferSize) pod.FileData.assign(kCopyBufferSize, '\0');
 
     files::OutputFile out;
-    if (!out.Create(files::JoinPath(appFolder, name))) return false;
+    if (!out.Create(files::JoinPath(appFolder, name), folders)) return false;
     if (!out.CopyFrom(archive, offset, size, pod.FileData)) return false;  // `out` discards
     return out.Commit();
 }
@@ -66,7 +67,8 @@ void PodArchive::ExtractFile(int32_t entry) {
         ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
         files::InputFile archive;
         archive.Open(pod_.PodPath);
-        if (ExtractEntry(pod_, appFolder_, entry, archive, archive.Size())) failed = 0;
+        files::OutputFolders folders;
+        if (ExtractEntry(pod_, appFolder_, entry, archive, archive.Size(), folders)) failed = 0;
     }
     ui_.shell.SetStatus(ClosingStatus(failed, 1));
     ui_.shell.SetBusyPointer(false);
@@ -80,9 +82,10 @@ void PodArchive::ExtractAll() {
     files::InputFile archive;
     if (total > 0) archive.Open(pod_.PodPath);
     const int64_t archiveSize = archive.Size();
+    files::OutputFolders folders;
     for (int32_t i = 1; i <= total; ++i) {
         ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(i - 1)]);
-        if (!ExtractEntry(pod_, appFolder_, i, archive, archiveSize)) ++failed;
+        if (!ExtractEntry(pod_, appFolder_, i, archive, archiveSize, folders)) ++failed;
     }
     ui_.shell.SetStatus(ClosingStatus(failed, total));
     ui_.shell.SetBusyPointer(false);

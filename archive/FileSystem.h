@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace files {
@@ -39,6 +40,25 @@ private:
 #endif
 };
 
+// The folders that files are written into, each opened once for the length of one command, so
+// that writing many files into the same folders does not walk each folder's path again for
+// every file. Natively a small set of folder descriptors; on Windows it holds nothing. Files
+// created through it must be committed or discarded before it goes.
+class OutputFolders {
+public:
+    OutputFolders() = default;
+    ~OutputFolders();
+    OutputFolders(const OutputFolders&) = delete;
+    OutputFolders& operator=(const OutputFolders&) = delete;
+
+private:
+    friend class OutputFile;
+#ifndef _WIN32
+    int Open(const std::string& folder);  // a descriptor of `folder` (native), -1 on failure
+    std::unordered_map<std::string, int> open_;
+#endif
+};
+
 // A new content for a file: written to a temporary file beside the target and moved over
 // the target only by Commit, so a failure part-way leaves the old file as it was.
 class OutputFile {
@@ -49,6 +69,7 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool Create(const std::string& path);
+    bool Create(const std::string& path, OutputFolders& folders);  // its folder from `folders`
     bool Write(const void* data, size_t size);
     // Appends `size` bytes of `in` read from `offset`. Where the platform cannot copy file to
     // file itself, the bytes pass through `buffer` (not empty; its size is the piece size), so
@@ -66,7 +87,10 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
+    int dir_ = -1;          // what target_ and temp_ are relative to: a folder or the working one
     bool unnamed_ = false;  // the temporary file has no name until Commit links it in
+    bool CreateIn(const std::string& folder);
+    bool LinkAs(const std::string& name);
     bool LinkUnnamed();
 #endif
 };

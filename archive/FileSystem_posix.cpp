@@ -66,19 +66,50 @@ void InputFile::Close() {
 
 OutputFile::~OutputFile() { Discard(); }
 
+OutputFolders::~OutputFolders() {
+    for (const auto& folder : open_) ::close(folder.second);
+}
+
+int OutputFolders::Open(const std::string& folder) {
+    auto found = open_.find(folder);
+    if (found != open_.end()) return found->second;
+    const size_t kMostOpen = 256;  // stays well inside the usual limit of 1024 descriptors
+    if (open_.size() >= kMostOpen) {
+        for (const auto& held : open_) ::close(held.second);
+        open_.clear();
+    }
+    int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) open_.emplace(folder, fd);
+    return fd;
+}
+
+bool OutputFile::Create(const std::string& path) {
+    Discard();
+    dir_ = AT_FDCWD;
+    target_ = Native(path);
+    size_t slash = target_.rfind('/');
+    return CreateIn(slash == std::string::npos ? "." : target_.substr(0, slash + 1));
+}
+
+bool OutputFile::Create(const std::string& path, OutputFolders& folders) {
+    Discard();
+    std::string native = Native(path);
+    size_t slash = native.rfind('/');
+    dir_ = folders.Open(slash == std::string::npos ? "." : native.substr(0, slash + 1));
+    if (dir_ < 0) return false;
+    target_ = native.substr(slash + 1);
+    return CreateIn(".");
+}
+
 // The temporary file is made without a name in the target's folder where the system allows
 // it (O_TMPFILE), and gets the target's name only once it is complete: nothing is left behind
 // if the program stops part-way, and a new file costs one name, not two.
-bool OutputFile::Create(const std::string& path) {
-    Discard();
-    target_ = Native(path);
+bool OutputFile::CreateIn(const std::string& folder) {
     temp_ = target_ + kTempSuffix;
     failed_ = false;
-    size_t slash = target_.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-    fd_ = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    fd_ = ::openat(dir_, folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
-    if (!unnamed_) fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (!unnamed_) fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return fd_ >= 0;
 }
 
@@ -129,21 +160,29 @@ bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, std::vect
     return true;
 }
 
+// Gives the unnamed temporary file `name` in its folder: through the descriptor itself where the
+// system permits it (AT_EMPTY_PATH), else through its entry in /proc/self/fd.
+bool OutputFile::LinkAs(const std::string& name) {
+    if (::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Gives the unnamed temporary file the target's name, replacing a file already there through
 // a named temporary file. Where the system cannot name it (no /proc), its bytes are copied to
 // a named temporary file instead. The named temporary file, if any, is left for Commit.
 bool OutputFile::LinkUnnamed() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkAs(target_)) {
         temp_.clear();
         return true;
     }
     if (errno == EEXIST) {
-        ::unlink(temp_.c_str());  // a leftover of an earlier run
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        ::unlinkat(dir_, temp_.c_str(), 0);  // a leftover of an earlier run
+        return LinkAs(temp_);
     }
     struct stat st;
-    int named = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int named = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (named < 0) return false;
     bool ok = ::fstat(fd_, &st) == 0;
     off_t from = 0;
@@ -153,7 +192,7 @@ bool OutputFile::LinkUnnamed() {
         ok = put > 0;
     }
     if (::close(named) != 0 || !ok) {
-        ::unlink(temp_.c_str());
+        ::unlinkat(dir_, temp_.c_str(), 0);
         return false;
     }
     return true;
@@ -167,7 +206,7 @@ bool OutputFile::Commit() {
         bool closed = ::close(fd_) == 0;
         fd_ = -1;
         if (!closed && ok) {  // what was linked may not hold what was written
-            ::unlink(temp_.empty() ? target_.c_str() : temp_.c_str());
+            ::unlinkat(dir_, temp_.empty() ? target_.c_str() : temp_.c_str(), 0);
             ok = false;
         }
         if (ok && temp_.empty()) return true;  // linked straight in as the target
@@ -175,8 +214,8 @@ bool OutputFile::Commit() {
         ok = ::close(fd_) == 0 && ok;
         fd_ = -1;
     }
-    ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
+    ok = ok && ::renameat(dir_, temp_.c_str(), dir_, target_.c_str()) == 0;
+    if (!ok && !temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
     temp_.clear();
     return ok;
 }
@@ -185,7 +224,7 @@ void OutputFile::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        if (!unnamed_) ::unlink(temp_.c_str());
+        if (!unnamed_) ::unlinkat(dir_, temp_.c_str(), 0);
     }
     temp_.clear();
 }

@@ -61,6 +61,8 @@ void InputFile::Close() {
     handle_ = nullptr;
 }
 
+OutputFolders::~OutputFolders() = default;
+
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Create(const std::string& path) {
@@ -78,6 +80,8 @@ bool OutputFile::Create(const std::string& path) {
     handle_ = h;
     return true;
 }
+
+bool OutputFile::Create(const std::string& path, OutputFolders&) { return Create(path); }
 
 bool OutputFile::Write(const void* data, size_t size) {
     if (!handle_ || failed_) return false;
