@@ -45,10 +45,13 @@ std::string ClosingStatus(int32_t failed, int32_t tried) {
 
 void PodArchive::MakeFolders() {
     if (!directoryIsPodPath_) return;
-    // Many entries share their folders; each distinct one is made once per call.
+    // Many entries share their folders; each distinct one is made once per call, and a name
+    // whose folder was made for an earlier name needs no further look.
     std::unordered_set<std::string> made;
     for (int32_t i = 0; i < pod_.TotalFiles; ++i) {
         const std::string& name = pod_.FileName[size_t(i)];
+        const size_t last = name.rfind('\\');
+        if (last == std::string::npos || made.count(name.substr(0, last + 1)) != 0) continue;
         if (!IsSafeRelativeName(name)) continue;
         for (size_t j = 0; j < name.size(); ++j) {
             if (name[j] != '\\') continue;
