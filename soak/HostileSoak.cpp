@@ -123,13 +123,13 @@ int32_t Extreme(std::mt19937& rng, int64_t fileSize) {
 }
 
 std::string DamagedArchive(std::mt19937& rng, const std::vector<PodSpec>& good) {
-    PodSpec spec = good[Below(rng, good.size())];
-    if (!spec.entries.empty() && Below(rng, 2) == 0) {
+    PodSpec recipe = good[Below(rng, good.size())];
+    if (!recipe.entries.empty() && Below(rng, 2) == 0) {
         const size_t renamed = 1 + Below(rng, 3);
-        for (size_t k = 0; k < renamed; ++k) spec.entries[Below(rng, spec.entries.size())].name = HostileName(rng);
+        for (size_t k = 0; k < renamed; ++k) recipe.entries[Below(rng, recipe.entries.size())].name = HostileName(rng);
     }
-    std::string bytes = BuildPod(spec);
-    const int entries = int(spec.entries.size());
+    std::string bytes = BuildPod(recipe);
+    const int entries = int(recipe.entries.size());
 
     const size_t damages = Below(rng, 4);  // 0: only the names, when they were changed
     for (size_t d = 0; d < damages; ++d) {

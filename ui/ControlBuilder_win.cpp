@@ -21,11 +21,11 @@ HFONT MakeFont(const char* face, int tenthsOfPoint, bool bold, int dpi) {
 }
 
 // The background a control shows, as a system colour index.
-int BackgroundColour(const ControlSpec& spec, HWND control) {
-    if (spec.style & kMenuColour) return COLOR_MENU;
-    if (spec.style & kWindowColour) return COLOR_WINDOW;
-    if (spec.style & kLightColour) return COLOR_3DLIGHT;
-    if (spec.style & kTransparent) {
+int BackgroundColour(const ControlSpec& desc, HWND control) {
+    if (desc.style & kMenuColour) return COLOR_MENU;
+    if (desc.style & kWindowColour) return COLOR_WINDOW;
+    if (desc.style & kLightColour) return COLOR_3DLIGHT;
+    if (desc.style & kTransparent) {
         HWND parent = GetParent(control);
         const ControlSpec* container = parent ? SpecOf(parent) : nullptr;
         if (container && container->kind == ControlKind::Picture)
@@ -73,17 +73,17 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM:
         return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
     case WM_ERASEBKGND: {
-        const ControlSpec* spec = SpecOf(hwnd);
-        if (spec && spec->kind == ControlKind::Frame) return 1;  // WM_PAINT fills it all
+        const ControlSpec* desc = SpecOf(hwnd);
+        if (desc && desc->kind == ControlKind::Frame) return 1;  // WM_PAINT fills it all
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect(reinterpret_cast<HDC>(wp), &r,
-                 GetSysColorBrush(spec ? BackgroundColour(*spec, hwnd) : COLOR_3DFACE));
+                 GetSysColorBrush(desc ? BackgroundColour(*desc, hwnd) : COLOR_3DFACE));
         return 1;
     }
     case WM_PAINT: {
-        const ControlSpec* spec = SpecOf(hwnd);
-        if (!spec || spec->kind != ControlKind::Frame) break;
+        const ControlSpec* desc = SpecOf(hwnd);
+        if (!desc || desc->kind != ControlKind::Frame) break;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         PaintFrame(hwnd, dc);
@@ -204,7 +204,7 @@ std::map<int, HWND> BuildControls(HWND form, const ControlSpec* layout, size_t c
 }
 
 void FitLabelToText(HWND label) {
-    const ControlSpec* spec = SpecOf(label);
+    const ControlSpec* desc = SpecOf(label);
     std::string text(size_t(GetWindowTextLengthA(label)) + 1, '\0');
     text.resize(size_t(GetWindowTextA(label, &text[0], int(text.size()))));
 
@@ -221,19 +221,19 @@ void FitLabelToText(HWND label) {
     GetWindowRect(label, &now);
     MapWindowPoints(HWND_DESKTOP, GetParent(label), reinterpret_cast<POINT*>(&now), 2);
     int left = now.left;
-    if (spec && (spec->style & kCentered)) left = (now.left + now.right) / 2 - width / 2;
+    if (desc && (desc->style & kCentered)) left = (now.left + now.right) / 2 - width / 2;
     SetWindowPos(label, nullptr, left, now.top, width, r.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH ControlColours(HWND control, HDC dc) {
-    const ControlSpec* spec = SpecOf(control);
-    if (!spec) return nullptr;
-    if (spec->kind == ControlKind::TextBox || spec->kind == ControlKind::List ||
-        spec->kind == ControlKind::FileList)
+    const ControlSpec* desc = SpecOf(control);
+    if (!desc) return nullptr;
+    if (desc->kind == ControlKind::TextBox || desc->kind == ControlKind::List ||
+        desc->kind == ControlKind::FileList)
         return nullptr;
-    const int back = BackgroundColour(*spec, control);
+    const int back = BackgroundColour(*desc, control);
     SetBkColor(dc, GetSysColor(back));
-    SetTextColor(dc, (spec->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, (desc->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
     return GetSysColorBrush(back);
 }

@@ -99,8 +99,8 @@ void Win32FileList::SetListIndex(int row) {
 void Win32Label::SetCaption(const std::string& text) {
     SetWindowTextA(hwnd_, text.c_str());
     if (GetWindowLongPtrA(hwnd_, GWLP_USERDATA)) {
-        auto spec = reinterpret_cast<const ControlSpec*>(GetWindowLongPtrA(hwnd_, GWLP_USERDATA));
-        if (spec->style & kAutoSize) FitLabelToText(hwnd_);
+        auto desc = reinterpret_cast<const ControlSpec*>(GetWindowLongPtrA(hwnd_, GWLP_USERDATA));
+        if (desc->style & kAutoSize) FitLabelToText(hwnd_);
     }
 }
 

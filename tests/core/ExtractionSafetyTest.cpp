@@ -53,18 +53,18 @@ protected:
 };
 
 PodSpec Mixed() {
-    PodSpec spec;
+    PodSpec recipe;
     unsigned n = 0;
-    for (const char* name : kHostile) spec.entries.push_back({name, "hostile " + std::to_string(++n)});
-    for (const char* name : kSafe) spec.entries.push_back({name, std::string("safe ") + name});
-    return spec;
+    for (const char* name : kHostile) recipe.entries.push_back({name, "hostile " + std::to_string(++n)});
+    for (const char* name : kSafe) recipe.entries.push_back({name, std::string("safe ") + name});
+    return recipe;
 }
 
 TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
-    const PodSpec spec = Mixed();
-    SaveFile((app / "MIXED.POD").string(), BuildPod(spec));
+    const PodSpec recipe = Mixed();
+    SaveFile((app / "MIXED.POD").string(), BuildPod(recipe));
     archive.LoadPod("MIXED.POD");
-    ASSERT_EQ(archive.Data().TotalFiles, int32_t(spec.entries.size()));
+    ASSERT_EQ(archive.Data().TotalFiles, int32_t(recipe.entries.size()));
 
     archive.ExtractAll();
     for (const char* name : kSafe) {
@@ -76,7 +76,7 @@ TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
         EXPECT_TRUE(ok) << name;
     }
     const std::string expectedStatus = "Ready - " + std::to_string(std::size(kHostile)) + " of " +
-                                       std::to_string(spec.entries.size()) +
+                                       std::to_string(recipe.entries.size()) +
                                        " files could not be extracted.";
     EXPECT_EQ(form.shell.status, expectedStatus);
 
@@ -94,14 +94,14 @@ TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
 // Extract Selected of each hostile entry on its own: nothing is made, not even the folders of
 // its name, and the status says it was not extracted.
 TEST_F(ExtractionSafetyTest, ExtractSelectedOfAHostileEntryMakesNothing) {
-    PodSpec spec;
-    for (const char* name : kHostile) spec.entries.push_back({name, "hostile"});
-    SaveFile((app / "HOSTILE.POD").string(), BuildPod(spec));
+    PodSpec recipe;
+    for (const char* name : kHostile) recipe.entries.push_back({name, "hostile"});
+    SaveFile((app / "HOSTILE.POD").string(), BuildPod(recipe));
     archive.LoadPod("HOSTILE.POD");
-    for (int i = 1; i <= int(spec.entries.size()); ++i) {
+    for (int i = 1; i <= int(recipe.entries.size()); ++i) {
         archive.ExtractFile(i);
         EXPECT_EQ(form.shell.status, "Ready - 1 of 1 files could not be extracted.")
-            << spec.entries[size_t(i - 1)].name;
+            << recipe.entries[size_t(i - 1)].name;
     }
     EXPECT_EQ(Tree(outer.Path()), (std::set<std::string>{"app/", "app/HOSTILE.POD"}));
 }

@@ -43,16 +43,16 @@ PodSpec Garage() {
 
 class ExtractionTest : public ::testing::Test, public ArchiveFixture {
 protected:
-    void Load(const PodSpec& spec, const std::string& name = "GARAGE.POD") {
-        PutPod(name, spec);
+    void Load(const PodSpec& recipe, const std::string& name = "GARAGE.POD") {
+        PutPod(name, recipe);
         archive.LoadPod(name);
         ASSERT_TRUE(archive.HasDirectory());
         form.shell.statusHistory.clear();
         form.shell.busyHistory.clear();
     }
-    void ExpectEntry(const PodSpec& spec, int entry) {
+    void ExpectEntry(const PodSpec& recipe, int entry) {
         bool ok = false;
-        const PodEntry& e = spec.entries[size_t(entry - 1)];
+        const PodEntry& e = recipe.entries[size_t(entry - 1)];
         const std::string got = Get(e.name, &ok);
         EXPECT_TRUE(ok) << e.name;
         EXPECT_EQ(got.size(), e.data.size()) << e.name;
@@ -61,39 +61,39 @@ protected:
 };
 
 TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
-    PodSpec spec = Garage();
-    Load(spec);
+    PodSpec recipe = Garage();
+    Load(recipe);
     archive.ExtractAll();
 
-    for (int i = 1; i <= int(spec.entries.size()); ++i) ExpectEntry(spec, i);
+    for (int i = 1; i <= int(recipe.entries.size()); ++i) ExpectEntry(recipe, i);
     EXPECT_EQ(Tree(folder.Path()),
               (std::set<std::string>{"GARAGE.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN",
                                      "CAR/", "CAR/SPORT/", "CAR/SPORT/FAST/",
                                      "CAR/SPORT/FAST/GT.BIN", "EMPTY.BIN", "ROOT.TXT", "BIG/",
                                      "BIG/HUGE.BIN"}));
     std::vector<std::string> expected;
-    for (const PodEntry& e : spec.entries) expected.push_back("Extracting - " + e.name);
+    for (const PodEntry& e : recipe.entries) expected.push_back("Extracting - " + e.name);
     expected.push_back("Ready");
     EXPECT_EQ(form.shell.statusHistory, expected);
     EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ExtractionTest, NamesWithoutABackslashMakeNoFolders) {
-    PodSpec spec;
-    spec.entries = {{"A.TXT", "a"}, {"B.BIN", Pattern(40, 9)}};
-    Load(spec);
+    PodSpec recipe;
+    recipe.entries = {{"A.TXT", "a"}, {"B.BIN", Pattern(40, 9)}};
+    Load(recipe);
     archive.ExtractAll();
     EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "A.TXT", "B.BIN"}));
-    ExpectEntry(spec, 2);
+    ExpectEntry(recipe, 2);
 }
 
 TEST_F(ExtractionTest, ExtractSelectedOfRowThreeWritesEntryThreeAndMakesAllFolders) {
-    PodSpec spec = Garage();
-    Load(spec);
+    PodSpec recipe = Garage();
+    Load(recipe);
     form.lstName.SetListIndex(2);
     archive.ExtractFile(form.lstName.ListIndex() + 1);
 
-    ExpectEntry(spec, 3);
+    ExpectEntry(recipe, 3);
     EXPECT_EQ(Tree(folder.Path()),
               (std::set<std::string>{"GARAGE.POD", "TRUCK/", "CAR/", "CAR/SPORT/",
                                      "CAR/SPORT/FAST/", "CAR/SPORT/FAST/GT.BIN", "BIG/"}));
@@ -103,19 +103,19 @@ TEST_F(ExtractionTest, ExtractSelectedOfRowThreeWritesEntryThreeAndMakesAllFolde
 }
 
 TEST_F(ExtractionTest, ALongerFileAtTheOutputPathIsReplacedWholeAndTwiceGivesTheSameFile) {
-    PodSpec spec = Garage();
-    Load(spec);
+    PodSpec recipe = Garage();
+    Load(recipe);
     Put("TRUCK\\RAM.BIN", std::string(10000, 'x'));  // the folder comes from the first run
     archive.ExtractAll();
     Put("TRUCK\\RAM.BIN", std::string(10000, 'x'));
     Put("EMPTY.BIN", "not empty");
 
     archive.ExtractFile(2);
-    ExpectEntry(spec, 2);
+    ExpectEntry(recipe, 2);
     archive.ExtractFile(2);
-    ExpectEntry(spec, 2);
+    ExpectEntry(recipe, 2);
     archive.ExtractFile(4);
-    ExpectEntry(spec, 4);
+    ExpectEntry(recipe, 4);
     EXPECT_EQ(form.shell.status, "Ready");
     EXPECT_EQ(Tree(folder.Child("TRUCK")), (std::set<std::string>{"BIGFOOT.BIN", "RAM.BIN"}));
 }
@@ -129,9 +129,9 @@ TEST_F(ExtractionTest, ZeroEntriesMakeNothingAndEndReady) {
 }
 
 TEST_F(ExtractionTest, EntryNumbersBeyond32767Work) {
-    PodSpec spec;
-    for (int i = 1; i <= 40000; ++i) spec.entries.push_back({"E" + std::to_string(i), std::to_string(i)});
-    Load(spec);
+    PodSpec recipe;
+    for (int i = 1; i <= 40000; ++i) recipe.entries.push_back({"E" + std::to_string(i), std::to_string(i)});
+    Load(recipe);
     archive.ExtractFile(40000);
     EXPECT_EQ(Get("E40000"), "40000");
     EXPECT_EQ(form.shell.statusHistory,
@@ -139,8 +139,8 @@ TEST_F(ExtractionTest, EntryNumbersBeyond32767Work) {
 }
 
 TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
-    PodSpec spec = Garage();
-    Load(spec);
+    PodSpec recipe = Garage();
+    Load(recipe);
     archive.MakeFolders();
     const std::set<std::string> before = Tree(folder.Path());
     for (int32_t entry : {0, -1, 7, 70000}) {
@@ -155,31 +155,31 @@ TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
 
 // The benchmark's archives are written to disk piece by piece; they extract like built ones.
 TEST_F(ExtractionTest, AnArchiveWrittenPieceByPieceExtractsTheSameBytes) {
-    PodSpec spec;
-    spec.entries = {{"S\\ONE.BIN", Pattern((size_t(5) << 19) + 3, 11)}, {"S\\TWO.BIN", ""},
+    PodSpec recipe;
+    recipe.entries = {{"S\\ONE.BIN", Pattern((size_t(5) << 19) + 3, 11)}, {"S\\TWO.BIN", ""},
                     {"THREE.BIN", Pattern(999, 12)}};
     std::vector<PodFileEntry> layout;
-    for (const PodEntry& e : spec.entries) layout.push_back({e.name, int64_t(e.data.size())});
+    for (const PodEntry& e : recipe.entries) layout.push_back({e.name, int64_t(e.data.size())});
     ASSERT_TRUE(WritePodFile(folder.Child("STREAM.POD").string(), layout,
                              [&](size_t entry, int64_t at, char* out, size_t size) {
-                                 spec.entries[entry].data.copy(out, size, size_t(at));
+                                 recipe.entries[entry].data.copy(out, size, size_t(at));
                              }));
     archive.LoadPod("STREAM.POD");
     ASSERT_EQ(archive.Data().TotalFiles, 3);
     archive.ExtractAll();
-    for (int i = 1; i <= 3; ++i) ExpectEntry(spec, i);
+    for (int i = 1; i <= 3; ++i) ExpectEntry(recipe, i);
     EXPECT_EQ(form.shell.status, "Ready");
 }
 
 // Records whose size or offset is negative or whose range leaves the archive: the entry is
 // not written, the file already at its path is kept, and the other entries are extracted.
 TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
-    PodSpec spec;
-    spec.entries = {{"FIRST.BIN", Pattern(100, 5)}, {"BAD.BIN", Pattern(50, 6)},
+    PodSpec recipe;
+    recipe.entries = {{"FIRST.BIN", Pattern(100, 5)}, {"BAD.BIN", Pattern(50, 6)},
                     {"LAST.BIN", Pattern(30, 7)}};
-    const std::string good = BuildPod(spec);
+    const std::string good = BuildPod(recipe);
     const int32_t fileSize = int32_t(good.size());
-    const int32_t badOffset = int32_t(DataOffset(spec, 2));
+    const int32_t badOffset = int32_t(DataOffset(recipe, 2));
     struct Case {
         const char* what;
         int32_t size, offset;
@@ -206,8 +206,8 @@ TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
 
         archive.ExtractAll();
         EXPECT_EQ(Get("BAD.BIN"), "old contents") << c.what;
-        ExpectEntry(spec, 1);
-        ExpectEntry(spec, 3);  // ends exactly at the end of the archive
+        ExpectEntry(recipe, 1);
+        ExpectEntry(recipe, 3);  // ends exactly at the end of the archive
         EXPECT_EQ(form.shell.status, "Ready - 1 of 3 files could not be extracted.") << c.what;
 
         archive.ExtractFile(2);
@@ -220,21 +220,21 @@ TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
 }
 
 TEST_F(ExtractionTest, AnEmptyEntryAtTheVeryEndIsAnEmptyFile) {
-    PodSpec spec;
-    spec.entries = {{"DATA.BIN", Pattern(10, 8)}, {"NOTHING.BIN", ""}};
-    Load(spec);
+    PodSpec recipe;
+    recipe.entries = {{"DATA.BIN", Pattern(10, 8)}, {"NOTHING.BIN", ""}};
+    Load(recipe);
     Put("NOTHING.BIN", "old");
     archive.ExtractAll();
-    ExpectEntry(spec, 2);
+    ExpectEntry(recipe, 2);
     EXPECT_EQ(form.shell.status, "Ready");
 }
 
 // A rejected file after a good archive: PodPath names the rejected file while the tables
 // still describe the earlier one. Nothing may be written from that mix.
 TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
-    PodSpec spec = Garage();
-    Load(spec);
-    PodSpec other = spec;
+    PodSpec recipe = Garage();
+    Load(recipe);
+    PodSpec other = recipe;
     other.tag = "POD3";  // same layout, so the old records would find bytes in it
     PutPod("OTHER.POD", other);
     archive.LoadPod("OTHER.POD");
@@ -251,20 +251,20 @@ TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
 
     archive.LoadPod("GARAGE.POD");  // a good load makes the commands work again
     archive.ExtractFile(1);
-    ExpectEntry(spec, 1);
+    ExpectEntry(recipe, 1);
 }
 
 TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) {
-    PodSpec spec;
-    spec.entries = {{"A.BIN", Pattern(20, 1)}, {"TAKEN", Pattern(20, 2)}, {"C.BIN", Pattern(20, 3)}};
-    Load(spec);
+    PodSpec recipe;
+    recipe.entries = {{"A.BIN", Pattern(20, 1)}, {"TAKEN", Pattern(20, 2)}, {"C.BIN", Pattern(20, 3)}};
+    Load(recipe);
     fs::create_directory(folder.Child("TAKEN"));  // a non-empty folder where a file should go
     Put("TAKEN\\KEEP.TXT", "keep");
 
     archive.ExtractAll();
     EXPECT_EQ(Get("TAKEN\\KEEP.TXT"), "keep");
-    ExpectEntry(spec, 1);
-    ExpectEntry(spec, 3);
+    ExpectEntry(recipe, 1);
+    ExpectEntry(recipe, 3);
     EXPECT_EQ(form.shell.status, "Ready - 1 of 3 files could not be extracted.");
     EXPECT_EQ(Tree(folder.Path()),
               (std::set<std::string>{"GARAGE.POD", "A.BIN", "C.BIN", "TAKEN/", "TAKEN/KEEP.TXT"}));
@@ -292,16 +292,16 @@ private:
 };
 
 TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
-    PodSpec spec;
-    spec.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"LARGE.BIN", Pattern(200000, 2)}};
-    Load(spec);
+    PodSpec recipe;
+    recipe.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"LARGE.BIN", Pattern(200000, 2)}};
+    Load(recipe);
     Put("LARGE.BIN", "the old large file");
     {
         FileSizeLimit limit(50000);
         archive.ExtractAll();
     }
     EXPECT_EQ(Get("LARGE.BIN"), "the old large file");
-    ExpectEntry(spec, 1);
+    ExpectEntry(recipe, 1);
     EXPECT_EQ(form.shell.status, "Ready - 1 of 2 files could not be extracted.");
     EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "SMALL.BIN", "LARGE.BIN"}));
 }

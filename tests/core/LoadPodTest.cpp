@@ -24,8 +24,8 @@ std::vector<std::string> Names(const PodSpec& s) {
 class LoadPodTest : public ::testing::Test, public ArchiveFixture {};
 
 TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
-    PodSpec spec = ThreeCars();
-    PutPod("CARS.POD", spec);
+    PodSpec recipe = ThreeCars();
+    PutPod("CARS.POD", recipe);
     archive.LoadPod("CARS.POD");
 
     const PodData& pod = archive.Data();
@@ -33,17 +33,17 @@ TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
     EXPECT_EQ(pod.PodFormat, "POD2");
     EXPECT_EQ(pod.VolumeName, std::string("CARS VOLUME") + std::string(69, '\0'));
     EXPECT_EQ(pod.TotalFiles, 3);
-    EXPECT_EQ(pod.FileName, Names(spec));
+    EXPECT_EQ(pod.FileName, Names(recipe));
     EXPECT_EQ(pod.FileSize, (std::vector<int32_t>{13, 3, 0}));
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(spec, i));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(recipe, i));
     EXPECT_TRUE(archive.HasDirectory());
 
     EXPECT_EQ(form.lblFormat.caption, "Format: POD2");
     EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
     EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 3");
-    EXPECT_EQ(form.lstName.rows, Names(spec));
+    EXPECT_EQ(form.lstName.rows, Names(recipe));
     EXPECT_EQ(form.lstSize.rows, (std::vector<std::string>{"13", "3", "0"}));
-    EXPECT_EQ(form.lstOffset.rows[2], std::to_string(DataOffset(spec, 3)));
+    EXPECT_EQ(form.lstOffset.rows[2], std::to_string(DataOffset(recipe, 3)));
     EXPECT_EQ(form.txtResFile.text, "CARS.lst");
 }
 
@@ -80,9 +80,9 @@ TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
     const std::string n33 = n32 + "X";
     ASSERT_EQ(n32.size(), 32u);
     ASSERT_EQ(n40.size(), 40u);
-    PodSpec spec;
-    spec.entries = {{n40, "1"}, {n32, "2"}, {n33, "3"}, {"", "4"}, {"LAST", "5"}};
-    PutPod("CUT.POD", spec);
+    PodSpec recipe;
+    recipe.entries = {{n40, "1"}, {n32, "2"}, {n33, "3"}, {"", "4"}, {"LAST", "5"}};
+    PutPod("CUT.POD", recipe);
     archive.LoadPod("CUT.POD");
 
     const std::vector<std::string> expected = {n40.substr(0, 32), n32, n32, "", "LAST"};
@@ -92,9 +92,9 @@ TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
 }
 
 TEST_F(LoadPodTest, NamesComeFromTheNameTableInOrderWhateverTheRecordsHold) {
-    PodSpec spec;
-    spec.entries = {{"FIRST", "a"}, {"SECOND", "b"}, {"THIRD", "c"}};
-    std::string bytes = BuildPod(spec);
+    PodSpec recipe;
+    recipe.entries = {{"FIRST", "a"}, {"SECOND", "b"}, {"THIRD", "c"}};
+    std::string bytes = BuildPod(recipe);
     // The records' first fields claim other names' positions; they must not matter.
     const int64_t names = pod2::NameTableOffset(3);
     PatchInt32(bytes, RecordPos(1), int32_t(names + 6));
@@ -294,9 +294,9 @@ TEST_F(LoadPodTest, EntryBytesBeyondTheEndDoNotStopTheLoad) {
 }
 
 TEST_F(LoadPodTest, ANameLongerThanTheReadChunkIsCutAndTheNextNameFollows) {
-    PodSpec spec;
-    spec.entries = {{std::string(3 << 20, 'L'), "x"}, {"NEXT", "y"}};
-    PutPod("LONG.POD", spec);
+    PodSpec recipe;
+    recipe.entries = {{std::string(3 << 20, 'L'), "x"}, {"NEXT", "y"}};
+    PutPod("LONG.POD", recipe);
     archive.LoadPod("LONG.POD");
     EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{std::string(32, 'L'), "NEXT"}));
 }

@@ -9,9 +9,9 @@ namespace {
 class NameSearchTest : public ::testing::Test, public ArchiveFixture {
 protected:
     void Load(const std::vector<std::string>& names) {
-        PodSpec spec;
-        for (const std::string& n : names) spec.entries.push_back({n, "data of " + n});
-        PutPod("FIND.POD", spec);
+        PodSpec recipe;
+        for (const std::string& n : names) recipe.entries.push_back({n, "data of " + n});
+        PutPod("FIND.POD", recipe);
         archive.LoadPod("FIND.POD");
         form.lstName.click = [this] { ++clicks; };
         form.shell.statusHistory.clear();

@@ -8,11 +8,11 @@ namespace {
 class ResponseFileTest : public ::testing::Test, public ArchiveFixture {
 protected:
     void SetUp() override {
-        PodSpec spec;
-        spec.entries = {{"TRUCK\\BIGFOOT.BIN", "1"},
+        PodSpec recipe;
+        recipe.entries = {{"TRUCK\\BIGFOOT.BIN", "1"},
                         {"README.TXT", "2"},
                         {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "3"}};  // cut to 32
-        PutPod("CARS.POD", spec);
+        PutPod("CARS.POD", recipe);
         archive.LoadPod("CARS.POD");
         form.shell.statusHistory.clear();
     }

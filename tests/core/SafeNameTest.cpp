@@ -103,9 +103,9 @@ TEST(SafeNameTest, TheCheckSeesTheNameAsCut) {
     ASSERT_TRUE(IsSafeRelativeName(whole));
 
     ArchiveFixture f;
-    PodSpec spec;
-    spec.entries = {{whole, "cut"}, {"SAFE.TXT", "safe"}};
-    f.PutPod("CUT.POD", spec);
+    PodSpec recipe;
+    recipe.entries = {{whole, "cut"}, {"SAFE.TXT", "safe"}};
+    f.PutPod("CUT.POD", recipe);
     f.archive.LoadPod("CUT.POD");
     ASSERT_EQ(f.archive.Data().FileName.at(0), cut);
     EXPECT_FALSE(IsSafeRelativeName(f.archive.Data().FileName[0]));

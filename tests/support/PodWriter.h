@@ -18,7 +18,7 @@ struct PodSpec {
 
 // Header, records, name table, then each entry's bytes in order; every record holds the
 // entry's real size and offset.
-std::string BuildPod(const PodSpec& spec);
+std::string BuildPod(const PodSpec& recipe);
 
 // Byte positions in an archive built by BuildPod, for damaging it on purpose.
 int64_t CountPos();
@@ -27,8 +27,8 @@ int64_t SizeFieldPos(int entry);
 int64_t OffsetFieldPos(int entry);
 void PatchInt32(std::string& bytes, int64_t pos, int32_t value);
 
-// Offset of entry `entry`'s bytes in an archive built by BuildPod from `spec`.
-int64_t DataOffset(const PodSpec& spec, int entry);
+// Offset of entry `entry`'s bytes in an archive built by BuildPod from `recipe`.
+int64_t DataOffset(const PodSpec& recipe, int entry);
 
 // Writes `bytes` to `path` (a native path), replacing it; false on failure.
 bool SaveFile(const std::string& path, const std::string& bytes);

@@ -78,9 +78,9 @@ Sighting Watch(HWND main, HWND load) {
 
 TEST(AboutTest, OpensModalCentredAndFilledAnewEachTime) {
     TempFolder folder{"APP"};
-    PodSpec spec;
-    spec.entries = {{"A.BIN", "a"}, {"B.BIN", "b"}};
-    ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(spec)));
+    PodSpec recipe;
+    recipe.entries = {{"A.BIN", "a"}, {"B.BIN", "b"}};
+    ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(recipe)));
     MainWindow window(folder.Path(), false);
     PumpMessages();
     HWND load = window.Control(IDC_CMD_LOAD);

@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&cc);
 
     TempFolder folder;
-    PodSpec spec;
-    spec.entries.reserve(size_t(entries));
+    PodSpec recipe;
+    recipe.entries.reserve(size_t(entries));
     for (int i = 0; i < entries; ++i)
-        spec.entries.push_back({"DATA\\FOLDER" + std::to_string(i % 100) + "\\FILE" +
+        recipe.entries.push_back({"DATA\\FOLDER" + std::to_string(i % 100) + "\\FILE" +
                                     std::to_string(i) + ".BIN",
                                 "x"});
-    if (!SaveFile(folder.Child("BIG.POD").string(), BuildPod(spec))) return 1;
+    if (!SaveFile(folder.Child("BIG.POD").string(), BuildPod(recipe))) return 1;
 
     MainWindow window(folder.Path(), false);
     PumpPending();
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     WindowShell& shell = window.Shell();
     const unsigned paintsBefore = window.Status().Paints();
     start = std::chrono::steady_clock::now();
-    for (int i = 0; i < entries; ++i) shell.SetStatus("Extracting - " + spec.entries[size_t(i)].name);
+    for (int i = 0; i < entries; ++i) shell.SetStatus("Extracting - " + recipe.entries[size_t(i)].name);
     const double statusMs = MsSince(start);
     std::printf("status: %d changes in %.0f ms (%.2f us each), %u paints\n", entries, statusMs,
                 1000.0 * statusMs / entries, window.Status().Paints() - paintsBefore);
