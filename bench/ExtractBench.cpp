@@ -45,17 +45,7 @@ public:
     std::string status;
 };
 
-struct BenchForm {
-    MemoryList lstName, lstSize, lstOffset;
-    MemoryLabel lblFormat, lblVolumeName, lblTotalFile;
-    MemoryTextBox txtResFile, txtFind;
-    MemoryButton cmdExtractSel, cmdExtractAll, cmdFind, cmdMakeResFile;
-    QuietShell shell;
-    MainControls controls{lstName,       lstSize,       lstOffset,    lblFormat,
-                          lblVolumeName, lblTotalFile,  txtResFile,   txtFind,
-                          cmdExtractSel, cmdExtractAll, cmdFind,      cmdMakeResFile,
-                          shell};
-};
+using BenchForm = BasicMemoryForm<QuietShell>;
 
 uint64_t Mix(uint64_t x) {  // splitmix64
     x += 0x9E3779B97F4A7C15ull;

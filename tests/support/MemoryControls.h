@@ -72,15 +72,18 @@ public:
     std::vector<std::pair<std::string, std::string>> errors;  // text, title
 };
 
-// frmMain's controls in their start-up state.
-struct MemoryForm {
+// frmMain's controls in their start-up state; `Shell` may be lighter than MemoryShell.
+template <class Shell>
+struct BasicMemoryForm {
     MemoryList lstName, lstSize, lstOffset;
     MemoryLabel lblFormat{"Format:"}, lblVolumeName{"Volume Name:"}, lblTotalFile{"Total Files:"};
     MemoryTextBox txtResFile, txtFind;
     MemoryButton cmdExtractSel, cmdExtractAll, cmdFind, cmdMakeResFile;
-    MemoryShell shell;
+    Shell shell;
     MainControls controls{lstName,       lstSize,       lstOffset,    lblFormat,
                           lblVolumeName, lblTotalFile,  txtResFile,   txtFind,
                           cmdExtractSel, cmdExtractAll, cmdFind,      cmdMakeResFile,
                           shell};
 };
+
+using MemoryForm = BasicMemoryForm<MemoryShell>;
