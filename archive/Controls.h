@@ -2,6 +2,7 @@
 // The window implements them with real Win32 controls; tests use plain in-memory ones.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     // Brackets a long run of AddItem calls, so the list can reserve room and skip redraws.
     virtual void BeginFill(int expectedRows) { (void)expectedRows; }
     virtual void EndFill() {}
+    // The most rows the list can hold. A directory of more entries is refused as damaged
+    // before its tables are read, rather than filling memory until something gives way.
+    virtual int MaxRows() const { return INT32_MAX; }
 };
 
 class LabelControl {

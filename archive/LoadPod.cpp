@@ -19,8 +19,9 @@ struct Directory {
     std::vector<std::string> names;
 };
 
-bool ReadEntries(files::InputFile& file, int32_t count, Directory& dir) {
+bool ReadEntries(files::InputFile& file, int32_t count, int maxRows, Directory& dir) {
     const int64_t fileSize = file.Size();
+    if (count > maxRows) return false;  // more rows than the entry lists can hold
     // A count the file cannot hold is refused before anything is sized from it.
     if (!pod2::CountFits(count, fileSize)) return false;
     // On 32-bit Windows the record table of a huge file may not even be addressable.
@@ -114,7 +115,8 @@ bool PodArchive::ReadDirectory() {
 
     Directory dir;
     try {
-        if (!ReadEntries(file, count, dir)) return false;
+        const int maxRows = std::min({ui_.lstName.MaxRows(), ui_.lstSize.MaxRows(), ui_.lstOffset.MaxRows()});
+        if (!ReadEntries(file, count, maxRows, dir)) return false;
     } catch (const std::bad_alloc&) {
         return false;
     }

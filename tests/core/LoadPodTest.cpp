@@ -293,6 +293,26 @@ TEST_F(LoadPodTest, EntryBytesBeyondTheEndDoNotStopTheLoad) {
     EXPECT_EQ(form.lstName.ListCount(), 3);
 }
 
+// A window whose lists cannot hold the entries refuses the archive as damaged, whichever of
+// the three lists is the smallest; a directory that fits exactly still loads.
+TEST_F(LoadPodTest, MoreEntriesThanTheListsCanHoldAreRefusedAsDamaged) {
+    PutPod("CARS.POD", ThreeCars());
+    for (MemoryList* list : {&form.lstName, &form.lstSize, &form.lstOffset}) {
+        form.shell.errors.clear();
+        list->maxRows = 2;
+        archive.LoadPod("CARS.POD");
+        ASSERT_EQ(form.shell.errors.size(), 1u);
+        EXPECT_EQ(form.lstName.ListCount(), 0);
+        EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 0");
+        EXPECT_EQ(archive.Data().TotalFiles, 0);
+
+        list->maxRows = 3;
+        archive.LoadPod("CARS.POD");
+        EXPECT_EQ(form.shell.errors.size(), 1u) << "three rows fit";
+        EXPECT_EQ(form.lstName.ListCount(), 3);
+    }
+}
+
 TEST_F(LoadPodTest, ANameLongerThanTheReadChunkIsCutAndTheNextNameFollows) {
     PodSpec recipe;
     recipe.entries = {{std::string(3 << 20, 'L'), "x"}, {"NEXT", "y"}};

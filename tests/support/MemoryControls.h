@@ -1,6 +1,7 @@
 // Plain in-memory controls: the main window as the archive procedures see it, for tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,10 @@ public:
         if (click) click();
     }
     void OnClick(std::function<void()> handler) override { click = std::move(handler); }
+    int MaxRows() const override { return maxRows; }
 
     std::vector<std::string> rows;
+    int maxRows = INT32_MAX;
     int index = -1;
     std::function<void()> click;
 };
