@@ -1,4 +1,5 @@
 // Find: the next entry whose name contains a text, wrapping round to the first entry once.
+#include "NameMatch.h"
 #include "PodArchive.h"
 
 void PodArchive::FindFile(const std::string& text) {
@@ -14,7 +15,7 @@ void PodArchive::FindFile(const std::string& text) {
     bool found = false;
     auto pass = [&](int32_t from) {
         for (int32_t i = from; i <= total; ++i) {
-            if (pod_.FileName[size_t(i - 1)].find(text) != std::string::npos) {
+            if (NameContains(pod_.FileName[size_t(i - 1)], text)) {
                 ui_.lstName.SetListIndex(i - 1);
                 found = true;
                 return;

@@ -1,0 +1,51 @@
+#include "NameMatch.h"
+
+#include <algorithm>
+
+#include "TextCase.h"
+
+namespace {
+
+std::string Fold(const std::string& text) {
+    std::string folded = UpperCaseAnsi(text);
+    std::replace(folded.begin(), folded.end(), '/', '\\');
+    return folded;
+}
+
+// Whether `pattern` matches all of text[0, size). On a mismatch after a '*', the '*' takes one
+// more character and the rest is tried again; only the latest '*' needs retrying, since an
+// earlier one could only give the later one less to work with.
+bool Wildcard(const std::string& pattern, const std::string& text, size_t size) {
+    size_t p = 0, t = 0;
+    size_t star = std::string::npos, starText = 0;
+    while (t < size) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == text[t]))) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            starText = t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+NamePattern::NamePattern(const std::string& pattern) : text_(pattern), folded_(Fold(pattern)) {
+    while (folded_.size() > 1 && folded_.back() == '\\') folded_.pop_back();
+}
+
+bool NamePattern::Matches(const std::string& name) const {
+    const std::string folded = Fold(name);
+    if (Wildcard(folded_, folded, folded.size())) return true;
+    for (size_t k = 0; k < folded.size(); ++k)
+        if (folded[k] == '\\' && Wildcard(folded_, folded, k)) return true;
+    return false;
+}

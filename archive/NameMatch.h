@@ -1,0 +1,26 @@
+// How entries are chosen by their names: the plain contains-test of Find, and the wildcard
+// patterns of darvex-cli extract.
+#pragma once
+
+#include <string>
+
+// True when `name` contains `text` byte for byte (no case folding): Find's comparison.
+inline bool NameContains(const std::string& name, const std::string& text) {
+    return name.find(text) != std::string::npos;
+}
+
+// A wildcard pattern for entry names. '*' stands for any run of characters, folder
+// separators included (so "*.WAV" matches "SOUNDS\ENGINE.WAV"), and '?' for any one
+// character; '\' and '/' both separate folders; letter case is ignored by the rules of the
+// ANSI code page. A pattern chooses the names it matches whole, and every name inside a folder
+// it matches: "SOUNDS" chooses "SOUNDS\ENGINE.WAV".
+class NamePattern {
+public:
+    explicit NamePattern(const std::string& pattern);
+    bool Matches(const std::string& name) const;
+    const std::string& Text() const { return text_; }  // as given
+
+private:
+    std::string text_;
+    std::string folded_;  // upper case, '\' for both separators, no separator at the end
+};

@@ -1,0 +1,88 @@
+#include "Progress.h"
+
+#include <cstdio>
+
+#include "Console.h"
+#include "Output.h"
+
+namespace {
+
+std::string Format(const char* format, double a, double b = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+std::string Duration(double seconds) {
+    const long s = long(seconds + 0.5);
+    char text[32];
+    if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+double MiB(int64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+ProgressBar::ProgressBar(std::string label, bool shown)
+    : label_(std::move(label)), shown_(shown), start_(Clock::now()) {}
+
+void ProgressBar::Update(const ExtractionProgress& progress) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    // The first drawing waits as long as the others, so a short extraction draws nothing.
+    if (now - (drawnOnce_ ? drawn_ : start_) < kRedrawEvery) return;
+    drawn_ = now;
+    Draw(progress);
+}
+
+void ProgressBar::Finish(const ExtractionProgress& progress) {
+    if (!shown_ || !drawnOnce_) return;
+    Draw(progress);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void ProgressBar::Draw(const ExtractionProgress& progress) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+    std::string line = Line(label_, progress, elapsed, TerminalColumns() - 1);
+    const size_t length = line.size();
+    if (length < lastLength_) line.append(lastLength_ - length, ' ');  // clears the rest
+    lastLength_ = length;
+    std::fputc('\r', stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    drawnOnce_ = true;
+}
+
+std::string ProgressBar::Line(const std::string& label, const ExtractionProgress& p, double elapsed,
+                              int columns) {
+    const double fraction = p.bytesTotal > 0 ? double(p.bytesDone) / double(p.bytesTotal)
+                            : p.entriesTotal > 0 ? double(p.entriesDone) / double(p.entriesTotal)
+                                                 : 1.0;
+    std::string figures = std::to_string(p.entriesDone) + "/" + std::to_string(p.entriesTotal) + " entries  " +
+                          Format("%.1f/%.1f MiB", MiB(p.bytesDone), MiB(p.bytesTotal));
+    if (elapsed > 0) figures += Format("  %.1f MiB/s", MiB(p.bytesDone) / elapsed);
+    if (fraction > 0 && fraction < 1) figures += "  " + Duration(elapsed * (1 - fraction) / fraction) + " left";
+    else if (fraction >= 1) figures += "  " + Duration(elapsed);
+
+    const std::string name = Shown(label);
+    const int fixed = int(name.size() + figures.size()) + 4;  // two gaps of two
+    const int barWidth = std::min(40, columns - fixed - 2);   // 2: the brackets
+    std::string line = name + "  ";
+    if (barWidth >= 10) {
+        const int filled = int(fraction * barWidth + 1e-9);
+        line += "[" + std::string(size_t(filled), '#') + std::string(size_t(barWidth - filled), '.') + "]  ";
+    }
+    line += figures;
+    if (columns > 0 && int(line.size()) > columns) {
+        // A narrow terminal: the figures first, the name cut from its front.
+        line = figures;
+        const int room = columns - int(figures.size()) - 2;
+        if (room >= int(name.size())) line = name + "  " + figures;
+        else if (room > 3) line = "..." + name.substr(name.size() - size_t(room - 3)) + "  " + figures;
+        if (int(line.size()) > columns) line.resize(size_t(columns));
+    }
+    return line;
+}
