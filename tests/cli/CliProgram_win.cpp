@@ -1,0 +1,116 @@
+#include <windows.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "CliProgram.h"
+
+namespace {
+
+// One argument as the C runtime of the child splits the command line again.
+std::string Quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string q = "\"";
+    size_t slashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        q.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+        slashes = 0;
+        q += c;
+    }
+    q.append(slashes * 2, '\\');
+    return q + "\"";
+}
+
+void ReadAll(HANDLE pipe, std::string* into) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into->append(buffer, got);
+    CloseHandle(pipe);
+}
+
+}  // namespace
+
+struct RunningCli::Process {
+    PROCESS_INFORMATION info{};
+    bool started = false;
+    bool waited = false;
+    std::thread out, err;
+    CliResult result;
+};
+
+std::string CliPath() {
+    if (const char* other = std::getenv("DARVEX_CLI")) return other;
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string folder(self, length);
+    std::string path = folder.substr(0, folder.find_last_of("\\/") + 1) + DARVEX_CLI_RELATIVE;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& folder)
+    : process_(std::make_unique<Process>()) {
+    // A console of its own, hidden, that the programs it starts share: Ctrl+Break events
+    // travel through it.
+    static const bool console = GetConsoleWindow() != nullptr || AllocConsole();
+    if (console) ShowWindow(GetConsoleWindow(), SW_HIDE);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr);
+
+    std::string command = Quoted(CliPath());
+    for (const std::string& a : args) command += " " + Quoted(a);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = input;
+    start.hStdOutput = outWrite;
+    start.hStdError = errWrite;
+    process_->started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
+                                       nullptr, folder.c_str(), &start, &process_->info) != 0;
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    CloseHandle(input);
+    process_->out = std::thread(ReadAll, outRead, &process_->result.out);
+    process_->err = std::thread(ReadAll, errRead, &process_->result.err);
+}
+
+RunningCli::~RunningCli() { Wait(); }
+
+bool RunningCli::Started() const { return process_->started; }
+
+void RunningCli::Interrupt() {
+    if (Started() && !process_->waited) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_->info.dwProcessId);
+}
+
+CliResult RunningCli::Wait() {
+    Process& p = *process_;
+    if (p.waited) return p.result;
+    p.waited = true;
+    p.out.join();
+    p.err.join();
+    if (p.started) {
+        WaitForSingleObject(p.info.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(p.info.hProcess, &code);
+        p.result.status = int(code);
+        CloseHandle(p.info.hProcess);
+        CloseHandle(p.info.hThread);
+    }
+    return p.result;
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::string& folder) {
+    return RunningCli(args, folder).Wait();
+}

@@ -1,0 +1,199 @@
+// darvex-cli extract: every entry or those that patterns choose, into a folder it makes, with
+// a message for each entry it could not write and nothing ever outside that folder.
+#include <regex>
+#include <set>
+
+#include "CliFixture.h"
+#include "FileSizeLimit.h"
+
+namespace {
+
+using Files = std::set<std::string>;
+
+const PodSpec kCars = Recipe({{"TRUCK\\BIGFOOT.BIN", "bigfoot"},
+                              {"TRUCK\\RAM.BIN", "ram"},
+                              {"SOUNDS\\ENGINE.WAV", "engine"},
+                              {"SOUNDS\\HORN.WAV", "horn"},
+                              {"README.TXT", "read me"},
+                              {"ART\\TRUCKS\\SELECT.PCX", "pcx"}});
+
+class ExtractTest : public CliTest {
+protected:
+    void SetUp() override { PutPod("CARS.POD", kCars); }
+    Files Under(const std::string& relative) const { return Tree(folder.Child(relative)); }
+};
+
+void ExpectSummary(const std::string& err, const std::string& archive, const std::string& counts) {
+    const std::regex line("darvex-cli: " + archive + ": " + counts + "[^\n]*, [0-9]+\\.[0-9]{2} s\n");
+    EXPECT_TRUE(std::regex_search(err, line)) << "no summary \"" << counts << "\" in:\n" << err;
+}
+
+TEST_F(ExtractTest, EveryEntryGoesUnderTheFolderItMakes) {
+    const CliResult r = Run({"extract", "CARS.POD", "-C", "OUT/NESTED", "-j", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Under("OUT"), (Files{"NESTED/", "NESTED/ART/", "NESTED/ART/TRUCKS/", "NESTED/ART/TRUCKS/SELECT.PCX",
+                                   "NESTED/README.TXT", "NESTED/SOUNDS/", "NESTED/SOUNDS/ENGINE.WAV",
+                                   "NESTED/SOUNDS/HORN.WAV", "NESTED/TRUCK/", "NESTED/TRUCK/BIGFOOT.BIN",
+                                   "NESTED/TRUCK/RAM.BIN"}));
+    for (const PodEntry& e : kCars.entries) EXPECT_EQ(Get("OUT/NESTED/" + e.name), e.data) << e.name;
+    ExpectSummary(r.err, "CARS.POD", "6 extracted, 0 kept, 0 refused, 0 failed, 30 bytes");
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+
+    const CliResult quiet = Run({"extract", "-q", "CARS.POD", "--directory=OUT2"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "") << "-q leaves out the summary too";
+    EXPECT_EQ(Get("OUT2/README.TXT"), "read me");
+}
+
+TEST_F(ExtractTest, WithoutDirTheCurrentFolderIsUsedAndLaterArchivesWin) {
+    PutPod("PATCH.POD", Recipe({{"readme.txt", "patched"}, {"NEW\\FILE.BIN", "new"}}));
+    const CliResult r = Run({"extract", "CARS.POD", "PATCH.POD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectSummary(r.err, "CARS.POD", "6 extracted");
+    ExpectSummary(r.err, "PATCH.POD", "2 extracted, 0 kept, 0 refused, 0 failed, 10 bytes");
+    EXPECT_EQ(Get("NEW/FILE.BIN"), "new");
+#ifdef _WIN32
+    EXPECT_EQ(Get("README.TXT"), "patched") << "one file whatever the letter case";
+#else
+    EXPECT_EQ(Get("README.TXT"), "read me");
+    EXPECT_EQ(Get("readme.txt"), "patched");
+#endif
+}
+
+TEST_F(ExtractTest, PatternsChooseEntriesAndTheirFoldersOnly) {
+    struct Case {
+        std::vector<std::string> patterns;
+        Files files;
+    };
+    const Case cases[] = {
+        {{"*.wav"}, {"SOUNDS/", "SOUNDS/ENGINE.WAV", "SOUNDS/HORN.WAV"}},
+        {{"truck/*"}, {"TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}},
+        {{"TRUCK\\R?M.BIN"}, {"TRUCK/", "TRUCK/RAM.BIN"}},
+        {{"Sounds"}, {"SOUNDS/", "SOUNDS/ENGINE.WAV", "SOUNDS/HORN.WAV"}},
+        {{"art/trucks/"}, {"ART/", "ART/TRUCKS/", "ART/TRUCKS/SELECT.PCX"}},
+        {{"README.TXT", "*horn*"}, {"README.TXT", "SOUNDS/", "SOUNDS/HORN.WAV"}},
+        {{"*T*K*"}, {"ART/", "ART/TRUCKS/", "ART/TRUCKS/SELECT.PCX", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::string out = "OUT" + std::to_string(run++);
+        std::vector<std::string> args = {"extract", "CARS.POD", "-C", out, "--"};
+        args.insert(args.end(), c.patterns.begin(), c.patterns.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << c.patterns[0] << ": " << r.err;
+        EXPECT_EQ(Under(out), c.files) << c.patterns[0];
+    }
+}
+
+TEST_F(ExtractTest, APatternThatMatchesNothingIsNamedAndTheRestIsExtracted) {
+    CliResult r = Run({"extract", "-q", "CARS.POD", "--", "ENGINE.WAV", "*.BIN", "-j"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "darvex-cli: no entry matches \"ENGINE.WAV\"\ndarvex-cli: no entry matches \"-j\"\n")
+        << "a name is matched whole, from its first folder; after -- nothing is an option";
+    EXPECT_EQ(Under("."), (Files{"CARS.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
+
+    r = Run({"extract", "CARS.POD", "-C", "NONE", "--", "*.ZIP"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "darvex-cli: no entry matches \"*.ZIP\"\n");
+    EXPECT_EQ(Under("NONE"), Files{});
+}
+
+// Names that would lead out of DIR, or to a device, are refused; the others are written, and
+// nothing appears beside DIR.
+TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
+    PodSpec hostile = Recipe({{"..\\OUTSIDE1.TXT", "x"},
+                              {"GOOD\\A.TXT", "a"},
+                              {"SUB\\..\\..\\OUTSIDE2.TXT", "x"},
+                              {"/OUTSIDE3.TXT", "x"},
+                              {"\\OUTSIDE4.TXT", "x"},
+                              {"C:\\OUTSIDE5.TXT", "x"},
+                              {"C:OUTSIDE6.TXT", "x"},
+                              {"../OUTSIDE7.TXT", "x"},
+                              {"NUL", "x"},
+                              {"GOOD\\COM1.TXT", "x"},
+                              {"B.TXT", "b"},
+                              {"FAR.TXT", "far"}});
+    std::string bytes = BuildPod(hostile);
+    PatchInt32(bytes, OffsetFieldPos(12), int32_t(bytes.size()) - 1);  // its bytes run past the end
+    Put("HOSTILE.POD", bytes);
+
+    for (const std::string dir : {"DIR", "."}) {
+        const CliResult r = Run({"extract", "HOSTILE.POD", "-C", dir});
+        EXPECT_EQ(r.status, 1) << dir;
+        const char* const refused[] = {
+            "entry 1 \"..\\OUTSIDE1.TXT\": unsafe name",         "entry 3 \"SUB\\..\\..\\OUTSIDE2.TXT\": unsafe name",
+            "entry 4 \"/OUTSIDE3.TXT\": unsafe name",            "entry 5 \"\\OUTSIDE4.TXT\": unsafe name",
+            "entry 6 \"C:\\OUTSIDE5.TXT\": unsafe name",         "entry 7 \"C:OUTSIDE6.TXT\": unsafe name",
+            "entry 8 \"../OUTSIDE7.TXT\": unsafe name",          "entry 9 \"NUL\": unsafe name",
+            "entry 10 \"GOOD\\COM1.TXT\": unsafe name",          "entry 12 \"FAR.TXT\": range beyond the end of the archive"};
+        for (const char* message : refused)
+            EXPECT_NE(r.err.find(std::string("darvex-cli: HOSTILE.POD: ") + message + "\n"), std::string::npos)
+                << message << " not in:\n" << r.err;
+        ExpectSummary(r.err, "HOSTILE.POD", "2 extracted, 0 kept, 10 refused, 0 failed, 2 bytes");
+    }
+    EXPECT_EQ(Tree(folder.Sandbox()), (Files{"WORK/", "WORK/HOSTILE.POD", "WORK/CARS.POD", "WORK/DIR/",
+                                             "WORK/DIR/GOOD/", "WORK/DIR/GOOD/A.TXT", "WORK/DIR/B.TXT",
+                                             "WORK/GOOD/", "WORK/GOOD/A.TXT", "WORK/B.TXT"}));
+}
+
+TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwo) {
+    Put("TEXT.POD", "not an archive at all");
+    Put("FILE", "a file where a folder is asked for");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"NONE.POD", "CARS.POD"}, "darvex-cli: NONE.POD: the archive cannot be opened as a file\n"},
+        {{"TEXT.POD", "CARS.POD"}, "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")\n"},
+        {{"CARS.POD", "-C", "FILE"}, "darvex-cli: FILE: the folder cannot be made\n"},
+        {{"CARS.POD", "-C", "FILE/SUB"}, "darvex-cli: FILE/SUB: the folder cannot be made\n"},
+        {{"CARS.POD", "-C", "FILE/SUB/DEEPER"}, "darvex-cli: FILE/SUB/DEEPER: the folder cannot be made\n"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"extract", "-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (run < 2) args.insert(args.end(), {"-C", "OUT" + std::to_string(run)});
+        ++run;
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(Get("OUT0/README.TXT"), "read me") << "the archives that can be read are extracted";
+    EXPECT_EQ(Get("OUT1/README.TXT"), "read me");
+}
+
+TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
+    std::filesystem::create_directory(folder.Child("OUT"));
+    Put("OUT/README.TXT", "mine");
+    CliResult r = Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite=never", "--", "README.TXT", "*RAM*"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectSummary(r.err, "CARS.POD", "1 extracted, 1 kept, 0 refused, 0 failed, 3 bytes");
+    EXPECT_EQ(Get("OUT/README.TXT"), "mine");
+    EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "ram");
+
+    r = Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite", "always", "--", "README.TXT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Get("OUT/README.TXT"), "read me");
+}
+
+// A disk that fills up: the entry that does not fit is named, the old file at its path stays
+// whole, nothing is left half written, and the rest is extracted.
+TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
+    PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"}, {"BIG.BIN", std::string(300000, 'b')}, {"NEW.BIN", std::string(200000, 'n')}}));
+    std::filesystem::create_directory(folder.Child("OUT"));
+    Put("OUT/BIG.BIN", "old");
+    FileSizeLimit limit(100000);
+    if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
+    const CliResult r = Run({"extract", "BIG.POD", "-C", "OUT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 2 \"BIG.BIN\": write failed\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 3 \"NEW.BIN\": write failed\n"), std::string::npos) << r.err;
+    ExpectSummary(r.err, "BIG.POD", "1 extracted, 0 kept, 0 refused, 2 failed, 5 bytes");
+    EXPECT_EQ(Under("OUT"), (Files{"BIG.BIN", "SMALL.TXT"}));
+    EXPECT_EQ(Get("OUT/BIG.BIN"), "old");
+}
+
+}  // namespace
