@@ -15,7 +15,23 @@ class CliTest : public ::testing::Test {
 protected:
     TempFolder folder{"WORK"};
 
-    CliResult Run(const std::vector<std::string>& args) { return RunCli(args, folder.Path()); }
+    // Lines of text end in LF: on Windows the C runtime writes text lines with CR LF, which
+    // are taken back to LF here. RunRaw keeps the bytes as they came.
+    CliResult Run(const std::vector<std::string>& args) {
+        CliResult r = RunRaw(args);
+#ifdef _WIN32
+        r.out = WithLf(r.out);
+        r.err = WithLf(r.err);
+#endif
+        return r;
+    }
+    CliResult RunRaw(const std::vector<std::string>& args) { return RunCli(args, folder.Path()); }
+    static std::string WithLf(const std::string& text) {
+        std::string lf;
+        for (size_t k = 0; k < text.size(); ++k)
+            if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) lf += text[k];
+        return lf;
+    }
     void Put(const std::string& name, const std::string& bytes) { SaveFile(folder.Child(name).string(), bytes); }
     void PutPod(const std::string& name, const PodSpec& recipe) { Put(name, BuildPod(recipe)); }
     std::string Get(const std::string& relative, bool* ok = nullptr) const {

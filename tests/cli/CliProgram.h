@@ -24,8 +24,8 @@ public:
     RunningCli& operator=(const RunningCli&) = delete;
 
     bool Started() const;
-    // What Ctrl+C does: SIGINT natively; on Windows a Ctrl+Break event to the program's own
-    // process group (Ctrl+C events cannot be sent to one group alone).
+    // What Ctrl+C does: SIGINT natively; on Windows a Ctrl+C event to the console that the
+    // tests share with the programs they start (one of their own, see CliProgram_win.cpp).
     void Interrupt();
     CliResult Wait();
 

@@ -25,6 +25,24 @@ std::string Quoted(const std::string& arg) {
     return q + "\"";
 }
 
+// Ctrl+C reaches every program of a console, so the tests get a console of their own that only
+// they and the programs they start share, and take no notice of Ctrl+C themselves. The
+// standard handles stay what they were (the test command's pipes).
+BOOL WINAPI TakeNoNotice(DWORD event) { return event == CTRL_C_EVENT; }
+
+bool OwnConsole() {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE),
+                 err = GetStdHandle(STD_ERROR_HANDLE);
+    FreeConsole();
+    const bool made = AllocConsole() != 0;
+    if (HWND window = GetConsoleWindow()) ShowWindow(window, SW_HIDE);
+    SetStdHandle(STD_INPUT_HANDLE, in);
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    SetConsoleCtrlHandler(TakeNoNotice, TRUE);
+    return made;
+}
+
 void ReadAll(HANDLE pipe, std::string* into) {
     char buffer[65536];
     DWORD got = 0;
@@ -55,10 +73,8 @@ std::string CliPath() {
 
 RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& folder)
     : process_(std::make_unique<Process>()) {
-    // A console of its own, hidden, that the programs it starts share: Ctrl+Break events
-    // travel through it.
-    static const bool console = GetConsoleWindow() != nullptr || AllocConsole();
-    if (console) ShowWindow(GetConsoleWindow(), SW_HIDE);
+    static const bool console = OwnConsole();
+    (void)console;
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
@@ -77,7 +93,7 @@ RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& 
     start.hStdInput = input;
     start.hStdOutput = outWrite;
     start.hStdError = errWrite;
-    process_->started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
+    process_->started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0,
                                        nullptr, folder.c_str(), &start, &process_->info) != 0;
     CloseHandle(outWrite);
     CloseHandle(errWrite);
@@ -91,7 +107,7 @@ RunningCli::~RunningCli() { Wait(); }
 bool RunningCli::Started() const { return process_->started; }
 
 void RunningCli::Interrupt() {
-    if (Started() && !process_->waited) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_->info.dwProcessId);
+    if (Started() && !process_->waited) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
 }
 
 CliResult RunningCli::Wait() {

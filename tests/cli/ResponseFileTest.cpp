@@ -39,7 +39,7 @@ TEST_F(ResponseFileTest, TheFileStandardOutputAndANamedFileHoldTheWindowsBytes) 
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(Get("CARS.lst"), window) << "beside the archive, .lst for its extension";
 
-    r = Run({"lst", "CARS.POD", "-"});
+    r = RunRaw({"lst", "CARS.POD", "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, window) << "standard output takes the bytes unchanged";
 
