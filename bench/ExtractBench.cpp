@@ -1,5 +1,7 @@
 // Extraction natively: Darvex's Extract All (the engine darvex.exe and darvex-cli write with)
-// on 1, 2 and the chosen number of worker threads against GNU tar extracting the same files;
+// on 1, 2 and the chosen number of worker threads, and the whole darvex-cli extract process,
+// against GNU tar extracting the same files; darvex-cli list of a 1,000,000-entry archive
+// against reading the file once;
 // Extract Selected of one entry in a 200,000-entry archive against the same in a 1-entry
 // archive; LoadPod against one read of the file; and the peak memory of a 1 GiB entry.
 //
@@ -43,15 +45,20 @@ double Seconds(Clock::time_point since) {
     std::exit(1);
 }
 
-// Runs a program and waits for it; returns its wall time in seconds.
-double Run(const std::vector<std::string>& args) {
+// Runs a program and waits for it; returns its wall time in seconds. With `quiet`, its
+// standard output goes to /dev/null.
+double Run(const std::vector<std::string>& args, bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const Clock::time_point start = Clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        Fail("cannot start " + args[0]);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot start " + args[0]);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         Fail(args[0] + " failed");
@@ -112,6 +119,19 @@ double TarExtract(const fs::path& work, const std::string& tag, const fs::path& 
     return t;
 }
 
+// darvex-cli extract as a user runs it, into a fresh folder; checked, then removed.
+double CliExtract(const fs::path& work, const std::string& tag, const fs::path& archive,
+                  const std::vector<PodFileEntry>& entries) {
+    const fs::path out = work / (tag + "-cli");
+    fs::remove_all(out);
+    ::sync();
+    const double t = Run({DARVEX_CLI_PATH, "extract", "-q", archive.string(), "-C", out.string()});
+    const std::string wrong = CheckExtracted(out, entries, 1013);
+    if (!wrong.empty()) Fail("darvex-cli wrote wrong bytes in " + wrong);
+    fs::remove_all(out);
+    return t;
+}
+
 // Extract All against tar -xf of the same files (in the archive's order), each into a fresh
 // folder.
 void CompareWithTar(const fs::path& work, const std::string& tag, int count, int64_t maxSize, int rounds) {
@@ -133,10 +153,11 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
     const unsigned chosen = DefaultExtractionThreads();
     std::vector<unsigned> threads = {1, 2};
     if (chosen > 2) threads.push_back(chosen);
-    Timings tar;
+    Timings tar, cli;
     std::vector<Timings> darvex(threads.size());
     for (int r = 0; r < rounds; ++r) {
         tar.seconds.push_back(TarExtract(work, tag, tarFile));
+        cli.seconds.push_back(CliExtract(work, tag, archive, entries));
         for (size_t t = 0; t < threads.size(); ++t) {
             const fs::path app = FreshAppFolder(work, tag + "-darvex", archive);
             darvex[t].seconds.push_back(DarvexExtractAll(app, archive.filename().string(), threads[t]));
@@ -153,6 +174,8 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
         std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f\n", threads[t],
                     threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
                     darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best());
+    std::printf("  darvex-cli extract (whole process) %7.3f s  (%.3f s)  ratio %.2f  (goal: at most 0.6)\n",
+                cli.Best(), cli.Median(), cli.Best() / tar.Best());
     std::fflush(stdout);
 }
 
@@ -210,6 +233,53 @@ void LoadAndSelect(const fs::path& work, int rounds) {
                 selectMany.Best(), selectOne.Best(), selectMany.Best() / selectOne.Best());
     fs::remove(manyArchive);
     fs::remove(oneArchive);
+    std::fflush(stdout);
+}
+
+// darvex-cli list of a 1,000,000-entry archive (entries of 0 to 2 KiB) to /dev/null, against
+// one plain read of the whole file, and of the part that holds the directory.
+void ListMillion(const fs::path& work, int rounds) {
+    const int count = 1000000;
+    const std::vector<PodFileEntry> entries = BenchEntries(count, 100, 2048, 11);
+    const fs::path archive = work / "MILLION.POD";
+    if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
+    int64_t directoryEnd = 96 + 20 * int64_t(count);
+    for (const PodFileEntry& e : entries) directoryEnd += int64_t(e.name.size()) + 1;
+
+    std::vector<char> buffer(size_t(1) << 20);
+    auto readOnce = [&](int64_t upTo) {
+        const Clock::time_point start = Clock::now();
+        const int fd = ::open(archive.c_str(), O_RDONLY);
+        if (fd < 0) Fail("cannot open " + archive.string());
+        int64_t at = 0;
+        while (at < upTo) {
+            const ssize_t got = ::read(fd, buffer.data(), size_t(std::min<int64_t>(int64_t(buffer.size()), upTo - at)));
+            if (got <= 0) break;
+            at += got;
+        }
+        ::close(fd);
+        const double t = Seconds(start);
+        if (at != std::min<int64_t>(upTo, int64_t(fs::file_size(archive)))) Fail("short read of " + archive.string());
+        return t;
+    };
+    Run({DARVEX_CLI_PATH, "list", archive.string()}, true);  // the file in the page cache, as for the reads
+    Timings list, tsv, whole, directory;
+    for (int r = 0; r < rounds; ++r) {
+        whole.seconds.push_back(readOnce(INT64_MAX));
+        directory.seconds.push_back(readOnce(directoryEnd));
+        list.seconds.push_back(Run({DARVEX_CLI_PATH, "list", archive.string()}, true));
+        tsv.seconds.push_back(Run({DARVEX_CLI_PATH, "list", "--format", "tsv", archive.string()}, true));
+    }
+    std::printf("darvex-cli list, 1000000 entries (%.1f MiB, directory %.1f MiB) to /dev/null (best of %d; median):\n",
+                MiB(double(fs::file_size(archive))), MiB(double(directoryEnd)), rounds);
+    std::printf("  reading the whole file once        %7.3f s  (%.3f s)\n", whole.Best(), whole.Median());
+    std::printf("  reading its directory once         %7.3f s  (%.3f s)\n", directory.Best(), directory.Median());
+    std::printf("  darvex-cli list (table)            %7.3f s  (%.3f s)  ratio %.2f to the file (goal: at most 2), "
+                "%.2f to the directory\n",
+                list.Best(), list.Median(), list.Best() / whole.Best(), list.Best() / directory.Best());
+    std::printf("  darvex-cli list --format tsv       %7.3f s  (%.3f s)  ratio %.2f to the file, %.2f to the directory\n",
+                tsv.Best(), tsv.Median(), tsv.Best() / whole.Best(), tsv.Best() / directory.Best());
+    fs::remove(archive);
     std::fflush(stdout);
 }
 
@@ -282,6 +352,7 @@ int main(int argc, char** argv) {
     CompareWithTar(work, "SMALL", 200000, 2048, rounds);  // 0 to 2 KiB each
     fs::remove(work / "SMALL.POD");
     LoadAndSelect(work, rounds);
+    ListMillion(work, rounds);
     PeakMemory(work, self);
     fs::remove_all(work);
     return 0;

@@ -1,6 +1,7 @@
 #include "Progress.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Console.h"
 #include "Output.h"
@@ -61,28 +62,31 @@ std::string ProgressBar::Line(const std::string& label, const ExtractionProgress
     const double fraction = p.bytesTotal > 0 ? double(p.bytesDone) / double(p.bytesTotal)
                             : p.entriesTotal > 0 ? double(p.entriesDone) / double(p.entriesTotal)
                                                  : 1.0;
-    std::string figures = std::to_string(p.entriesDone) + "/" + std::to_string(p.entriesTotal) + " entries  " +
-                          Format("%.1f/%.1f MiB", MiB(p.bytesDone), MiB(p.bytesTotal));
-    if (elapsed > 0) figures += Format("  %.1f MiB/s", MiB(p.bytesDone) / elapsed);
-    if (fraction > 0 && fraction < 1) figures += "  " + Duration(elapsed * (1 - fraction) / fraction) + " left";
-    else if (fraction >= 1) figures += "  " + Duration(elapsed);
-
+    // The parts of the line, the most wanted first; a narrow terminal drops them from the end.
+    std::vector<std::string> figures = {std::to_string(p.entriesDone) + "/" + std::to_string(p.entriesTotal) +
+                                            " entries"};
+    if (fraction > 0 && fraction < 1) figures.push_back(Duration(elapsed * (1 - fraction) / fraction) + " left");
+    else if (fraction >= 1) figures.push_back("done in " + Duration(elapsed));
+    figures.push_back(Format("%.1f/%.1f MiB", MiB(p.bytesDone), MiB(p.bytesTotal)));
+    if (elapsed > 0) figures.push_back(Format("%.1f MiB/s", MiB(p.bytesDone) / elapsed));
+    auto joined = [&figures](size_t parts) {
+        std::string text;
+        for (size_t k = 0; k < parts; ++k) text += (k == 0 ? "" : "  ") + figures[k];
+        return text;
+    };
+    size_t parts = figures.size();
     const std::string name = Shown(label);
-    const int fixed = int(name.size() + figures.size()) + 4;  // two gaps of two
-    const int barWidth = std::min(40, columns - fixed - 2);   // 2: the brackets
+    const int room = columns > 0 ? columns : 1000;
+    while (parts > 1 && int(name.size() + 2 + joined(parts).size()) > room) --parts;
+    const std::string text = joined(parts);
+
+    const int barWidth = std::min(40, room - int(name.size() + text.size()) - 6);  // gaps and brackets
     std::string line = name + "  ";
     if (barWidth >= 10) {
         const int filled = int(fraction * barWidth + 1e-9);
         line += "[" + std::string(size_t(filled), '#') + std::string(size_t(barWidth - filled), '.') + "]  ";
     }
-    line += figures;
-    if (columns > 0 && int(line.size()) > columns) {
-        // A narrow terminal: the figures first, the name cut from its front.
-        line = figures;
-        const int room = columns - int(figures.size()) - 2;
-        if (room >= int(name.size())) line = name + "  " + figures;
-        else if (room > 3) line = "..." + name.substr(name.size() - size_t(room - 3)) + "  " + figures;
-        if (int(line.size()) > columns) line.resize(size_t(columns));
-    }
+    line += text;
+    if (int(line.size()) > room) line = line.substr(line.size() - size_t(room));  // the figures stay
     return line;
 }
