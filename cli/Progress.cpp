@@ -1,5 +1,6 @@
 #include "Progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -40,6 +41,7 @@ void ProgressBar::Update(const ExtractionProgress& progress) {
 
 void ProgressBar::Finish(const ExtractionProgress& progress) {
     if (!shown_ || !drawnOnce_) return;
+    lastLength_ += 2;  // the terminal's own "^C" after the line, when Ctrl+C ended it
     Draw(progress);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -47,9 +49,11 @@ void ProgressBar::Finish(const ExtractionProgress& progress) {
 
 void ProgressBar::Draw(const ExtractionProgress& progress) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-    std::string line = Line(label_, progress, elapsed, TerminalColumns() - 1);
+    const int columns = TerminalColumns() - 1;  // a line as wide as the terminal would wrap
+    std::string line = Line(label_, progress, elapsed, columns);
     const size_t length = line.size();
-    if (length < lastLength_) line.append(lastLength_ - length, ' ');  // clears the rest
+    const size_t clear = std::min(lastLength_, size_t(std::max(columns, 0)));
+    if (length < clear) line.append(clear - length, ' ');  // over the rest of the last drawing
     lastLength_ = length;
     std::fputc('\r', stderr);
     std::fwrite(line.data(), 1, line.size(), stderr);
