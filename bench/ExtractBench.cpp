@@ -156,19 +156,23 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
     std::fflush(stdout);
 }
 
-// The first Extract Selected after a load, as a user's first click.
-double ExtractSelectedOnce(const fs::path& work, const fs::path& archive, int32_t entry) {
+// Extract Selected twice after a load: the first click in a fresh folder, which makes the
+// folders of every entry, then a second one, when they are there.
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
     const fs::path app = FreshAppFolder(work, "select", archive);
     QuietForm form;
     PodArchive pod(app.string(), form.controls);
     pod.LoadPod(archive.filename().string());
-    ::sync();
-    const Clock::time_point start = Clock::now();
-    pod.ExtractFile(entry);
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    double t[2];
+    for (double& each : t) {
+        ::sync();
+        const Clock::time_point start = Clock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    }
     fs::remove_all(app);
-    return t;
+    return {t[0], t[1]};
 }
 
 // LoadPod of the 200,000-entry archive against one plain read of the file, and Extract
@@ -181,7 +185,7 @@ void LoadAndSelect(const fs::path& work, int rounds) {
                       [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
         Fail("cannot write the Extract Selected archives");
 
-    Timings load, read, selectMany, selectOne;
+    Timings load, read, manyFirst, manyLater, oneFirst, oneLater;
     std::vector<char> buffer(size_t(1) << 20);
     for (int r = 0; r < rounds; ++r) {
         Clock::time_point start = Clock::now();
@@ -199,15 +203,22 @@ void LoadAndSelect(const fs::path& work, int rounds) {
         load.seconds.push_back(Seconds(start));
         if (form.lstName.ListCount() != 200000) Fail("LoadPod did not list 200000 entries");
 
-        selectMany.seconds.push_back(ExtractSelectedOnce(work, manyArchive, 123457));
-        selectOne.seconds.push_back(ExtractSelectedOnce(work, oneArchive, 1));
+        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
+        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
+        manyFirst.seconds.push_back(m.first);
+        manyLater.seconds.push_back(m.second);
+        oneFirst.seconds.push_back(o.first);
+        oneLater.seconds.push_back(o.second);
     }
     std::printf("200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, reading the "
                 "file once %.3f s, ratio %.2f\n",
                 MiB(double(fs::file_size(manyArchive))), load.Best(), read.Best(), load.Best() / read.Best());
-    std::printf("Extract Selected natively, one entry: in a 200000-entry archive %.4f s, in a 1-entry archive "
-                "%.4f s, ratio %.2f\n",
-                selectMany.Best(), selectOne.Best(), selectMany.Best() / selectOne.Best());
+    std::printf("Extract Selected natively, one entry, in a 200000-entry archive (100 folders) and in a "
+                "1-entry archive:\n"
+                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f\n",
+                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
+                oneLater.Best(), manyLater.Best() / oneLater.Best());
     fs::remove(manyArchive);
     fs::remove(oneArchive);
     std::fflush(stdout);

@@ -5,8 +5,10 @@
 // in a 1-entry archive; and the peak memory of extracting a 1 GiB entry.
 //
 // Usage: extract_bench_win.exe WORK_FOLDER [ROUNDS] [SMALL_ENTRIES]
-// Every archive and output goes under WORK_FOLDER, which is emptied first. Each timed run
-// writes into a fresh folder; the runs of a round go back to back.
+// Every archive and output goes under WORK_FOLDER, which must be empty. Each timed run writes
+// into a fresh folder; the runs of a round go back to back. Folders written are moved aside,
+// not deleted (deleting many files under Wine takes longer than writing them): the caller
+// removes WORK_FOLDER afterwards.
 #include <windows.h>
 #include <psapi.h>
 
@@ -40,15 +42,16 @@ double Seconds(Clock::time_point since) {
     std::exit(1);
 }
 
+// Moves a folder that a run wrote out of the way, into WORK_FOLDER\done.
 void Remove(const fs::path& p) {
-    std::error_code ec;
-    fs::remove_all(p, ec);
+    static int moved = 0;
+    const fs::path done = p.parent_path() / "done";
+    fs::create_directories(done);
+    fs::rename(p, done / std::to_string(++moved));
 }
 
-// A fresh application folder holding a copy of the archive (Wine has no hard links to share).
 fs::path FreshFolder(const fs::path& work, const std::string& name) {
     fs::path app = work / name;
-    Remove(app);
     fs::create_directories(app);
     return app;
 }
@@ -132,7 +135,6 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
             Remove(app);
         }
     }
-    Remove(archive);
     std::printf("Extract All under Wine, %d entries, %.1f MiB in 100 folders (best of %d; median):\n",
                 count, MiB(double(TotalSize(entries))), rounds);
     std::printf("  bare sequential Win32 program  %8.3f s  (%.3f s)\n", bare.Best(), bare.Median());
@@ -143,19 +145,23 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
     std::fflush(stdout);
 }
 
-// Extract Selected: the first one after a load, as a user's first click.
-double ExtractSelectedOnce(const fs::path& work, const fs::path& archive, int32_t entry) {
+// Extract Selected twice after a load: the first click in a fresh folder, which makes the
+// folders of every entry, then a second one, when they are there.
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
     fs::path app = FreshFolder(work, "select");
     fs::copy_file(archive, app / archive.filename());
     QuietForm form;
     PodArchive pod(app.string(), form.controls);
     pod.LoadPod(archive.filename().string());
-    const Clock::time_point start = Clock::now();
-    pod.ExtractFile(entry);
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    double t[2];
+    for (double& each : t) {
+        const Clock::time_point start = Clock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    }
     Remove(app);
-    return t;
+    return {t[0], t[1]};
 }
 
 void ExtractSelected(const fs::path& work, int rounds) {
@@ -165,16 +171,21 @@ void ExtractSelected(const fs::path& work, int rounds) {
     if (!WriteBenchArchive(manyArchive, many) || !WritePodFile(oneArchive.string(), one,
             [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
         Fail("cannot write the Extract Selected archives");
-    Timings manyT, oneT;
+    Timings manyFirst, manyLater, oneFirst, oneLater;
     for (int r = 0; r < rounds; ++r) {
-        manyT.seconds.push_back(ExtractSelectedOnce(work, manyArchive, 123457));
-        oneT.seconds.push_back(ExtractSelectedOnce(work, oneArchive, 1));
+        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
+        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
+        manyFirst.seconds.push_back(m.first);
+        manyLater.seconds.push_back(m.second);
+        oneFirst.seconds.push_back(o.first);
+        oneLater.seconds.push_back(o.second);
     }
-    std::printf("Extract Selected under Wine, one entry: in a 200000-entry archive %.4f s, in a 1-entry "
-                "archive %.4f s, ratio %.2f\n",
-                manyT.Best(), oneT.Best(), manyT.Best() / oneT.Best());
-    Remove(manyArchive);
-    Remove(oneArchive);
+    std::printf("Extract Selected under Wine, one entry, in a 200000-entry archive (100 folders) and in a "
+                "1-entry archive:\n"
+                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f\n",
+                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
+                oneLater.Best(), manyLater.Best() / oneLater.Best());
     std::fflush(stdout);
 }
 
@@ -244,9 +255,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
-    const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 2;
     const int small = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 100000;
-    Remove(work);
     fs::create_directories(work);
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -256,6 +266,5 @@ int main(int argc, char** argv) {
     CompareWithBare(work, "LARGE", 20000, 26843, rounds);  // about 256 MiB
     ExtractSelected(work, rounds);
     PeakMemory(work);
-    Remove(work);
     return 0;
 }
