@@ -150,9 +150,10 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
                 MiB(double(TotalSize(entries))), rounds);
     std::printf("  GNU tar -xf                       %8.3f s  (%.3f s)\n", tar.Best(), tar.Median());
     for (size_t t = 0; t < threads.size(); ++t)
-        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f\n", threads[t],
+        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
                     threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
-                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best());
+                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best(),
+                    threads[t] == chosen ? " (goal: at most 0.60)" : "");
     std::fflush(stdout);
 }
 
@@ -216,7 +217,7 @@ void LoadAndSelect(const fs::path& work, int rounds) {
     std::printf("Extract Selected natively, one entry, in a 200000-entry archive (100 folders) and in a "
                 "1-entry archive:\n"
                 "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
-                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f\n",
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
                 manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
                 oneLater.Best(), manyLater.Best() / oneLater.Best());
     fs::remove(manyArchive);
@@ -265,7 +266,7 @@ void PeakMemory(const fs::path& work, const std::string& self) {
     const long huge = std::atol(LoadFile(report.string()).c_str());
     if (!CheckExtracted(app, {{"TINY.BIN", 0}, entries[1]}, 1).empty()) Fail("1 GiB entry not written whole");
     std::printf("Peak memory natively: load only %.1f MiB, extracting a 1 GiB entry (%u workers at hand) "
-                "%.1f MiB (+%.1f MiB, %.3f s)\n",
+                "%.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
                 empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     fs::remove_all(app);
     fs::remove(archive);

@@ -33,6 +33,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::string Fixed(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x);
+    return text;
+}
+
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
@@ -111,7 +117,9 @@ double DarvexExtractAll(const fs::path& app, const std::string& archiveName, uns
     return t;
 }
 
-void CompareWithBare(const fs::path& work, const std::string& tag, int count, int64_t maxSize, int rounds) {
+// `goal`: the largest ratio to the bare program that the chosen number of threads should reach.
+void CompareWithBare(const fs::path& work, const std::string& tag, int count, int64_t maxSize, double goal,
+                     int rounds) {
     const std::vector<PodFileEntry> entries = BenchEntries(count, 100, maxSize, uint64_t(count));
     const fs::path archive = work / (tag + ".POD");
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
@@ -139,9 +147,10 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
                 count, MiB(double(TotalSize(entries))), rounds);
     std::printf("  bare sequential Win32 program  %8.3f s  (%.3f s)\n", bare.Best(), bare.Median());
     for (size_t t = 0; t < threads.size(); ++t)
-        std::printf("  Darvex, %u worker thread%s %s %8.3f s  (%.3f s)  ratio %.2f\n", threads[t],
+        std::printf("  Darvex, %u worker thread%s %s %8.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
                     threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
-                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / bare.Best());
+                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / bare.Best(),
+                    threads[t] == chosen ? (" (goal: at most " + Fixed(goal) + ")").c_str() : "");
     std::fflush(stdout);
 }
 
@@ -183,7 +192,7 @@ void ExtractSelected(const fs::path& work, int rounds) {
     std::printf("Extract Selected under Wine, one entry, in a 200000-entry archive (100 folders) and in a "
                 "1-entry archive:\n"
                 "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
-                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f\n",
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
                 manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
                 oneLater.Best(), manyLater.Best() / oneLater.Best());
     std::fflush(stdout);
@@ -240,7 +249,7 @@ void PeakMemory(const fs::path& work) {
     const double t = Seconds(start);
     if (fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30) Fail("1 GiB entry not written");
     std::printf("Peak memory under Wine (working set): load only %.1f MiB, extracting a 1 GiB entry with "
-                "%u workers %.1f MiB (+%.1f MiB, %.1f s)\n",
+                "%u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.1f s)\n",
                 empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     Remove(app);
 }
@@ -262,8 +271,8 @@ int main(int argc, char** argv) {
     GetSystemInfo(&info);
     std::printf("Darvex extraction benchmark, Windows build under Wine: %lu processors, work folder %s\n",
                 info.dwNumberOfProcessors, work.string().c_str());
-    CompareWithBare(work, "SMALL", small, 63, rounds);
-    CompareWithBare(work, "LARGE", 20000, 26843, rounds);  // about 256 MiB
+    CompareWithBare(work, "SMALL", small, 63, 0.5, rounds);
+    CompareWithBare(work, "LARGE", 20000, 26843, 0.6, rounds);  // about 256 MiB
     ExtractSelected(work, rounds);
     PeakMemory(work);
     return 0;
