@@ -237,13 +237,13 @@ long PeakKiB() {
     return kib;
 }
 
-// Child mode: load an archive and, when `entry` is not 0, extract that entry; then write the
-// peak memory to `report`.
+// Child mode: load an archive and, when `entry` is not 0, Extract All; then write the peak
+// memory to `report`.
 int PeakChild(const std::string& app, const std::string& archiveName, int entry, const std::string& report) {
     QuietForm form;
     PodArchive archive(app, form.controls);
     archive.LoadPod(archiveName);
-    if (entry > 0) archive.ExtractFile(entry);
+    if (entry > 0) archive.ExtractAll();
     std::FILE* f = std::fopen(report.c_str(), "w");
     if (!f) return 1;
     std::fprintf(f, "%ld\n", PeakKiB());
@@ -252,7 +252,9 @@ int PeakChild(const std::string& app, const std::string& archiveName, int entry,
 }
 
 void PeakMemory(const fs::path& work, const std::string& self) {
-    const std::vector<PodFileEntry> entries = {{"TINY.BIN", 1}, {"HUGE\\GIANT.BIN", int64_t(1) << 30}};
+    // The 1 GiB entry among a few thousand smaller ones, so that every worker has work.
+    std::vector<PodFileEntry> entries = BenchEntries(4000, 100, 65536, 11);
+    entries.insert(entries.begin() + 1000, PodFileEntry{"HUGE\\GIANT.BIN", int64_t(1) << 30});
     const fs::path archive = work / "HUGE.POD";
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
     const fs::path app = FreshAppFolder(work, "peak", archive);
@@ -264,9 +266,10 @@ void PeakMemory(const fs::path& work, const std::string& self) {
     ::sync();
     const double t = Run({self, "--peak-child", app.string(), name, "2", report.string()});
     const long huge = std::atol(LoadFile(report.string()).c_str());
-    if (!CheckExtracted(app, {{"TINY.BIN", 0}, entries[1]}, 1).empty()) Fail("1 GiB entry not written whole");
-    std::printf("Peak memory natively: load only %.1f MiB, extracting a 1 GiB entry (%u workers at hand) "
-                "%.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
+    if (!CheckExtracted(app, entries, 97).empty() || fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30)
+        Fail("the 1 GiB archive was not written whole");
+    std::printf("Peak memory natively: load only %.1f MiB, Extract All of a 1 GiB entry among 4000 others "
+                "with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
                 empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     fs::remove_all(app);
     fs::remove(archive);

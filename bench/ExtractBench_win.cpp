@@ -198,13 +198,13 @@ void ExtractSelected(const fs::path& work, int rounds) {
     std::fflush(stdout);
 }
 
-// Child mode: load an archive and, when `entry` is not 0, extract that entry; print the peak
-// working set in KiB.
+// Child mode: load an archive and, when `entry` is not 0, Extract All; print the peak working
+// set in KiB.
 int PeakChild(const std::string& app, const std::string& archiveName, int entry) {
     QuietForm form;
     PodArchive archive(app, form.controls);
     archive.LoadPod(archiveName);
-    if (entry > 0) archive.ExtractFile(entry);
+    if (entry > 0) archive.ExtractAll();
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
@@ -240,7 +240,9 @@ long RunChild(const std::string& app, const std::string& archiveName, int entry)
 }
 
 void PeakMemory(const fs::path& work) {
-    const std::vector<PodFileEntry> entries = {{"TINY.BIN", 1}, {"HUGE\\GIANT.BIN", int64_t(1) << 30}};
+    // The 1 GiB entry among a few thousand smaller ones, so that every worker has work.
+    std::vector<PodFileEntry> entries = BenchEntries(4000, 100, 65536, 11);
+    entries.insert(entries.begin() + 1000, PodFileEntry{"HUGE\\GIANT.BIN", int64_t(1) << 30});
     fs::path app = FreshFolder(work, "peak");
     if (!WriteBenchArchive(app / "HUGE.POD", entries)) Fail("cannot write the 1 GiB archive");
     const long empty = RunChild(app.string(), "HUGE.POD", 0);
@@ -248,8 +250,8 @@ void PeakMemory(const fs::path& work) {
     const long huge = RunChild(app.string(), "HUGE.POD", 2);
     const double t = Seconds(start);
     if (fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30) Fail("1 GiB entry not written");
-    std::printf("Peak memory under Wine (working set): load only %.1f MiB, extracting a 1 GiB entry with "
-                "%u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.1f s)\n",
+    std::printf("Peak memory under Wine (working set): load only %.1f MiB, Extract All of a 1 GiB entry "
+                "among 4000 others with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.1f s)\n",
                 empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     Remove(app);
 }
