@@ -171,27 +171,32 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
                 MiB(double(TotalSize(entries))), rounds);
     std::printf("  GNU tar -xf                       %8.3f s  (%.3f s)\n", tar.Best(), tar.Median());
     for (size_t t = 0; t < threads.size(); ++t)
-        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f\n", threads[t],
+        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
                     threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
-                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best());
-    std::printf("  darvex-cli extract (whole process) %7.3f s  (%.3f s)  ratio %.2f  (goal: at most 0.6)\n",
+                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best(),
+                    threads[t] == chosen ? " (goal: at most 0.60)" : "");
+    std::printf("  darvex-cli extract (whole process) %7.3f s  (%.3f s)  ratio %.2f (goal: at most 0.60)\n",
                 cli.Best(), cli.Median(), cli.Best() / tar.Best());
     std::fflush(stdout);
 }
 
-// The first Extract Selected after a load, as a user's first click.
-double ExtractSelectedOnce(const fs::path& work, const fs::path& archive, int32_t entry) {
+// Extract Selected twice after a load: the first click in a fresh folder, which makes the
+// folders of every entry, then a second one, when they are there.
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
     const fs::path app = FreshAppFolder(work, "select", archive);
     QuietForm form;
     PodArchive pod(app.string(), form.controls);
     pod.LoadPod(archive.filename().string());
-    ::sync();
-    const Clock::time_point start = Clock::now();
-    pod.ExtractFile(entry);
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    double t[2];
+    for (double& each : t) {
+        ::sync();
+        const Clock::time_point start = Clock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    }
     fs::remove_all(app);
-    return t;
+    return {t[0], t[1]};
 }
 
 // LoadPod of the 200,000-entry archive against one plain read of the file, and Extract
@@ -204,7 +209,7 @@ void LoadAndSelect(const fs::path& work, int rounds) {
                       [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
         Fail("cannot write the Extract Selected archives");
 
-    Timings load, read, selectMany, selectOne;
+    Timings load, read, manyFirst, manyLater, oneFirst, oneLater;
     std::vector<char> buffer(size_t(1) << 20);
     for (int r = 0; r < rounds; ++r) {
         Clock::time_point start = Clock::now();
@@ -222,15 +227,22 @@ void LoadAndSelect(const fs::path& work, int rounds) {
         load.seconds.push_back(Seconds(start));
         if (form.lstName.ListCount() != 200000) Fail("LoadPod did not list 200000 entries");
 
-        selectMany.seconds.push_back(ExtractSelectedOnce(work, manyArchive, 123457));
-        selectOne.seconds.push_back(ExtractSelectedOnce(work, oneArchive, 1));
+        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
+        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
+        manyFirst.seconds.push_back(m.first);
+        manyLater.seconds.push_back(m.second);
+        oneFirst.seconds.push_back(o.first);
+        oneLater.seconds.push_back(o.second);
     }
     std::printf("200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, reading the "
                 "file once %.3f s, ratio %.2f\n",
                 MiB(double(fs::file_size(manyArchive))), load.Best(), read.Best(), load.Best() / read.Best());
-    std::printf("Extract Selected natively, one entry: in a 200000-entry archive %.4f s, in a 1-entry archive "
-                "%.4f s, ratio %.2f\n",
-                selectMany.Best(), selectOne.Best(), selectMany.Best() / selectOne.Best());
+    std::printf("Extract Selected natively, one entry, in a 200000-entry archive (100 folders) and in a "
+                "1-entry archive:\n"
+                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
+                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
+                oneLater.Best(), manyLater.Best() / oneLater.Best());
     fs::remove(manyArchive);
     fs::remove(oneArchive);
     std::fflush(stdout);
@@ -295,13 +307,13 @@ long PeakKiB() {
     return kib;
 }
 
-// Child mode: load an archive and, when `entry` is not 0, extract that entry; then write the
-// peak memory to `report`.
+// Child mode: load an archive and, when `entry` is not 0, Extract All; then write the peak
+// memory to `report`.
 int PeakChild(const std::string& app, const std::string& archiveName, int entry, const std::string& report) {
     QuietForm form;
     PodArchive archive(app, form.controls);
     archive.LoadPod(archiveName);
-    if (entry > 0) archive.ExtractFile(entry);
+    if (entry > 0) archive.ExtractAll();
     std::FILE* f = std::fopen(report.c_str(), "w");
     if (!f) return 1;
     std::fprintf(f, "%ld\n", PeakKiB());
@@ -310,7 +322,9 @@ int PeakChild(const std::string& app, const std::string& archiveName, int entry,
 }
 
 void PeakMemory(const fs::path& work, const std::string& self) {
-    const std::vector<PodFileEntry> entries = {{"TINY.BIN", 1}, {"HUGE\\GIANT.BIN", int64_t(1) << 30}};
+    // The 1 GiB entry among a few thousand smaller ones, so that every worker has work.
+    std::vector<PodFileEntry> entries = BenchEntries(4000, 100, 65536, 11);
+    entries.insert(entries.begin() + 1000, PodFileEntry{"HUGE\\GIANT.BIN", int64_t(1) << 30});
     const fs::path archive = work / "HUGE.POD";
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
     const fs::path app = FreshAppFolder(work, "peak", archive);
@@ -322,9 +336,10 @@ void PeakMemory(const fs::path& work, const std::string& self) {
     ::sync();
     const double t = Run({self, "--peak-child", app.string(), name, "2", report.string()});
     const long huge = std::atol(LoadFile(report.string()).c_str());
-    if (!CheckExtracted(app, {{"TINY.BIN", 0}, entries[1]}, 1).empty()) Fail("1 GiB entry not written whole");
-    std::printf("Peak memory natively: load only %.1f MiB, extracting a 1 GiB entry (%u workers at hand) "
-                "%.1f MiB (+%.1f MiB, %.3f s)\n",
+    if (!CheckExtracted(app, entries, 97).empty() || fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30)
+        Fail("the 1 GiB archive was not written whole");
+    std::printf("Peak memory natively: load only %.1f MiB, Extract All of a 1 GiB entry among 4000 others "
+                "with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
                 empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     fs::remove_all(app);
     fs::remove(archive);

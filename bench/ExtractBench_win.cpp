@@ -5,8 +5,10 @@
 // in a 1-entry archive; and the peak memory of extracting a 1 GiB entry.
 //
 // Usage: extract_bench_win.exe WORK_FOLDER [ROUNDS] [SMALL_ENTRIES]
-// Every archive and output goes under WORK_FOLDER, which is emptied first. Each timed run
-// writes into a fresh folder; the runs of a round go back to back.
+// Every archive and output goes under WORK_FOLDER, which must be empty. Each timed run writes
+// into a fresh folder; the runs of a round go back to back. Folders written are moved aside,
+// not deleted (deleting many files under Wine takes longer than writing them): the caller
+// removes WORK_FOLDER afterwards.
 #include <windows.h>
 #include <psapi.h>
 
@@ -31,6 +33,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::string Fixed(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x);
+    return text;
+}
+
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
@@ -40,15 +48,16 @@ double Seconds(Clock::time_point since) {
     std::exit(1);
 }
 
+// Moves a folder that a run wrote out of the way, into WORK_FOLDER\done.
 void Remove(const fs::path& p) {
-    std::error_code ec;
-    fs::remove_all(p, ec);
+    static int moved = 0;
+    const fs::path done = p.parent_path() / "done";
+    fs::create_directories(done);
+    fs::rename(p, done / std::to_string(++moved));
 }
 
-// A fresh application folder holding a copy of the archive (Wine has no hard links to share).
 fs::path FreshFolder(const fs::path& work, const std::string& name) {
     fs::path app = work / name;
-    Remove(app);
     fs::create_directories(app);
     return app;
 }
@@ -108,7 +117,9 @@ double DarvexExtractAll(const fs::path& app, const std::string& archiveName, uns
     return t;
 }
 
-void CompareWithBare(const fs::path& work, const std::string& tag, int count, int64_t maxSize, int rounds) {
+// `goal`: the largest ratio to the bare program that the chosen number of threads should reach.
+void CompareWithBare(const fs::path& work, const std::string& tag, int count, int64_t maxSize, double goal,
+                     int rounds) {
     const std::vector<PodFileEntry> entries = BenchEntries(count, 100, maxSize, uint64_t(count));
     const fs::path archive = work / (tag + ".POD");
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
@@ -132,30 +143,34 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
             Remove(app);
         }
     }
-    Remove(archive);
     std::printf("Extract All under Wine, %d entries, %.1f MiB in 100 folders (best of %d; median):\n",
                 count, MiB(double(TotalSize(entries))), rounds);
     std::printf("  bare sequential Win32 program  %8.3f s  (%.3f s)\n", bare.Best(), bare.Median());
     for (size_t t = 0; t < threads.size(); ++t)
-        std::printf("  Darvex, %u worker thread%s %s %8.3f s  (%.3f s)  ratio %.2f\n", threads[t],
+        std::printf("  Darvex, %u worker thread%s %s %8.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
                     threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
-                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / bare.Best());
+                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / bare.Best(),
+                    threads[t] == chosen ? (" (goal: at most " + Fixed(goal) + ")").c_str() : "");
     std::fflush(stdout);
 }
 
-// Extract Selected: the first one after a load, as a user's first click.
-double ExtractSelectedOnce(const fs::path& work, const fs::path& archive, int32_t entry) {
+// Extract Selected twice after a load: the first click in a fresh folder, which makes the
+// folders of every entry, then a second one, when they are there.
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
     fs::path app = FreshFolder(work, "select");
     fs::copy_file(archive, app / archive.filename());
     QuietForm form;
     PodArchive pod(app.string(), form.controls);
     pod.LoadPod(archive.filename().string());
-    const Clock::time_point start = Clock::now();
-    pod.ExtractFile(entry);
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    double t[2];
+    for (double& each : t) {
+        const Clock::time_point start = Clock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    }
     Remove(app);
-    return t;
+    return {t[0], t[1]};
 }
 
 void ExtractSelected(const fs::path& work, int rounds) {
@@ -165,26 +180,31 @@ void ExtractSelected(const fs::path& work, int rounds) {
     if (!WriteBenchArchive(manyArchive, many) || !WritePodFile(oneArchive.string(), one,
             [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
         Fail("cannot write the Extract Selected archives");
-    Timings manyT, oneT;
+    Timings manyFirst, manyLater, oneFirst, oneLater;
     for (int r = 0; r < rounds; ++r) {
-        manyT.seconds.push_back(ExtractSelectedOnce(work, manyArchive, 123457));
-        oneT.seconds.push_back(ExtractSelectedOnce(work, oneArchive, 1));
+        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
+        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
+        manyFirst.seconds.push_back(m.first);
+        manyLater.seconds.push_back(m.second);
+        oneFirst.seconds.push_back(o.first);
+        oneLater.seconds.push_back(o.second);
     }
-    std::printf("Extract Selected under Wine, one entry: in a 200000-entry archive %.4f s, in a 1-entry "
-                "archive %.4f s, ratio %.2f\n",
-                manyT.Best(), oneT.Best(), manyT.Best() / oneT.Best());
-    Remove(manyArchive);
-    Remove(oneArchive);
+    std::printf("Extract Selected under Wine, one entry, in a 200000-entry archive (100 folders) and in a "
+                "1-entry archive:\n"
+                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
+                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
+                oneLater.Best(), manyLater.Best() / oneLater.Best());
     std::fflush(stdout);
 }
 
-// Child mode: load an archive and, when `entry` is not 0, extract that entry; print the peak
-// working set in KiB.
+// Child mode: load an archive and, when `entry` is not 0, Extract All; print the peak working
+// set in KiB.
 int PeakChild(const std::string& app, const std::string& archiveName, int entry) {
     QuietForm form;
     PodArchive archive(app, form.controls);
     archive.LoadPod(archiveName);
-    if (entry > 0) archive.ExtractFile(entry);
+    if (entry > 0) archive.ExtractAll();
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
@@ -220,7 +240,9 @@ long RunChild(const std::string& app, const std::string& archiveName, int entry)
 }
 
 void PeakMemory(const fs::path& work) {
-    const std::vector<PodFileEntry> entries = {{"TINY.BIN", 1}, {"HUGE\\GIANT.BIN", int64_t(1) << 30}};
+    // The 1 GiB entry among a few thousand smaller ones, so that every worker has work.
+    std::vector<PodFileEntry> entries = BenchEntries(4000, 100, 65536, 11);
+    entries.insert(entries.begin() + 1000, PodFileEntry{"HUGE\\GIANT.BIN", int64_t(1) << 30});
     fs::path app = FreshFolder(work, "peak");
     if (!WriteBenchArchive(app / "HUGE.POD", entries)) Fail("cannot write the 1 GiB archive");
     const long empty = RunChild(app.string(), "HUGE.POD", 0);
@@ -228,8 +250,8 @@ void PeakMemory(const fs::path& work) {
     const long huge = RunChild(app.string(), "HUGE.POD", 2);
     const double t = Seconds(start);
     if (fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30) Fail("1 GiB entry not written");
-    std::printf("Peak memory under Wine (working set): load only %.1f MiB, extracting a 1 GiB entry with "
-                "%u workers %.1f MiB (+%.1f MiB, %.1f s)\n",
+    std::printf("Peak memory under Wine (working set): load only %.1f MiB, Extract All of a 1 GiB entry "
+                "among 4000 others with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.1f s)\n",
                 empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     Remove(app);
 }
@@ -244,18 +266,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
-    const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 2;
     const int small = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 100000;
-    Remove(work);
     fs::create_directories(work);
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     std::printf("Darvex extraction benchmark, Windows build under Wine: %lu processors, work folder %s\n",
                 info.dwNumberOfProcessors, work.string().c_str());
-    CompareWithBare(work, "SMALL", small, 63, rounds);
-    CompareWithBare(work, "LARGE", 20000, 26843, rounds);  // about 256 MiB
+    CompareWithBare(work, "SMALL", small, 63, 0.5, rounds);
+    CompareWithBare(work, "LARGE", 20000, 26843, 0.6, rounds);  // about 256 MiB
     ExtractSelected(work, rounds);
     PeakMemory(work);
-    Remove(work);
     return 0;
 }
