@@ -2,18 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
+#include "ArchiveRecipes.h"
 #include "Pod2Format.h"
 
 namespace {
-
-PodSpec ThreeCars() {
-    PodSpec s;
-    s.volume = "CARS VOLUME";
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"},
-                 {"TRUCK\\RAM.BIN", "ram"},
-                 {"README.TXT", ""}};
-    return s;
-}
 
 std::vector<std::string> Names(const PodSpec& s) {
     std::vector<std::string> v;
