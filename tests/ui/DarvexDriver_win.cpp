@@ -276,12 +276,6 @@ int DarvexDriver::FocusedId() const {
     return GetDlgCtrlID(info.hwndFocus);
 }
 
-bool DarvexDriver::MouseCaptured() const {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndCapture != nullptr;
-}
-
 HWND DarvexDriver::FindDialog() const {
     FindTop f{process_.dwProcessId, window_, "#32770", nullptr};
     EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));

@@ -67,9 +67,6 @@ public:
     bool Activate();
     void PressKey(WORD key, bool shift = false);
     int FocusedId() const;  // 0 when no control of the program has the focus
-    // Whether a window of the program holds the mouse: a list does from the press of the
-    // button on it until its release has been handled.
-    bool MouseCaptured() const;
 
     // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
     HWND FindDialog() const;

@@ -43,12 +43,13 @@ TEST(EndToEndTest, WorksInItsOwnFolderWhateverTheWorkingFolderAndFollowsTheUsers
     EXPECT_EQ(d.ListIndex(IDC_LST_SIZE), 1);
     EXPECT_TRUE(d.Enabled(IDC_CMD_EXTRACT_SEL));
 
-    // The size column goes back to the name list's row, so the rows show nothing of the click:
-    // it has been handled once lstSize has the focus and has let the mouse go, and the marker
-    // then comes after the handling of the release.
+    // The size column goes back to the name list's row, so the rows show nothing of the click.
+    // The focus does: lstSize takes it as the button goes down. A second real click, on
+    // txtFind, is handled after the first one's release, whose handling sets the rows.
     d.ClickRow(IDC_LST_SIZE, 3);
-    ASSERT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_LST_SIZE && !d.MouseCaptured(); }));
-    ASSERT_TRUE(d.Sync());
+    ASSERT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_LST_SIZE; }));
+    d.Click(IDC_TXT_FIND);
+    ASSERT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_TXT_FIND; }));
     EXPECT_EQ(d.ListIndex(IDC_LST_SIZE), 1);
     EXPECT_EQ(d.ListIndex(IDC_LST_NAME), 1);
 
