@@ -1,5 +1,7 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
+#include <chrono>
+
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
 
@@ -26,12 +28,20 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
     job.entries = entries;
     job.folders = &folders_;
     job.threads = threads_;
+    // The name of the entry last started, whenever it changes; while one long entry is
+    // written, the same text again now and then, which tells the window to keep answering.
+    using Clock = std::chrono::steady_clock;
     int32_t shown = entries.empty() ? 0 : entries.front();
+    Clock::time_point lastShown = Clock::now();
     const std::vector<EntryOutcome> outcomes =
         ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
                   [&](const ExtractionProgress& p) {
-                      if (p.latestStarted == 0 || p.latestStarted == shown) return;
+                      const Clock::time_point now = Clock::now();
+                      if (p.latestStarted == 0 ||
+                          (p.latestStarted == shown && now - lastShown < std::chrono::seconds(1)))
+                          return;
                       shown = p.latestStarted;
+                      lastShown = now;
                       ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(shown - 1)]);
                   });
     int32_t notExtracted = 0;

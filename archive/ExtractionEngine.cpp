@@ -14,7 +14,7 @@
 
 namespace {
 
-const size_t kPiece = size_t(1) << 20;  // buffer per worker; larger entries are copied in pieces
+const size_t kPiece = size_t(files::OutputFile::kOneWrite);  // buffer per worker; larger entries go in pieces
 const size_t kBatchEntries = 64;        // a worker takes this many entries at a time, at most,
 const int64_t kBatchBytes = int64_t(kPiece);  // or this many bytes
 const size_t kNone = size_t(-1);
@@ -104,8 +104,11 @@ struct Worker {
         const std::string& name = run.tables.names[index];
         const std::string& key = run.keys[k];
         const Run* shared = &run;
+        files::OutputOptions options;
+        options.existing = run.job.existing;
+        options.size = run.tables.sizes[index];
         // A temporary file beside the target never takes the name of an entry of this job.
-        const files::TempNamer tempName = [shared, &key](const std::string& target, unsigned attempt) {
+        options.tempName = [shared, &key](const std::string& target, unsigned attempt) {
             const std::string folder = FolderKey(key);
             for (;; ++attempt) {
                 std::string candidate = files::DefaultTempName(target, attempt);
@@ -114,7 +117,7 @@ struct Worker {
             }
         };
         files::OutputFile out;
-        switch (out.Create(files::JoinPath(run.job.outputFolder, name), folders, run.job.existing, tempName)) {
+        switch (out.Create(files::JoinPath(run.job.outputFolder, name), folders, options)) {
         case files::OutputFile::Result::Done: break;
         case files::OutputFile::Result::Kept: return EntryOutcome::Kept;
         case files::OutputFile::Result::Failed: return EntryOutcome::WriteFailed;

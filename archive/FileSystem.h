@@ -85,15 +85,26 @@ enum class ExistingFile { Replace, Keep };
 using TempNamer = std::function<std::string(const std::string& target, unsigned attempt)>;
 std::string DefaultTempName(const std::string& target, unsigned attempt);
 
+struct OutputOptions {
+    ExistingFile existing = ExistingFile::Replace;
+    TempNamer tempName = DefaultTempName;
+    // The content's size when it is known, -1 otherwise. A content of up to kOneWrite bytes is
+    // written by one Write call.
+    int64_t size = -1;
+};
+
 // A new content for a file, made so that the file at the output path is only ever the old one
 // or the whole new one. Where nothing is at the path, the file is made there directly (and goes
 // again if the content is not finished); where a file is there, the content is written to a
 // temporary file beside it that Commit moves over it. Where the platform allows it, a file that
-// is not finished disappears even when the process is killed. Temporary files are made only
-// under names that are free, so they never replace anyone's file.
+// is not finished disappears even when the process is killed; only a new file that takes one
+// write may then be left empty, never half written (marking it would cost a third of the time
+// of writing a small file on Windows). Temporary files are made only under names that are free,
+// so they never replace anyone's file.
 class OutputFile {
 public:
     enum class Result { Done, Kept, Failed };  // Kept: a file is there and ExistingFile::Keep
+    static constexpr int64_t kOneWrite = int64_t(1) << 20;
 
     OutputFile() = default;
     ~OutputFile();  // discards what was not committed
@@ -101,9 +112,7 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Done when the content can be written.
-    Result Create(const std::string& path, OutputFolders& folders,
-                  ExistingFile existing = ExistingFile::Replace,
-                  const TempNamer& tempName = DefaultTempName);
+    Result Create(const std::string& path, OutputFolders& folders, const OutputOptions& options = {});
     bool Create(const std::string& path);  // replaces any file there
     bool Write(const void* data, size_t size);
     // Appends `size` bytes of `in` read from `offset`. Where the platform cannot copy file to
@@ -120,10 +129,9 @@ private:
     std::string target_;  // the output path (native: relative to dir_)
     std::string temp_;    // the temporary file's path, "" when the content goes to target_
     bool failed_ = false;
-    ExistingFile existing_ = ExistingFile::Replace;
-    TempNamer tempName_;
+    OutputOptions options_;
 #ifdef _WIN32
-    bool OpenNew(const std::string& path);
+    bool OpenNew(const std::string& path, bool markToGo);
     void* handle_ = nullptr;
     bool deleteOnClose_ = false;  // the file goes when its handle closes, until Commit
 #else

@@ -95,10 +95,9 @@ int OutputFolders::Open(const std::string& folder) {
 }
 
 OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders& folders,
-                                      ExistingFile existing, const TempNamer& tempName) {
+                                      const OutputOptions& options) {
     Discard();
-    existing_ = existing;
-    tempName_ = tempName;
+    options_ = options;
     const std::string native = Native(path);
     const size_t slash = native.rfind('/');
     dir_ = folders.Open(slash == std::string::npos ? "." : native.substr(0, slash + 1));
@@ -108,8 +107,7 @@ OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders& fo
 
 bool OutputFile::Create(const std::string& path) {
     Discard();
-    existing_ = ExistingFile::Replace;
-    tempName_ = DefaultTempName;
+    options_ = OutputOptions();
     dir_ = AT_FDCWD;
     const std::string native = Native(path);
     const size_t slash = native.rfind('/');
@@ -138,9 +136,9 @@ OutputFile::Result OutputFile::OpenNamed() {
     fd_ = ::openat(dir_, target_.c_str(), kFlags, 0666);
     if (fd_ >= 0) return Result::Done;
     if (errno != EEXIST) return Result::Failed;
-    if (existing_ == ExistingFile::Keep) return Result::Kept;
+    if (options_.existing == ExistingFile::Keep) return Result::Kept;
     for (unsigned attempt = 0;; ++attempt) {
-        const std::string candidate = tempName_(name_, attempt);
+        const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return Result::Failed;
         fd_ = ::openat(dir_, (folder_ + candidate).c_str(), kFlags, 0666);
         if (fd_ >= 0) {
@@ -215,7 +213,7 @@ bool LinkAs(int fd, int dir, const std::string& path) {
 
 bool OutputFile::LinkUnderTempName() {
     for (unsigned attempt = 0;; ++attempt) {
-        const std::string candidate = tempName_(name_, attempt);
+        const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return false;
         if (LinkAs(fd_, dir_, folder_ + candidate)) {
             temp_ = folder_ + candidate;
@@ -231,7 +229,7 @@ bool OutputFile::LinkUnderTempName() {
 OutputFile::Result OutputFile::CommitUnnamed() {
     if (LinkAs(fd_, dir_, target_)) return Result::Done;
     if (errno == EEXIST) {
-        if (existing_ == ExistingFile::Keep) return Result::Kept;
+        if (options_.existing == ExistingFile::Keep) return Result::Kept;
         return LinkUnderTempName() ? Result::Done : Result::Failed;
     }
     const int unnamed = fd_;

@@ -97,7 +97,7 @@ OutputFolders::~OutputFolders() = default;
 OutputFile::~OutputFile() { Discard(); }
 
 // Makes `path` anew; fails when anything is there. Devices are refused.
-bool OutputFile::OpenNew(const std::string& path) {
+bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -107,27 +107,28 @@ bool OutputFile::OpenNew(const std::string& path) {
         return false;
     }
     handle_ = h;
-    deleteOnClose_ = SetDeleteOnClose(h, true);
+    deleteOnClose_ = markToGo && SetDeleteOnClose(h, true);
     return true;
 }
 
-OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders&, ExistingFile existing,
-                                      const TempNamer& tempName) {
+OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders&, const OutputOptions& options) {
     Discard();
     target_ = path;
     temp_.clear();
     failed_ = false;
-    existing_ = existing;
-    if (OpenNew(path)) return Result::Done;
+    options_ = options;
+    const bool oneWrite = options.size >= 0 && options.size <= kOneWrite;
+    if (OpenNew(path, !oneWrite)) return Result::Done;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return Result::Failed;
-    if (existing == ExistingFile::Keep) return Result::Kept;
+    if (options.existing == ExistingFile::Keep) return Result::Kept;
 
+    // A temporary file is always marked: none may be left behind.
     const std::string folder = FolderOf(path), name = NameOf(path);
     for (unsigned attempt = 0;; ++attempt) {
-        const std::string candidate = tempName(name, attempt);
+        const std::string candidate = options.tempName(name, attempt);
         if (candidate.empty()) return Result::Failed;
-        if (OpenNew(folder + candidate)) {
+        if (OpenNew(folder + candidate, true)) {
             temp_ = folder + candidate;
             return Result::Done;
         }

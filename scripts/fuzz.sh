@@ -10,7 +10,7 @@ seconds="${1:-180}"
 runs="$build/fuzz-runs"
 
 setup
-build_in fuzz pod_fuzzer make_seeds -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
+build_in fuzz pod_fuzzer directory_fuzzer make_seeds -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 mkdir -p "$runs/seeds"
 "$build/fuzz/fuzz/make_seeds" "$runs/seeds"
@@ -44,7 +44,8 @@ fuzz_target() {
   echo "fuzz: $target ran ${count:-?} inputs in $seconds s, ${rate:-?} per second, peak RSS ${peak:-?} MB, corpus $(ls "$dir/corpus" | wc -l) inputs"
 }
 
-# The targets. Loading and extraction: inputs stay small (each is a whole archive to load and
-# extract); one allocation beyond 64 MiB, a process above 1 GiB or an input that takes 10 s
-# counts as a failure.
+# The targets: loading and extraction, whose inputs stay small (each is a whole archive to load
+# and extract), and the directory reader alone, from memory. One allocation beyond 64 MiB, a
+# process above 1 GiB or an input that takes 10 s counts as a failure.
 fuzz_target pod_fuzzer -max_len=8192 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64
+fuzz_target directory_fuzzer -max_len=8192 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64

@@ -65,7 +65,7 @@ suite "core_tests.exe under Wine"        300 $wine "$win/tests/core_tests.exe"
 suite "form_tests.exe under Wine"        300 $wine "$win/tests/ui/form_tests.exe"
 suite "ui_tests.exe under Wine on Xvfb"  600 $display $wine "$win/tests/ui/ui_tests.exe"
 suite "native tests with ASan and UBSan" 900 bash scripts/sanitize.sh
-suite "fuzz, 30 s"                       300 bash scripts/fuzz.sh 30
+suite "fuzz, 20 s a target"              300 bash scripts/fuzz.sh 20
 suite "soak"                             900 bash scripts/soak.sh 1000 1 50
 
 if [ "$failed" -eq 0 ]; then

@@ -87,8 +87,10 @@ TEST_F(OutputFileTest, ContentThatIsNotCommittedLeavesTheOldFileOrNothing) {
 
 TEST_F(OutputFileTest, KeepLeavesAFileThereAndMakesOneWhereNoneIs) {
     Put("THERE.BIN", "keep me");
+    files::OutputOptions keep;
+    keep.existing = files::ExistingFile::Keep;
     files::OutputFile out;
-    Result made = out.Create(Path("THERE.BIN"), folders, files::ExistingFile::Keep);
+    Result made = out.Create(Path("THERE.BIN"), folders, keep);
     // Where a file is made without a name first, the one there shows only when it is named.
     if (made == Result::Done) {
         ASSERT_TRUE(out.Write("new", 3));
@@ -98,7 +100,7 @@ TEST_F(OutputFileTest, KeepLeavesAFileThereAndMakesOneWhereNoneIs) {
     EXPECT_EQ(Get("THERE.BIN"), "keep me");
 
     files::OutputFile fresh;
-    ASSERT_EQ(fresh.Create(Path("FRESH.BIN"), folders, files::ExistingFile::Keep), Result::Done);
+    ASSERT_EQ(fresh.Create(Path("FRESH.BIN"), folders, keep), Result::Done);
     ASSERT_TRUE(fresh.Write("fresh", 5));
     EXPECT_EQ(fresh.Commit(), Result::Done);
     EXPECT_EQ(Files(), (std::set<std::string>{"THERE.BIN", "FRESH.BIN"}));
@@ -141,8 +143,9 @@ TEST_F(OutputFileTest, ATemporaryFileNeverTakesTheNameOfAFileThere) {
 
     // With no free name at all, the file there stays as it was.
     files::OutputFile none;
-    const files::TempNamer noNames = [](const std::string&, unsigned) { return std::string(); };
-    Result r = none.Create(Path("B.TXT"), folders, files::ExistingFile::Replace, noNames);
+    files::OutputOptions noNames;
+    noNames.tempName = [](const std::string&, unsigned) { return std::string(); };
+    Result r = none.Create(Path("B.TXT"), folders, noNames);
     if (r == Result::Done) {
         ASSERT_TRUE(none.Write("newer", 5));
         r = none.Commit();
