@@ -4,22 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "PodWriter.h"
+#include "ArchiveRecipes.h"
 
 namespace {
 
-PodSpec Cars() {
-    PodSpec s;
-    s.volume = "CARS VOLUME";
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"},
-                 {"TRUCK\\RAM\\RAM.BIN", "ram"},
-                 {"README.TXT", ""}};
-    return s;
-}
-
 std::vector<std::pair<std::string, std::string>> Seeds() {
     std::vector<std::pair<std::string, std::string>> seeds;
-    seeds.emplace_back("cars.pod", BuildPod(Cars()));
+    seeds.emplace_back("cars.pod", BuildPod(ThreeCars()));
 
     PodSpec empty;
     seeds.emplace_back("empty.pod", BuildPod(empty));
@@ -40,20 +31,20 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
                        {"OK\\SAFE.TXT", "safe"}};
     seeds.emplace_back("hostile.pod", BuildPod(hostile));
 
-    std::string beyond = BuildPod(Cars());
+    std::string beyond = BuildPod(ThreeCars());
     PatchInt32(beyond, SizeFieldPos(1), 0x7FFFFFFF);
     PatchInt32(beyond, OffsetFieldPos(2), -1);
     seeds.emplace_back("ranges.pod", beyond);
 
-    std::string count = BuildPod(Cars());
+    std::string count = BuildPod(ThreeCars());
     PatchInt32(count, CountPos(), 2000000000);
     seeds.emplace_back("hugecount.pod", count);
 
-    std::string truncated = BuildPod(Cars());
+    std::string truncated = BuildPod(ThreeCars());
     truncated.resize(truncated.size() - 20);
     seeds.emplace_back("truncated.pod", truncated);
 
-    PodSpec lower = Cars();
+    PodSpec lower = ThreeCars();
     lower.tag = "pod2";
     seeds.emplace_back("lowertag.pod", BuildPod(lower));
     return seeds;

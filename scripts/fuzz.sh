@@ -1,47 +1,51 @@
 #!/usr/bin/env bash
-# Fuzzes loading and extraction for SECONDS (default 180) with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer: scripts/fuzz.sh [SECONDS]
-# The corpus grows in <build>/fuzz/corpus across runs; a failing input is saved in
-# <build>/fuzz/artifacts and the script fails.
+# Fuzzes with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer for SECONDS
+# (default 180) per target: scripts/fuzz.sh [SECONDS]
+# Each target's corpus grows in $DARVEX_BUILD/fuzz-runs/TARGET/corpus across runs; a failing
+# input is saved in $DARVEX_BUILD/fuzz-runs/TARGET/artifacts and the script fails.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
+source "$(dirname "$0")/lib.sh"
+cd "$DARVEX_ROOT"
 seconds="${1:-180}"
-out="${DARVEX_BUILD:-build}/fuzz"
+runs="$build/fuzz-runs"
 
-bash scripts/setup.sh
-cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+setup
+build_in fuzz pod_fuzzer directory_fuzzer make_seeds -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+mkdir -p "$runs/seeds"
+"$build/fuzz/fuzz/make_seeds" "$runs/seeds"
 
-mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
-"$out/make_seeds" "$out/seeds"
-
-# The scratch application folders go to memory when it can, so the file system is not the
-# limit, inside a folder of this run's own that goes even when the fuzzer stops on a failure.
+# Scratch folders go to memory when it can, so the file system is not the limit, inside a
+# folder of this run's own that goes even when a fuzzer stops on a failure.
 scratch_root="${TMPDIR:-/tmp}"
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_root=/dev/shm; fi
 TMPDIR="$(mktemp -d "$scratch_root/darvex-fuzz-run.XXXXXX")"
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 
-# Inputs stay small (each one is a whole archive to load and extract); one allocation beyond
-# 64 MiB, a process above 1 GiB or an input that takes 10 s counts as a failure.
-log="$out/last-run.log"
-set +e
-"$out/pod_fuzzer" "$out/corpus" "$out/seeds" \
-    -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -rss_limit_mb=1024 -malloc_limit_mb=64 \
-    -dict=fuzz/pod2.dict -artifact_prefix="$out/artifacts/" \
-    -print_final_stats=1 >"$log" 2>&1
-status=$?
-set -e
+# fuzz_target TARGET [LIBFUZZER-OPTION...]: runs one target for $seconds and prints its figures.
+fuzz_target() {
+  local target=$1; shift
+  local dir="$runs/$target"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  local status=0
+  "$build/fuzz/fuzz/$target" "$dir/corpus" "$runs/seeds" -max_total_time="$seconds" \
+      -dict=fuzz/pod2.dict -artifact_prefix="$dir/artifacts/" -print_final_stats=1 "$@" \
+      >"$dir/last-run.log" 2>&1 || status=$?
+  local count rate peak
+  count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/last-run.log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/last-run.log" | tail -1)
+  peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$dir/last-run.log" | tail -1)
+  if [ "$status" -ne 0 ]; then
+    tail -60 "$dir/last-run.log"
+    echo "fuzz: $target FAILED after ${count:-?} executions; the input is in $dir/artifacts (log: $dir/last-run.log)"
+    return 1
+  fi
+  echo "fuzz: $target ran ${count:-?} inputs in $seconds s, ${rate:-?} per second, peak RSS ${peak:-?} MB, corpus $(ls "$dir/corpus" | wc -l) inputs"
+}
 
-runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
-if [ "$status" -ne 0 ]; then
-  tail -60 "$log"
-  echo "fuzz: FAILED after ${runs:-?} executions; the input is in $out/artifacts (log: $log)"
-  exit 1
-fi
-echo "fuzz: ${runs:-?} executions in ${seconds} s, ${rate:-?} per second, peak RSS ${peak:-?} MB, corpus $(ls "$out/corpus" | wc -l) inputs"
+# The targets: loading and extraction, whose inputs stay small (each is a whole archive to load
+# and extract), and the directory reader alone, from memory. One allocation beyond 64 MiB, a
+# process above 1 GiB or an input that takes 10 s counts as a failure.
+fuzz_target pod_fuzzer -max_len=8192 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64
+fuzz_target directory_fuzzer -max_len=8192 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64

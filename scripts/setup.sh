@@ -2,6 +2,7 @@
 # Installs what building and testing Darvex needs, with apt-get, when it is missing.
 # Quick when everything is already there.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -20,7 +21,7 @@ export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
-echo "setup: installing ${need[*]}" >&2
+say "installing ${need[*]}"
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
 

@@ -1,64 +1,58 @@
 #!/usr/bin/env bash
-# The start command: sets up what is missing, builds, and runs darvex.exe under Wine in a
-# sample folder that it makes (a few archives and one file that is not an archive), or, given a
-# FOLDER, copies darvex.exe into it and runs it there, as a user would.
-# Where no display is set, it runs on Xvfb, saves a screenshot of the window after start-up,
-# says where it is, and closes the program.
-# Usage: start.sh [FOLDER]
+# The start command: sets up what is missing, builds darvex.exe and runs it under Wine as a
+# user would, from a folder that holds it and the archives.
+#   start.sh          in the sample folder $DARVEX_BUILD/sample: its archives (three, written
+#                     by the project's own writer) and a text file are made anew each time;
+#                     whatever else is in it, such as files extracted there, stays
+#   start.sh FOLDER   copies darvex.exe into FOLDER, an existing folder (a relative one is
+#                     taken from the folder the command is typed in), and runs it there
+# On a display ($DISPLAY) the window opens there, in the Wine prefix $WINEPREFIX. Without one,
+# it runs on a private Xvfb display in a Wine prefix of its own
+# ($DARVEX_BUILD/wineprefix-headless), saves a screenshot of the window after start-up, says
+# where it is, and closes the program.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
-bash scripts/setup.sh
+source "$(dirname "$0")/lib.sh"
+typed_in="$PWD"
+cd "$DARVEX_ROOT"
 
-out="${DARVEX_BUILD:-build}"
-export WINEPREFIX="${WINEPREFIX:-$root/$out/wineprefix}"
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out/native" -j "$jobs" --target make_sample >/dev/null
-cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$out/win32" -j "$jobs" --target darvex >/dev/null
+if [ $# -gt 1 ]; then
+  echo "usage: bash scripts/start.sh [FOLDER]" >&2
+  exit 2
+fi
+folder=""
+if [ $# -eq 1 ]; then
+  case "$1" in /*) folder="$1" ;; *) folder="$typed_in/$1" ;; esac
+  if [ ! -d "$folder" ]; then
+    say "$1: no such folder (give a folder that exists, or none for the sample folder)"
+    exit 2
+  fi
+fi
 
-if [ $# -ge 1 ]; then
-  folder="$1"
+setup
+say "building darvex.exe (a few minutes the first time; log in $build/logs)"
+build_windows darvex
+if [ -z "$folder" ]; then
+  say "making the sample archives"
+  build_native make_sample
+  folder="$build/sample"
   mkdir -p "$folder"
-else
-  folder="$out/sample"
-  rm -rf "$folder"
-  mkdir -p "$folder"
-  "$out/native/ui/make_sample" "$folder"
+  "$build/native/ui/make_sample" "$folder"
 fi
 folder="$(cd "$folder" && pwd)"
-cp "$out/win32/ui/darvex.exe" "$folder/darvex.exe"
-echo "start: running darvex.exe in $folder" >&2
+cp "$build/win32/ui/darvex.exe" "$folder/darvex.exe"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  say "running darvex.exe in $folder"
   cd "$folder"
-  exec bash "$root/scripts/wine-run.sh" darvex.exe
+  exec bash "$DARVEX_ROOT/scripts/wine-run.sh" darvex.exe
 fi
 
-# No display: a private Xvfb display at 96 DPI, a screenshot once the window is up, then close.
-# Xvfb has no window manager, so Wine draws the frames and captions itself.
-bash scripts/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
-  >/dev/null 2>&1 || true
-wineserver -w  # a Wine session started without a display would not show the window
-shot="$root/$out/darvex-start.png"
-export DARVEX_FOLDER="$folder" DARVEX_SHOT="$shot" DARVEX_ROOT="$root"
-bash scripts/with-display.sh bash -c '
-  set -u
-  cd "$DARVEX_FOLDER"
-  bash "$DARVEX_ROOT/scripts/wine-run.sh" darvex.exe &
-  pid=$!
-  shown=""
-  for _ in $(seq 1 120); do
-    if xdotool search --name "^Darvex$" >/dev/null 2>&1; then shown=yes; break; fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  sleep 1
-  import -window root "$DARVEX_SHOT"
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  [ -n "$shown" ] || { echo "start: the window did not appear" >&2; exit 1; }
-'
-echo "start: screenshot of the window after start-up: $shot"
+# No display. Xvfb has no window manager, so Wine draws the frames and captions itself: a
+# setting of the prefix, which is why this run has a prefix of its own.
+export WINEPREFIX="$build/wineprefix-headless"
+prepare_wine
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
+say "no display: running darvex.exe in $folder on a private Xvfb display"
+shot="$build/darvex-start.png"
+bash scripts/with-display.sh bash scripts/start-headless.sh "$folder" "$shot"
+say "screenshot of the window after start-up: $shot"

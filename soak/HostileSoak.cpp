@@ -24,13 +24,13 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "MemoryControls.h"
 #include "Pod2Format.h"
 #include "PodArchive.h"
 #include "PodWriter.h"
+#include "Sandbox.h"
 
 namespace fs = std::filesystem;
 
@@ -211,65 +211,7 @@ int32_t NotExtracted(const std::string& status) {
     _exit(form.shell.busy ? 4 : 0);
 }
 
-// --- The scratch folders and the check for writes outside
-
-// A 32-byte name holds at most ten "..\" steps: an application folder deeper than that keeps
-// every escape through ".." inside the scratch parent, where it is seen.
-constexpr int kDepth = 11;
-const char kSentinelName[] = "SENTINEL";
-const char kSentinelBytes[] = "made before the first input; must never change";
-
-struct Scratch {
-    fs::path parent;
-    fs::path app;
-};
-
-Scratch MakeScratch() {
-    std::string pattern = (fs::temp_directory_path() / "darvex-soak-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::exit(2);
-    }
-    Scratch s{pattern, pattern};
-    for (int d = 1; d <= kDepth; ++d) s.app /= "D" + std::to_string(d);
-    s.app /= "APP";
-    fs::create_directories(s.app);
-    SaveFile((s.parent / kSentinelName).string(), kSentinelBytes);
-    return s;
-}
-
-// Lists and removes whatever lies in the parent outside the application folder and is not
-// the scratch's own; returns how many such paths there were.
-int RemoveWritesOutside(const Scratch& s) {
-    int found = 0;
-    bool ok = false;
-    if (LoadFile((s.parent / kSentinelName).string(), &ok) != kSentinelBytes || !ok) {
-        std::printf("  changed: %s\n", (s.parent / kSentinelName).c_str());
-        SaveFile((s.parent / kSentinelName).string(), kSentinelBytes);
-        ++found;
-    }
-    fs::path level = s.parent;
-    for (int d = 1; d <= kDepth + 1; ++d) {
-        const fs::path expected = level / (d <= kDepth ? "D" + std::to_string(d) : "APP");
-        std::vector<fs::path> stray;
-        for (const fs::directory_entry& e : fs::directory_iterator(level)) {
-            if (e.path() == expected) continue;
-            if (level == s.parent && e.path().filename() == kSentinelName) continue;
-            stray.push_back(e.path());
-        }
-        for (const fs::path& p : stray) {
-            std::printf("  outside: %s\n", p.c_str());
-            fs::remove_all(p);
-            ++found;
-        }
-        level = expected;
-    }
-    return found;
-}
-
-void EmptyFolder(const fs::path& folder) {
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
-}
+// --- What a run left
 
 int CountFiles(const fs::path& folder) {
     int n = 0;
@@ -307,7 +249,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 enum class Verdict { Ok, Crash, Hang };
 
-Verdict RunOne(const Scratch& s, const std::mt19937& rng, double timeoutSeconds, Outcome& outcome,
+Verdict RunOne(const Sandbox& s, const std::mt19937& rng, double timeoutSeconds, Outcome& outcome,
                long& peakKb) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -322,7 +264,7 @@ Verdict RunOne(const Scratch& s, const std::mt19937& rng, double timeoutSeconds,
     }
     if (child == 0) {
         close(fds[0]);
-        RunChild(s.app, rng, fds[1]);
+        RunChild(s.App(), rng, fds[1]);
     }
     close(fds[1]);
 
@@ -380,19 +322,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const Scratch s = MakeScratch();
+    const Sandbox s;
     int tried = 0, crashes = 0, hangs = 0, escapes = 0;
     long loaded = 0, entries = 0, extracted = 0, refused = 0, peakKb = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= opt.count; ++i) {
         const std::string bytes = DamagedArchive(rng, good);
         const std::mt19937 childRng(rng());
-        EmptyFolder(s.app);
-        SaveFile((s.app / kArchiveName).string(), bytes);
+        s.EmptyApp();
+        SaveFile((s.App() / kArchiveName).string(), bytes);
 
         Outcome outcome;
         const Verdict v = RunOne(s, childRng, opt.timeoutSeconds, outcome, peakKb);
-        const int outside = RemoveWritesOutside(s);
+        const int outside = s.ClearWritesOutside([](const fs::path& p) { fs::remove_all(p); });
         ++tried;
         crashes += v == Verdict::Crash;
         hangs += v == Verdict::Hang;
@@ -402,7 +344,7 @@ int main(int argc, char** argv) {
             entries += outcome.entries;
             refused += outcome.notExtracted;
             // Every file in the folder but the archive and the response file was extracted.
-            extracted += std::max(0, CountFiles(s.app) - 1 - int(fs::exists(s.app / "SOAK.lst")));
+            extracted += std::max(0, CountFiles(s.App()) - 1 - int(fs::exists(s.App() / "SOAK.lst")));
         }
         if (v != Verdict::Ok || outside > 0) {
             std::printf("  input %d (%s%s)\n", i, v == Verdict::Hang ? "hang" : v == Verdict::Crash ? "crash" : "",
@@ -414,8 +356,6 @@ int main(int argc, char** argv) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::error_code ec;
-    fs::remove_all(s.parent, ec);
 
     std::printf("soak: %d inputs tried, %d crashes, %d hangs, %d wrote outside the folder\n", tried,
                 crashes, hangs, escapes);

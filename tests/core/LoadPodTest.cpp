@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ArchiveFixture.h"
+#include "ArchiveRecipes.h"
 #include "Pod2Format.h"
 
 #ifndef _WIN32
@@ -12,15 +13,6 @@
 #endif
 
 namespace {
-
-PodSpec ThreeCars() {
-    PodSpec s;
-    s.volume = "CARS VOLUME";
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"},
-                 {"TRUCK\\RAM.BIN", "ram"},
-                 {"README.TXT", ""}};
-    return s;
-}
 
 std::vector<std::string> Names(const PodSpec& s) {
     std::vector<std::string> v;

@@ -47,6 +47,7 @@ TEST_F(NameSearchTest, StartsAfterTheSelectedRowAndWrapsRoundOnce) {
     };
     const Case cases[] = {
         {"B.", 1, 1, "Found B."},           // the only match is the selected row: found again
+        {"A.", 0, 0, "Found A."},           // the same from row 0: the second pass runs from 2
         {"A.", 2, 0, "Found A."},           // behind the selection: the second pass finds it
         {"C.", 0, 2, "Found C."},           // ahead of the selection
         {"TXT", 2, 0, "Found TXT"},         // from the last row round to the first

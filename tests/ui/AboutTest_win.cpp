@@ -1,11 +1,11 @@
 // frmAbout: modal over frmMain, centred and filled anew each time it opens.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "AboutDialog_win.h"
 #include "ControlIds.h"
+#include "DarvexDriver_win.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
 #include "TempFolder.h"
@@ -21,6 +21,7 @@ struct Sighting {
     std::string caption, title, author, email, website, copyright;
     bool hasIcon = false;
     bool toolWindow = false;
+    bool closedByOk = false;  // the real press of OK closed it
 };
 
 HWND FindAbout(DWORD timeoutMs) {
@@ -33,19 +34,10 @@ HWND FindAbout(DWORD timeoutMs) {
     return nullptr;
 }
 
-void RealClick(HWND control) {
-    RECT r;
-    GetWindowRect(control, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof in[0]);
-}
-
 // Watches one opening: reads it, moves it and spoils its title (so the next opening must
-// centre and fill it again), clicks Load on frmMain for real, then presses OK.
+// centre and fill it again), then clicks Load on frmMain and presses OK, which has the focus,
+// with the space bar. Both are real input, which the program takes in the order it came, so
+// the click on Load reaches it while the dialog is open.
 Sighting Watch(HWND main, HWND load) {
     Sighting s;
     HWND about = FindAbout(10000);
@@ -71,8 +63,11 @@ Sighting Watch(HWND main, HWND load) {
     SetWindowPos(about, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetWindowTextA(GetDlgItem(about, IDC_LBL_TITLE), "spoilt");
     RealClick(load);
-    Sleep(300);
-    PostMessageA(GetDlgItem(about, IDC_CMD_OK), BM_CLICK, 0, 0);
+    RealKey(VK_SPACE);
+    const DWORD pressed = GetTickCount();
+    while (IsWindow(about) && IsWindowVisible(about) && GetTickCount() - pressed < 10000) Sleep(20);
+    s.closedByOk = !IsWindow(about) || !IsWindowVisible(about);
+    if (!s.closedByOk) PostMessageA(GetDlgItem(about, IDC_CMD_OK), BM_CLICK, 0, 0);
     return s;
 }
 
@@ -95,6 +90,7 @@ TEST(AboutTest, OpensModalCentredAndFilledAnewEachTime) {
         PumpFor(300);
 
         ASSERT_TRUE(s.found);
+        EXPECT_TRUE(s.closedByOk);
         EXPECT_FALSE(s.ownerEnabled);
         EXPECT_EQ(RowCount(names), 0);  // the click on Load did nothing
         EXPECT_TRUE(IsWindowEnabled(window.Handle()));

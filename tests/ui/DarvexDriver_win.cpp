@@ -77,22 +77,47 @@ BOOL CALLBACK CollectStatics(HWND hwnd, LPARAM lp) {
     return TRUE;
 }
 
-void MouseButton(DWORD flags) {
+}  // namespace
+
+void RealClickAt(POINT at) {
+    // Under Wine the pointer moves through the X server, whose late word of an earlier move
+    // can put it back: it is moved until it stays.
+    for (int tries = 0; tries < 20; ++tries) {
+        SetCursorPos(at.x, at.y);
+        Sleep(30);
+        POINT now;
+        if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) break;
+    }
     INPUT in = {};
     in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
+    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &in, sizeof in);
+    Sleep(30);
+    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &in, sizeof in);
 }
 
-void ClickAtScreen(POINT at) {
-    SetCursorPos(at.x, at.y);
-    Sleep(30);
-    MouseButton(MOUSEEVENTF_LEFTDOWN);
-    Sleep(30);
-    MouseButton(MOUSEEVENTF_LEFTUP);
+void RealClick(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    RealClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
-}  // namespace
+void RealKey(WORD key, bool shift) {
+    std::vector<INPUT> keys;
+    auto add = [&](WORD vk, bool up) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        keys.push_back(in);
+    };
+    if (shift) add(VK_SHIFT, false);
+    add(key, false);
+    add(key, true);
+    if (shift) add(VK_SHIFT, true);
+    SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+}
 
 std::string DarvexExePath() {
     char buffer[MAX_PATH * 2];
@@ -116,14 +141,16 @@ DarvexDriver::~DarvexDriver() {
     }
 }
 
-bool DarvexDriver::Start(const std::string& exe, const std::string& folder, DWORD timeoutMs) {
+bool DarvexDriver::Start(const std::string& exe, const std::string& folder,
+                         const std::string& workingFolder, DWORD timeoutMs) {
     const std::string copy = folder + "\\darvex.exe";
     if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) return false;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     std::string command = "\"" + copy + "\"";
     if (!CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &si, &process_))
+                        workingFolder.empty() ? folder.c_str() : workingFolder.c_str(), &si,
+                        &process_))
         return false;
     WaitForInputIdle(process_.hProcess, timeoutMs);
     return WaitFor(
@@ -215,18 +242,14 @@ bool DarvexDriver::Sync(DWORD timeoutMs) {
 }
 
 void DarvexDriver::Click(int id) {
-    HWND c = Control(id);
-    if (!c) return;
-    RECT r;
-    GetWindowRect(c, &r);
-    ClickAtScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (HWND c = Control(id)) RealClick(c);
 }
 
 void DarvexDriver::ClickRow(int id, int row) {
     POINT at;
     if (!RowPoint(id, row, at)) return;
     ClientToScreen(Control(id), &at);
-    ClickAtScreen(at);
+    RealClickAt(at);
 }
 
 bool DarvexDriver::WaitFor(const std::function<bool()>& done, DWORD timeoutMs) const {
@@ -244,21 +267,7 @@ bool DarvexDriver::Activate() {
     return WaitFor([&] { return GetForegroundWindow() == window_; }, 5000);
 }
 
-void DarvexDriver::PressKey(WORD key, bool shift) {
-    std::vector<INPUT> keys;
-    auto add = [&](WORD vk, bool up) {
-        INPUT in = {};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        keys.push_back(in);
-    };
-    if (shift) add(VK_SHIFT, false);
-    add(key, false);
-    add(key, true);
-    if (shift) add(VK_SHIFT, true);
-    SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
-}
+void DarvexDriver::PressKey(WORD key, bool shift) { RealKey(key, shift); }
 
 int DarvexDriver::FocusedId() const {
     GUITHREADINFO info = {};
@@ -276,6 +285,12 @@ HWND DarvexDriver::FindDialog() const {
 std::string DarvexDriver::DialogText(HWND dialog) const {
     std::string text;
     EnumChildWindows(dialog, CollectStatics, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+std::string DarvexDriver::Caption(HWND window) const {
+    std::string text;
+    AskText(window, WM_GETTEXT, 4096, text);
     return text;
 }
 

@@ -13,8 +13,8 @@
 // Press/PressRow post their clicks to the control, and Sync posts a marker behind them: the
 // program's own loop takes both in order, so Sync returns only once every handler the clicks
 // ran has ended (or a modal dialog or message box runs its own loop). Click/ClickRow move the
-// real mouse pointer and press its button instead; follow them with WaitFor on what the
-// click should change.
+// real mouse pointer and press its button instead. Real input comes after posted messages, so
+// a Sync can overtake it: follow them with WaitFor on what the click changes.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +25,14 @@
 // darvex.exe of this build: $DARVEX_EXE, or ui\darvex.exe two folders above the test program.
 std::string DarvexExePath();
 
+// Real input, as a user makes it, to whichever window is under the pointer or has the focus:
+// a press and release of the left button at `at` (screen) or at the middle of `window`, and
+// a press and release of `key`, with Shift held when `shift` is set. Real input reaches a
+// program in the order it was made.
+void RealClickAt(POINT at);
+void RealClick(HWND window);
+void RealKey(WORD key, bool shift = false);
+
 class DarvexDriver {
 public:
     DarvexDriver() = default;
@@ -32,8 +40,10 @@ public:
     DarvexDriver(const DarvexDriver&) = delete;
     DarvexDriver& operator=(const DarvexDriver&) = delete;
 
-    // Copies `exe` into `folder` as darvex.exe, starts it there and waits for its window.
-    bool Start(const std::string& exe, const std::string& folder, DWORD timeoutMs = 30000);
+    // Copies `exe` into `folder` as darvex.exe, starts it with `workingFolder` as its working
+    // folder (`folder` itself when empty) and waits for its window.
+    bool Start(const std::string& exe, const std::string& folder,
+               const std::string& workingFolder = "", DWORD timeoutMs = 30000);
     HWND Window() const { return window_; }
     bool Running() const;
     DWORD ExitCode() const;  // STILL_ACTIVE while it runs
@@ -61,6 +71,7 @@ public:
     // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
     HWND FindDialog() const;
     std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between
+    std::string Caption(HWND window) const;      // its title
     void Dismiss(HWND dialog);                  // presses its OK button
     bool IsEnabledWindow() const { return window_ && IsWindowEnabled(window_); }
 

@@ -2,18 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
+#include "ArchiveRecipes.h"
 #include "MainForm.h"
 #include "MemoryFormControls.h"
 
 namespace {
-
-PodSpec Trucks() {
-    PodSpec s;
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
-                 {"ART\\SELECT.PCX", "pcx"},         {"README.TXT", "read me"},
-                 {"SOUND\\HORN.WAV", "honk"},       {"SOUND\\CRASH.WAV", "crash"}};
-    return s;
-}
 
 class MainFormTest : public ::testing::Test, public ArchiveFixture {
 protected:

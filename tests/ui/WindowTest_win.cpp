@@ -6,24 +6,15 @@
 #include <memory>
 #include <thread>
 
+#include "ArchiveRecipes.h"
 #include "ControlIds.h"
 #include "Layout.h"
 #include "MainForm.h"
 #include "MainWindow_win.h"
-#include "PodWriter.h"
 #include "TempFolder.h"
 #include "WindowTesting_win.h"
 
 namespace {
-
-PodSpec Trucks() {
-    PodSpec s;
-    s.volume = "TRUCKS";
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
-                 {"ART\\SELECT.PCX", "pcx"},         {"README.TXT", "read me"},
-                 {"SOUND\\HORN.WAV", "honk"},       {"SOUND\\CRASH.WAV", "crash"}};
-    return s;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -141,19 +132,35 @@ TEST_F(WindowTest, StartUpWithoutArchivesSaysSoAndLeavesLoadDisabled) {
     EXPECT_TRUE(Enabled(IDC_CMD_ABOUT));
 }
 
-TEST_F(WindowTest, TheTimerPutsReadyBackUnlessStartUpStoppedIt) {
+// The timer is set while the window is built and runs freely from then on: "Ready" comes 5 s
+// after that, and a status set 2.5 s after a tick still gives way at the next tick (a timer
+// that SetStatus restarted would wait 7.5 s). A window that started without archives keeps
+// its message past every tick.
+TEST_F(WindowTest, TheTimerPutsReadyBackEveryFiveSecondsAndNothingButStartUpStopsIt) {
     Put("CARS.POD", BuildPod(Trucks()));
-    Open();
+    auto findHorn = [&] {
+        SetWindowTextA(C(IDC_TXT_FIND), "horn");
+        ClickButton(C(IDC_CMD_FIND));
+        return Text(IDC_LBL_STATUS);
+    };
+    const DWORD beforeTimerSet = GetTickCount();
+    window = std::make_unique<MainWindow>(folder.Path(), false);
+    const DWORD afterTimerSet = GetTickCount();
+    ClickButton(C(IDC_CMD_LOAD));  // no message is handled yet: no tick can come in between
+    EXPECT_EQ(findHorn(), "Found HORN");
     TempFolder empty{"APP"};
     MainWindow noArchives(empty.Path(), false);
 
-    window->Shell().SetStatus("Found RAM");
-    PumpMessages();
-    EXPECT_EQ(Text(IDC_LBL_STATUS), "Found RAM");
-    const DWORD start = GetTickCount();
-    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_LBL_STATUS) == "Ready"; }, 5600));
-    EXPECT_LE(GetTickCount() - start, 5300u);
-    PumpFor(5600 - (GetTickCount() - start));  // past a tick of a timer that would run
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_LBL_STATUS) == "Ready"; }, 9000));
+    const DWORD firstTick = GetTickCount();
+    EXPECT_GE(firstTick - beforeTimerSet, 4900u);
+    EXPECT_LE(firstTick - afterTimerSet, 6000u);
+
+    PumpFor(2500);
+    EXPECT_EQ(findHorn(), "Found HORN");
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_LBL_STATUS) == "Ready"; }, 9000));
+    EXPECT_LE(GetTickCount() - firstTick, 6000u) << "SetStatus must not restart the timer";
+
     EXPECT_EQ(WindowText(noArchives.Control(IDC_LBL_STATUS)), kNoArchivesText);
 }
 

@@ -1,6 +1,6 @@
 // The soak's samples through the real program: each damaged archive is put alone into a fresh
-// application folder, deep inside a sandbox, and darvex.exe, started there as a user would,
-// is driven from outside through Load, Extract All, Find (twice) and Make Response File.
+// application folder, deep inside a sandbox, and darvex.exe, copied there and started from the
+// sandbox's top folder, is driven from outside through Load, Extract All, Find (twice) and Make Response File.
 // Counts the samples tried, the crashes, the hangs and the samples that wrote anything
 // outside the application folder; fails unless the last three are 0.
 //
@@ -20,18 +20,12 @@
 #include "ControlIds.h"
 #include "DarvexDriver_win.h"
 #include "PodWriter.h"
-#include "TempFolder.h"
+#include "Sandbox.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A 32-byte name holds at most ten "..\" steps: deeper than that, every escape through ".."
-// lands inside the sandbox. Rooted and drive names would land at the top of the drive, which
-// is compared before and after each sample.
-constexpr int kDepth = 11;
-const char kSentinelName[] = "SENTINEL";
-const char kSentinelBytes[] = "made before the program started; must never change";
 const DWORD kStepMs = 30000;  // one click's handling may take this long before it is a hang
 const int kWorkers = 5;
 
@@ -58,40 +52,14 @@ void RemoveVerbatim(const std::wstring& path) {
     }
 }
 
+// Rooted names and names with a drive would land at the top of the drive, outside any
+// sandbox: it is compared around the whole run.
 std::set<std::string> TopOfDrive(const fs::path& anyPath) {
     std::set<std::string> names;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(anyPath.root_path(), ec))
         names.insert(e.path().filename().string());
     return names;
-}
-
-// Lists and removes what lies in the sandbox outside the application folder and is not the
-// sandbox's own; returns how many such paths there were.
-int RemoveWritesOutside(const fs::path& sandbox, const fs::path& app) {
-    int found = 0;
-    bool ok = false;
-    if (LoadFile((sandbox / kSentinelName).string(), &ok) != kSentinelBytes || !ok) {
-        std::printf("  changed: %s\n", (sandbox / kSentinelName).string().c_str());
-        ++found;
-    }
-    fs::path level = sandbox;
-    while (level != app) {
-        const fs::path next = app.lexically_relative(level).begin()->string();
-        std::vector<fs::path> stray;
-        for (const fs::directory_entry& e : fs::directory_iterator(level)) {
-            const fs::path name = e.path().filename();
-            if (name == next || (level == sandbox && name == kSentinelName)) continue;
-            stray.push_back(e.path());
-        }
-        for (const fs::path& p : stray) {
-            std::printf("  outside: %s\n", p.string().c_str());
-            RemoveVerbatim(p.wstring());
-            ++found;
-        }
-        level /= next;
-    }
-    return found;
 }
 
 enum class Verdict { Ok, Crash, Hang };
@@ -114,9 +82,10 @@ bool DismissErrorBox(DarvexDriver& d) {
     return d.Sync(kStepMs) && d.FindDialog() == nullptr;
 }
 
-Verdict RunSample(const std::string& exe, const fs::path& app, const std::string& sampleName) {
+Verdict RunSample(const std::string& exe, const fs::path& app, const fs::path& workingFolder,
+                  const std::string& sampleName) {
     DarvexDriver d;
-    if (!d.Start(exe, app.string())) {
+    if (!d.Start(exe, app.string(), workingFolder.string())) {
         std::printf("  %s: the program did not start\n", sampleName.c_str());
         return Verdict::Crash;
     }
@@ -145,23 +114,20 @@ Verdict RunSample(const std::string& exe, const fs::path& app, const std::string
     return d.ExitCode() == 0 ? Verdict::Ok : Verdict::Crash;
 }
 
-// One sample in a sandbox of its own; true when it wrote outside the application folder.
+// One sample in a sandbox of its own, the program started from the sandbox's top folder so
+// that a write relative to the working folder lands outside the application folder too;
+// true when it wrote outside.
 bool SoakOne(const std::string& exe, const fs::path& sample, Verdict& verdict) {
-    TempFolder sandbox;
-    const fs::path root = sandbox.Path();
-    fs::path app = root;
-    for (int level = 1; level <= kDepth; ++level) app /= "D" + std::to_string(level);
-    app /= "APP";
-    fs::create_directories(app);
-    SaveFile((root / kSentinelName).string(), kSentinelBytes);
-    fs::copy_file(sample, app / sample.filename());
+    const Sandbox sandbox;
+    fs::copy_file(sample, sandbox.App() / sample.filename());
 
-    verdict = RunSample(exe, app, sample.filename().string());
-    const bool outside = RemoveWritesOutside(root, app) > 0;
+    verdict = RunSample(exe, sandbox.App(), sandbox.Top(), sample.filename().string());
+    const bool outside =
+        sandbox.ClearWritesOutside([](const fs::path& p) { RemoveVerbatim(p.wstring()); }) > 0;
     if (verdict != Verdict::Ok || outside)
         std::printf("  %s: %s%s\n", sample.filename().string().c_str(), Describe(verdict),
                     outside ? ", wrote outside" : "");
-    RemoveVerbatim(root.wstring());  // before the sandbox's own clean-up, whatever is in it
+    RemoveVerbatim(sandbox.Top().wstring());  // before the sandbox's own clean-up, whatever is in it
     return outside;
 }
 

@@ -1,0 +1,12 @@
+// The named test archives that more than one program builds: the core's tests, the window's
+// tests and the fuzzer's seeds.
+#pragma once
+
+#include "PodWriter.h"
+
+// "CARS VOLUME": TRUCK\BIGFOOT.BIN (13 bytes), TRUCK\RAM.BIN (3) and an empty README.TXT.
+PodSpec ThreeCars();
+
+// "TRUCKS": six entries of a few bytes in three folders and the top (TRUCK\RAM.BIN, the
+// second, holds "ram bytes"; SOUND\HORN.WAV, the fifth, is the only name with HORN).
+PodSpec Trucks();
