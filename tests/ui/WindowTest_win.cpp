@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(SaveFile(folder.Child(name).string(), bytes));
     }
     MainWindow& Open() {
-        window = std::make_unique<MainWindow>(folder.Path(), false);
+        window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
         PumpMessages();
         return *window;
     }
@@ -62,7 +62,7 @@ TEST_F(WindowTest, EveryControlOfTheTableIsARealChildWindowWhereTheTableSaysIt) 
     Put("CARS.POD", BuildPod(Trucks()));
     Open();
     EnableWindow(C(IDC_CMD_LOAD), FALSE);  // start-up enabled it: the table has it disabled
-    const int dpi = ScreenDpi();
+    const int dpi = window->Dpi();
     RECT client;
     GetClientRect(window->Handle(), &client);
     EXPECT_EQ(client.right, MulDiv(8325, dpi, 1440));
@@ -118,10 +118,8 @@ TEST_F(WindowTest, StartUpWithArchivesCentresTheWindowAndSelectsTheFirst) {
 
     HWND pods = C(IDC_FILE_PODS);
     ASSERT_EQ(RowCount(pods), 2);
-    Win32FileList list;
-    list.Attach(pods);
-    EXPECT_EQ(list.List(0), "CARS.POD");
-    EXPECT_EQ(list.List(1), "tracks.pod");
+    EXPECT_EQ(ListRow(pods, 0), "CARS.POD");
+    EXPECT_EQ(ListRow(pods, 1), "tracks.pod");
     EXPECT_EQ(SelectedRow(pods), 0);
     EXPECT_TRUE(Enabled(IDC_CMD_LOAD));
     EXPECT_EQ(Text(IDC_LBL_STATUS), "Ready");
@@ -145,7 +143,7 @@ TEST_F(WindowTest, TheTimerPutsReadyBackUnlessStartUpStoppedIt) {
     Put("CARS.POD", BuildPod(Trucks()));
     Open();
     TempFolder empty{"APP"};
-    MainWindow noArchives(empty.Path(), false);
+    MainWindow noArchives(empty.Path(), OnClose::KeepLoop);
 
     window->Shell().SetStatus("Found RAM");
     PumpMessages();
@@ -165,11 +163,8 @@ TEST_F(WindowTest, LoadFillsTheLabelsAndTheThreeLists) {
     EXPECT_EQ(Text(IDC_TXT_RES_FILE), "CARS.lst");
     EXPECT_EQ(Text(IDC_LBL_STATUS), "Ready");
     for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET}) EXPECT_EQ(RowCount(C(id)), 6);
-    Win32List names, sizes;
-    names.Attach(C(IDC_LST_NAME));
-    sizes.Attach(C(IDC_LST_SIZE));
-    EXPECT_EQ(names.List(1), "TRUCK\\RAM.BIN");
-    EXPECT_EQ(sizes.List(1), "9");
+    EXPECT_EQ(ListRow(C(IDC_LST_NAME), 1), "TRUCK\\RAM.BIN");
+    EXPECT_EQ(ListRow(C(IDC_LST_SIZE), 1), "9");
     EXPECT_EQ(Rows(), (std::vector<int>{-1, -1, -1}));
     for (int id : {IDC_CMD_EXTRACT_ALL, IDC_CMD_FIND, IDC_TXT_FIND, IDC_CMD_MAKE_RES_FILE,
                    IDC_TXT_RES_FILE})

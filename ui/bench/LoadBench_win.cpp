@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                                 "x"});
     if (!SaveFile(folder.Child("BIG.POD").string(), BuildPod(recipe))) return 1;
 
-    MainWindow window(folder.Path(), false);
+    MainWindow window(folder.Path(), OnClose::KeepLoop);
     PumpPending();
 
     auto start = std::chrono::steady_clock::now();
