@@ -7,12 +7,16 @@
 #include <cstring>
 #include <new>
 
+#include "AddressSpace_win.h"
+
 namespace {
 
 // What one entry costs while it is shown: its size, offset and name in the archive's tables
 // (about 100 bytes with a 32-byte name, 120 while the records are read) and its three rows
-// here (about 70), with room for the rest of the program and for uneven free space.
+// here (about 70), with room to spare.
 constexpr uint64_t kEntryBytes = 256;
+// The largest single table a load makes: one std::string per name in the archive's tables.
+constexpr uint64_t kLargestTableEntryBytes = 32;
 
 char Upper(char c) {
     return char(reinterpret_cast<UINT_PTR>(
@@ -86,10 +90,9 @@ void Win32List::EndFill() {
 }
 
 int Win32List::MaxRows() const {
-    MEMORYSTATUSEX memory = {};
-    memory.dwLength = sizeof memory;
-    if (!GlobalMemoryStatusEx(&memory)) return ListControl::MaxRows();
-    return int(std::min<uint64_t>(memory.ullAvailVirtual / kEntryBytes, INT32_MAX));
+    const FreeAddressSpace free = MeasureFreeAddressSpace();
+    return int(std::min<uint64_t>({free.total / kEntryBytes,
+                                   free.largest / kLargestTableEntryBytes, INT32_MAX}));
 }
 
 void Win32List::RaiseClick() {
