@@ -107,6 +107,18 @@ void Win32List::SetTopRow(int row) {
     if (hwnd_) SendMessageA(hwnd_, LB_SETTOPINDEX, WPARAM(row), 0);
 }
 
+void Win32List::ScrollTo(int top) {
+    SetTopRow(top);
+    const int row = ListIndex();
+    const int height = int(SendMessageA(hwnd_, LB_GETITEMHEIGHT, 0, 0));
+    RECT inside;
+    if (row < 0 || height <= 0 || !GetClientRect(hwnd_, &inside)) return;
+    const int rows = std::max(1, int(inside.bottom) / height);
+    top = TopRow();
+    if (row < top) SetTopRow(row);
+    else if (row >= top + rows) SetTopRow(row - rows + 1);
+}
+
 void Win32List::ShowCount() {
     SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(rows_.Count()), 0);
     InvalidateRect(hwnd_, nullptr, TRUE);

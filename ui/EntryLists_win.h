@@ -42,6 +42,9 @@ public:
     void RaiseClick();
     int TopRow() const;
     void SetTopRow(int row);
+    // Shows `top` as the top row, or as near as the list allows, and then scrolls as little as
+    // it takes to bring the selected row fully into view.
+    void ScrollTo(int top);
     void LinkTopRow(TopRowLink& link) { link_ = &link; }
 
 private:

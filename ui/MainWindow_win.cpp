@@ -225,9 +225,11 @@ void MainWindow::OnEnter() {
 void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     if (dpi <= 0 || !hwnd_) return;
     dpi_ = dpi;
+    const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
     auto fonts = std::make_unique<ControlFonts>(dpi_);
     PlaceControls(controls_, kMainForm, dpi_, *fonts);
     fonts_ = std::move(fonts);  // the old fonts go once no control uses them
+    lstName_.ScrollTo(top);
     POINT corner = {suggested ? suggested->left : 0, suggested ? suggested->top : 0};
     SetInsideSize(hwnd_, kMainWidth, kMainHeight, dpi_, suggested ? &corner : nullptr);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
