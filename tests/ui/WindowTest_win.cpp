@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "ControlIds.h"
@@ -217,6 +218,14 @@ TEST_F(WindowTest, CommandsInsideTheFramesReachTheirHandlersAndLeaveTheirLastSta
     bool ok = false;
     EXPECT_EQ(LoadFile(folder.Child("SOUND\\HORN.WAV").string(), &ok), "honk");
     EXPECT_TRUE(ok);
+    std::set<std::string> files;  // the selected entry's file alone, beside the folders
+    for (const std::string& path : Tree(folder.Path()))
+        if (path.back() != '/') files.insert(path);
+    EXPECT_EQ(files, (std::set<std::string>{"CARS.POD", "NAMES.lst", "SOUND/HORN.WAV"}));
+
+    ClickButton(C(IDC_CMD_EXTRACT_ALL));
+    for (const PodEntry& e : Trucks().entries)
+        EXPECT_EQ(LoadFile(folder.Child(e.name).string()), e.data) << e.name;
 }
 
 TEST_F(WindowTest, TheBusyPointerHoldsUntilTheProcedureEnds) {
