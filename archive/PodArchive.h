@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
+#include "FileSystem.h"
 #include "PodData.h"
 
 class PodArchive {
@@ -21,16 +24,23 @@ public:
 
     const PodData& Data() const { return pod_; }
     const std::string& AppFolder() const { return appFolder_; }
-    // True when TotalFiles and the tables were read from the file at PodPath. False before the
-    // first load and after a rejected file, when PodPath names a file the tables do not describe.
-    bool HasDirectory() const { return directoryIsPodPath_; }
+    // True when TotalFiles and the tables describe the file at PodPath: after the load of a
+    // POD2 archive, and after a damaged one (which leaves no entries). False before the first
+    // load and after a rejected file, when PodPath names a file the tables do not describe.
+    bool TablesDescribePodPath() const { return podPathStamp_.has_value(); }
+    // The worker threads extraction writes with; 0 (the default) lets the engine choose.
+    void SetExtractionThreads(unsigned threads) { threads_ = threads; }
 
 private:
-    bool ReadDirectory();
     void ClearDirectory();
+    // Writes `entries` with the folders of every name first; returns how many were not written.
+    int32_t Extract(const std::vector<int32_t>& entries);
 
     std::string appFolder_;
     MainControls& ui_;
     PodData pod_;
-    bool directoryIsPodPath_ = false;
+    // The file at PodPath as the tables were read from it; empty when they do not describe it.
+    std::optional<files::FileStamp> podPathStamp_;
+    std::vector<std::string> folders_;  // what MakeFolders makes for the tables, in order
+    unsigned threads_ = 0;
 };

@@ -32,7 +32,7 @@ void PodArchive::MakeResponseFile(std::string name) {
             text.clear();
         }
     }
-    ok = ok && out.Commit();
+    ok = ok && out.Commit() == files::OutputFile::Result::Done;
 
     ui_.shell.SetStatus("Response File " + name +
                         (ok ? " Was Created Successfully." : " Could Not Be Created."));

@@ -43,6 +43,12 @@ bool IsDeviceComponent(const std::string& c) {
     return false;
 }
 
+// Windows drops a trailing dot or space from a component, so "A.TXT." is the file "A.TXT" and a
+// folder "DIR " is reached only through "\\?\" paths; such names are not kept as written.
+bool EndsInDotOrSpace(const std::string& c) {
+    return !c.empty() && c != "." && (c.back() == '.' || c.back() == ' ');
+}
+
 }  // namespace
 
 bool IsSafeRelativeName(const std::string& name) {
@@ -54,7 +60,8 @@ bool IsSafeRelativeName(const std::string& name) {
         size_t end = start;
         while (end < name.size() && !IsSeparator(name[end])) ++end;
         std::string component = name.substr(start, end - start);
-        if (IsDotsComponent(component) || IsDeviceComponent(component)) return false;
+        if (IsDotsComponent(component) || IsDeviceComponent(component) || EndsInDotOrSpace(component))
+            return false;
         start = end + 1;
     }
     return true;

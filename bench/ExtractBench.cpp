@@ -1,9 +1,11 @@
-// Extraction benchmark: Darvex's Extract All against GNU tar on the same files, Extract
-// Selected and LoadPod on a 200,000-entry archive, and the peak memory of a 1 GiB entry.
+// Extraction natively: Darvex's Extract All (the engine darvex.exe and darvex-cli write with)
+// on 1, 2 and the chosen number of worker threads against GNU tar extracting the same files;
+// Extract Selected of one entry in a 200,000-entry archive against the same in a 1-entry
+// archive; LoadPod against one read of the file; and the peak memory of a 1 GiB entry.
 //
 // Usage: extract_bench WORK_FOLDER [ROUNDS]. Every archive and output goes under
 // WORK_FOLDER, which is emptied first. Each timed run starts after a sync, into a fresh
-// folder on the same disk; the best of ROUNDS (default 3) is printed.
+// folder on the same disk; the runs of a round go back to back.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,12 +18,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "MemoryControls.h"
+#include "BenchArchive.h"
+#include "ExtractionEngine.h"
 #include "PodArchive.h"
-#include "PodFileWriter.h"
 #include "PodWriter.h"
+#include "QuietForm.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -34,54 +38,7 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
-
-// A window whose status line keeps only its last text, as a real one does.
-class QuietShell : public WindowShell {
-public:
-    void SetStatus(const std::string& text) override { status = text; }
-    void SetBusyPointer(bool) override {}
-    void ShowErrorBox(const std::string&, const std::string&) override {}
-    std::string status;
-};
-
-using BenchForm = BasicMemoryForm<QuietShell>;
-
-uint64_t Mix(uint64_t x) {  // splitmix64
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// Byte `at` of entry `entry`: random-looking, and the same whenever it is asked for.
-void Fill(size_t entry, int64_t at, char* out, size_t size) {
-    uint64_t base = uint64_t(entry) << 40;
-    for (size_t i = 0; i < size;) {
-        uint64_t pos = uint64_t(at) + i;
-        uint64_t word = Mix(base + pos / 8);
-        for (size_t b = pos % 8; b < 8 && i < size; ++b, ++i) out[i] = char(word >> (8 * b));
-    }
-}
-
-std::vector<PodFileEntry> MakeEntries(int count, int folders, int64_t maxSize, uint64_t seed) {
-    std::vector<PodFileEntry> v(static_cast<size_t>(count));
-    char name[40];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(name, sizeof name, "DIR%03d\\FILE%06d.BIN", i % folders, i);
-        v[size_t(i)].name = name;
-        v[size_t(i)].size = int64_t(Mix(seed + uint64_t(i)) % uint64_t(maxSize + 1));
-    }
-    return v;
-}
-
-int64_t TotalSize(const std::vector<PodFileEntry>& v) {
-    int64_t n = 0;
-    for (const PodFileEntry& e : v) n += e.size;
-    return n;
-}
-
-void Fail(const std::string& what) {
+[[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "extract_bench: %s\n", what.c_str());
     std::exit(1);
 }
@@ -91,7 +48,7 @@ double Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    Clock::time_point start = Clock::now();
+    const Clock::time_point start = Clock::now();
     pid_t pid;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         Fail("cannot start " + args[0]);
@@ -110,39 +67,28 @@ fs::path FreshAppFolder(const fs::path& work, const std::string& name, const fs:
     return app;
 }
 
-// Checks a spread of the extracted files against the bytes the archive was made from.
-void Verify(const fs::path& app, const std::vector<PodFileEntry>& entries, size_t step) {
-    for (size_t i = 0; i < entries.size(); i += step) {
-        std::string native = entries[i].name;
-        std::replace(native.begin(), native.end(), '\\', '/');
-        std::string expected(size_t(entries[i].size), '\0');
-        Fill(i, 0, &expected[0], expected.size());
-        std::string got = LoadFile((app / native).string());
-        if (got != expected) Fail("wrong bytes in " + (app / native).string());
-    }
-}
-
-double DarvexExtractAll(const fs::path& app, const std::string& archiveName) {
-    BenchForm form;
+double DarvexExtractAll(const fs::path& app, const std::string& archiveName, unsigned threads) {
+    QuietForm form;
     PodArchive archive(app.string(), form.controls);
+    archive.SetExtractionThreads(threads);
     archive.LoadPod(archiveName);
     if (archive.Data().TotalFiles <= 0) Fail("cannot load " + archiveName);
-    ::sync();  // the previous round's writes do not land in this one
-    Clock::time_point start = Clock::now();
+    ::sync();  // the previous run's writes do not land in this one
+    const Clock::time_point start = Clock::now();
     archive.ExtractAll();
-    double t = Seconds(start);
+    const double t = Seconds(start);
     if (form.shell.status != "Ready") Fail("Extract All ended with: " + form.shell.status);
     return t;
 }
 
-// Writes the list of what the tar holds: the folders, then the files in the archive's order.
+// The list of what the tar holds: the folders, then the files in the archive's order.
 void WriteTarList(const fs::path& list, const std::vector<PodFileEntry>& entries) {
     std::string text;
     std::vector<std::string> folders;
     for (const PodFileEntry& e : entries) {
         std::string native = e.name;
         std::replace(native.begin(), native.end(), '\\', '/');
-        std::string folder = native.substr(0, native.rfind('/'));
+        const std::string folder = native.substr(0, native.rfind('/'));
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(folder);
             text += folder + "\n";
@@ -157,86 +103,125 @@ void WriteTarList(const fs::path& list, const std::vector<PodFileEntry>& entries
 }
 
 double TarExtract(const fs::path& work, const std::string& tag, const fs::path& tarFile) {
-    fs::path out = work / (tag + "-tar");
+    const fs::path out = work / (tag + "-tar");
     fs::remove_all(out);
     fs::create_directories(out);
     ::sync();
-    double t = Run({"tar", "-xf", tarFile.string(), "-C", out.string()});
+    const double t = Run({"tar", "-xf", tarFile.string(), "-C", out.string()});
     fs::remove_all(out);
     return t;
 }
 
-// Extract All against tar -xf of the same files, each into a fresh folder, best of `rounds`.
-// The main tar holds the files in the archive's order, so both write them in the same order;
-// a second tar, made by walking the folders as tar -c does by default, is timed for comparison.
-void CompareWithTar(const fs::path& work, const std::string& tag, int count, int64_t maxSize,
-                    int rounds) {
-    std::vector<PodFileEntry> entries = MakeEntries(count, 100, maxSize, uint64_t(count));
+// Extract All against tar -xf of the same files (in the archive's order), each into a fresh
+// folder.
+void CompareWithTar(const fs::path& work, const std::string& tag, int count, int64_t maxSize, int rounds) {
+    const std::vector<PodFileEntry> entries = BenchEntries(count, 100, maxSize, uint64_t(count));
     const fs::path archive = work / (tag + ".POD");
-    if (!WritePodFile(archive.string(), entries, Fill)) Fail("cannot write " + archive.string());
+    if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
 
-    // The tars hold exactly the files Darvex extracts (from a first, checked extraction).
-    fs::path first = FreshAppFolder(work, tag + "-first", archive);
-    DarvexExtractAll(first, archive.filename().string());
-    Verify(first, entries, 97);
+    // The tar holds exactly the files Darvex extracts (from a first, checked extraction).
+    const fs::path first = FreshAppFolder(work, tag + "-first", archive);
+    DarvexExtractAll(first, archive.filename().string(), 0);
+    if (!CheckExtracted(first, entries, 97).empty()) Fail("wrong bytes in the first extraction");
     fs::remove(first / archive.filename());
     const fs::path list = work / (tag + ".list");
     WriteTarList(list, entries);
     const fs::path tarFile = work / (tag + ".tar");
-    const fs::path walkedTar = work / (tag + "-walked.tar");
     Run({"tar", "-cf", tarFile.string(), "-C", first.string(), "--no-recursion", "-T", list.string()});
-    Run({"tar", "-cf", walkedTar.string(), "-C", first.string(), "."});
     fs::remove_all(first);
 
-    double darvex = 1e9, tar = 1e9, walked = 1e9;
+    const unsigned chosen = DefaultExtractionThreads();
+    std::vector<unsigned> threads = {1, 2};
+    if (chosen > 2) threads.push_back(chosen);
+    Timings tar;
+    std::vector<Timings> darvex(threads.size());
     for (int r = 0; r < rounds; ++r) {
-        fs::path app = FreshAppFolder(work, tag + "-darvex", archive);
-        darvex = std::min(darvex, DarvexExtractAll(app, archive.filename().string()));
-        Verify(app, entries, 1009);
-        fs::remove_all(app);
-        tar = std::min(tar, TarExtract(work, tag, tarFile));
-        walked = std::min(walked, TarExtract(work, tag, walkedTar));
+        tar.seconds.push_back(TarExtract(work, tag, tarFile));
+        for (size_t t = 0; t < threads.size(); ++t) {
+            const fs::path app = FreshAppFolder(work, tag + "-darvex", archive);
+            darvex[t].seconds.push_back(DarvexExtractAll(app, archive.filename().string(), threads[t]));
+            const std::string wrong = CheckExtracted(app, entries, 1009);
+            if (!wrong.empty()) Fail("wrong bytes in " + wrong);
+            fs::remove_all(app);
+        }
     }
-    fs::remove(walkedTar);
     fs::remove(tarFile);
-    std::printf("Extract All, %d entries, %.1f MiB in 100 folders: Darvex %.3f s, GNU tar %.3f s, "
-                "ratio %.2f (tar of the same files in folder-walk order: %.3f s)\n",
-                count, MiB(double(TotalSize(entries))), darvex, tar, darvex / tar, walked);
+    std::printf("Extract All natively, %d entries, %.1f MiB in 100 folders (best of %d; median):\n", count,
+                MiB(double(TotalSize(entries))), rounds);
+    std::printf("  GNU tar -xf                       %8.3f s  (%.3f s)\n", tar.Best(), tar.Median());
+    for (size_t t = 0; t < threads.size(); ++t)
+        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
+                    threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
+                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best(),
+                    threads[t] == chosen ? " (goal: at most 0.60)" : "");
     std::fflush(stdout);
 }
 
-// LoadPod of the 200,000-entry archive, a plain read of the same file, and Extract Selected.
+// Extract Selected twice after a load: the first click in a fresh folder, which makes the
+// folders of every entry, then a second one, when they are there.
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
+    const fs::path app = FreshAppFolder(work, "select", archive);
+    QuietForm form;
+    PodArchive pod(app.string(), form.controls);
+    pod.LoadPod(archive.filename().string());
+    double t[2];
+    for (double& each : t) {
+        ::sync();
+        const Clock::time_point start = Clock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
+    }
+    fs::remove_all(app);
+    return {t[0], t[1]};
+}
+
+// LoadPod of the 200,000-entry archive against one plain read of the file, and Extract
+// Selected there against Extract Selected in a 1-entry archive.
 void LoadAndSelect(const fs::path& work, int rounds) {
-    const fs::path archive = work / "SMALL.POD";  // left by the 200,000-entry comparison
-    double load = 1e9, read = 1e9, select = 1e9;
+    const std::vector<PodFileEntry> many = BenchEntries(200000, 100, 2048, 7);
+    const fs::path manyArchive = work / "MANY.POD", oneArchive = work / "ONE.POD";
+    if (!WriteBenchArchive(manyArchive, many) ||
+        !WritePodFile(oneArchive.string(), {many[123456]},
+                      [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
+        Fail("cannot write the Extract Selected archives");
+
+    Timings load, read, manyFirst, manyLater, oneFirst, oneLater;
     std::vector<char> buffer(size_t(1) << 20);
     for (int r = 0; r < rounds; ++r) {
         Clock::time_point start = Clock::now();
-        int fd = ::open(archive.c_str(), O_RDONLY);
-        if (fd < 0) Fail("cannot open " + archive.string());
+        const int fd = ::open(manyArchive.c_str(), O_RDONLY);
+        if (fd < 0) Fail("cannot open " + manyArchive.string());
         while (::read(fd, buffer.data(), buffer.size()) > 0) {
         }
         ::close(fd);
-        read = std::min(read, Seconds(start));
+        read.seconds.push_back(Seconds(start));
 
-        fs::path app = FreshAppFolder(work, "select", archive);
         MemoryForm form;  // the in-memory controls the tests use
-        PodArchive pod(app.string(), form.controls);
+        PodArchive pod(work.string(), form.controls);
         start = Clock::now();
-        pod.LoadPod(archive.filename().string());
-        load = std::min(load, Seconds(start));
+        pod.LoadPod(manyArchive.filename().string());
+        load.seconds.push_back(Seconds(start));
         if (form.lstName.ListCount() != 200000) Fail("LoadPod did not list 200000 entries");
 
-        form.lstName.SetListIndex(123456);
-        start = Clock::now();
-        pod.ExtractFile(form.lstName.ListIndex() + 1);
-        select = std::min(select, Seconds(start));
-        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
-        fs::remove_all(app);
+        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
+        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
+        manyFirst.seconds.push_back(m.first);
+        manyLater.seconds.push_back(m.second);
+        oneFirst.seconds.push_back(o.first);
+        oneLater.seconds.push_back(o.second);
     }
-    std::printf("200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, "
-                "reading the file once %.3f s, Extract Selected of one entry %.4f s\n",
-                MiB(double(fs::file_size(archive))), load, read, select);
+    std::printf("200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, reading the "
+                "file once %.3f s, ratio %.2f\n",
+                MiB(double(fs::file_size(manyArchive))), load.Best(), read.Best(), load.Best() / read.Best());
+    std::printf("Extract Selected natively, one entry, in a 200000-entry archive (100 folders) and in a "
+                "1-entry archive:\n"
+                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
+                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
+                oneLater.Best(), manyLater.Best() / oneLater.Best());
+    fs::remove(manyArchive);
+    fs::remove(oneArchive);
     std::fflush(stdout);
 }
 
@@ -252,14 +237,13 @@ long PeakKiB() {
     return kib;
 }
 
-// Child mode: load an archive and, when `entry` is not 0, extract that entry; then write the
-// peak memory to `report`.
-int PeakChild(const std::string& app, const std::string& archiveName, int entry,
-              const std::string& report) {
-    BenchForm form;
+// Child mode: load an archive and, when `entry` is not 0, Extract All; then write the peak
+// memory to `report`.
+int PeakChild(const std::string& app, const std::string& archiveName, int entry, const std::string& report) {
+    QuietForm form;
     PodArchive archive(app, form.controls);
     archive.LoadPod(archiveName);
-    if (entry > 0) archive.ExtractFile(entry);
+    if (entry > 0) archive.ExtractAll();
     std::FILE* f = std::fopen(report.c_str(), "w");
     if (!f) return 1;
     std::fprintf(f, "%ld\n", PeakKiB());
@@ -267,30 +251,26 @@ int PeakChild(const std::string& app, const std::string& archiveName, int entry,
     return form.shell.status == "Ready" ? 0 : 1;
 }
 
-long ReadNumber(const fs::path& file) {
-    std::string text = LoadFile(file.string());
-    return std::atol(text.c_str());
-}
-
 void PeakMemory(const fs::path& work, const std::string& self) {
-    std::vector<PodFileEntry> entries = {{"TINY.BIN", 1}, {"HUGE\\GIANT.BIN", int64_t(1) << 30}};
+    // The 1 GiB entry among a few thousand smaller ones, so that every worker has work.
+    std::vector<PodFileEntry> entries = BenchEntries(4000, 100, 65536, 11);
+    entries.insert(entries.begin() + 1000, PodFileEntry{"HUGE\\GIANT.BIN", int64_t(1) << 30});
     const fs::path archive = work / "HUGE.POD";
-    if (!WritePodFile(archive.string(), entries, Fill)) Fail("cannot write " + archive.string());
-    fs::path app = FreshAppFolder(work, "peak", archive);
-    fs::create_directories(app / "HUGE");
+    if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
+    const fs::path app = FreshAppFolder(work, "peak", archive);
     const std::string name = archive.filename().string();
 
     const fs::path report = work / "peak.txt";
     Run({self, "--peak-child", app.string(), name, "0", report.string()});
-    const long empty = ReadNumber(report);
+    const long empty = std::atol(LoadFile(report.string()).c_str());
     ::sync();
-    double t = Run({self, "--peak-child", app.string(), name, "2", report.string()});
-    const long huge = ReadNumber(report);
-    if (fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30) Fail("1 GiB entry not written");
-    Verify(app, {{"TINY.BIN", 0}, entries[1]}, 1);
-    std::printf("Peak memory: empty run (LoadPod only) %.1f MiB, extracting a 1 GiB entry %.1f MiB "
-                "(+%.1f MiB, %.3f s)\n",
-                empty / 1024.0, huge / 1024.0, (huge - empty) / 1024.0, t);
+    const double t = Run({self, "--peak-child", app.string(), name, "2", report.string()});
+    const long huge = std::atol(LoadFile(report.string()).c_str());
+    if (!CheckExtracted(app, entries, 97).empty() || fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30)
+        Fail("the 1 GiB archive was not written whole");
+    std::printf("Peak memory natively: load only %.1f MiB, Extract All of a 1 GiB entry among 4000 others "
+                "with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
+                empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     fs::remove_all(app);
     fs::remove(archive);
 }
@@ -310,11 +290,12 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::printf("Darvex extraction benchmark: work folder %s, best of %d rounds\n",
-                work.c_str(), rounds);
+    std::printf("Darvex extraction benchmark, native: %u processors, work folder %s, %d rounds\n",
+                std::max(1u, std::thread::hardware_concurrency()), work.c_str(), rounds);
     CompareWithTar(work, "LARGE", 20000, 26843, rounds);  // about 256 MiB
     fs::remove(work / "LARGE.POD");
     CompareWithTar(work, "SMALL", 200000, 2048, rounds);  // 0 to 2 KiB each
+    fs::remove(work / "SMALL.POD");
     LoadAndSelect(work, rounds);
     PeakMemory(work, self);
     fs::remove_all(work);

@@ -31,6 +31,7 @@ const char* const kHostile[] = {
     "lpt9",                  "CONIN$",               "CONOUT$.X",
     "DEV\\NUL",              "DEV/CON.TXT",          "COM3\\EVIL6.TXT",
     "LPT2/EVIL7.TXT",        "DEV\\AUX\\EVIL8.TXT",  "",
+    "TRAIL.TXT.",            "SPACE \\EVIL9.TXT",    "DOT.\\EVIL10.TXT",
 };
 
 // Safe names that look like hostile ones; they must still be extracted.

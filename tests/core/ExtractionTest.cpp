@@ -5,12 +5,9 @@
 #include <set>
 
 #include "ArchiveFixture.h"
+#include "FileSizeLimit.h"
 #include "PodFileWriter.h"
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -46,7 +43,7 @@ protected:
     void Load(const PodSpec& recipe, const std::string& name = "GARAGE.POD") {
         PutPod(name, recipe);
         archive.LoadPod(name);
-        ASSERT_TRUE(archive.HasDirectory());
+        ASSERT_TRUE(archive.TablesDescribePodPath());
         form.shell.statusHistory.clear();
         form.shell.busyHistory.clear();
     }
@@ -71,10 +68,14 @@ TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
                                      "CAR/", "CAR/SPORT/", "CAR/SPORT/FAST/",
                                      "CAR/SPORT/FAST/GT.BIN", "EMPTY.BIN", "ROOT.TXT", "BIG/",
                                      "BIG/HUGE.BIN"}));
-    std::vector<std::string> expected;
-    for (const PodEntry& e : recipe.entries) expected.push_back("Extracting - " + e.name);
-    expected.push_back("Ready");
-    EXPECT_EQ(form.shell.statusHistory, expected);
+    // The first entry's name shows at once, later ones as the workers reach them, "Ready" last.
+    const std::vector<std::string>& history = form.shell.statusHistory;
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history.front(), "Extracting - " + recipe.entries[0].name);
+    EXPECT_EQ(history.back(), "Ready");
+    std::set<std::string> names;
+    for (const PodEntry& e : recipe.entries) names.insert("Extracting - " + e.name);
+    for (size_t i = 0; i + 1 < history.size(); ++i) EXPECT_EQ(names.count(history[i]), 1u) << history[i];
     EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
 }
 
@@ -202,7 +203,7 @@ TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
         Put("BAD.POD", bytes);
         Put("BAD.BIN", "old contents");
         archive.LoadPod("BAD.POD");
-        ASSERT_TRUE(archive.HasDirectory()) << c.what;
+        ASSERT_TRUE(archive.TablesDescribePodPath()) << c.what;
 
         archive.ExtractAll();
         EXPECT_EQ(Get("BAD.BIN"), "old contents") << c.what;
@@ -238,7 +239,7 @@ TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
     other.tag = "POD3";  // same layout, so the old records would find bytes in it
     PutPod("OTHER.POD", other);
     archive.LoadPod("OTHER.POD");
-    ASSERT_FALSE(archive.HasDirectory());
+    ASSERT_FALSE(archive.TablesDescribePodPath());
     form.shell.statusHistory.clear();
     form.shell.busyHistory.clear();
 
@@ -270,27 +271,7 @@ TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) 
               (std::set<std::string>{"GARAGE.POD", "A.BIN", "C.BIN", "TAKEN/", "TAKEN/KEEP.TXT"}));
 }
 
-#ifndef _WIN32
-// Lowers the largest file this process may write, so a write fails part-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_;
-    void (*previous_)(int);
-};
-
+#ifndef _WIN32  // an archive larger than the limit cannot be written under `ulimit -f`
 TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
     PodSpec recipe;
     recipe.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"LARGE.BIN", Pattern(200000, 2)}};
@@ -298,6 +279,7 @@ TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
     Put("LARGE.BIN", "the old large file");
     {
         FileSizeLimit limit(50000);
+        ASSERT_TRUE(limit.Active());
         archive.ExtractAll();
     }
     EXPECT_EQ(Get("LARGE.BIN"), "the old large file");

@@ -1,8 +1,15 @@
 // Loading an archive's directory into PodData and the entry lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "ArchiveFixture.h"
 #include "Pod2Format.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -36,7 +43,7 @@ TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
     EXPECT_EQ(pod.FileName, Names(recipe));
     EXPECT_EQ(pod.FileSize, (std::vector<int32_t>{13, 3, 0}));
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(recipe, i));
-    EXPECT_TRUE(archive.HasDirectory());
+    EXPECT_TRUE(archive.TablesDescribePodPath());
 
     EXPECT_EQ(form.lblFormat.caption, "Format: POD2");
     EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
@@ -173,7 +180,7 @@ TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
         EXPECT_EQ(pod.PodFormat, c.tag);
         EXPECT_EQ(pod.TotalFiles, 3) << "the earlier directory stays in PodData";
         EXPECT_EQ(pod.VolumeName.substr(0, 11), "CARS VOLUME");
-        EXPECT_FALSE(f.archive.HasDirectory()) << c.tag;
+        EXPECT_FALSE(f.archive.TablesDescribePodPath()) << c.tag;
 
         EXPECT_EQ(f.form.lblFormat.caption, c.label);
         EXPECT_EQ(f.form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
@@ -193,7 +200,7 @@ TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
 
         // A good load afterwards makes the directory belong to PodPath again.
         f.archive.LoadPod("CARS.POD");
-        EXPECT_TRUE(f.archive.HasDirectory());
+        EXPECT_TRUE(f.archive.TablesDescribePodPath());
         EXPECT_EQ(f.form.lstName.ListCount(), 3);
     }
 }
@@ -206,37 +213,15 @@ struct Damage {
 };
 
 std::string Good() { return BuildPod(ThreeCars()); }
-std::string Cut(size_t n) { return Good().substr(0, n); }
 std::string WithCount(int32_t n) {
     std::string b = Good();
     PatchInt32(b, CountPos(), n);
     return b;
 }
-// The name table ends right after the second name's zero byte: the third name is missing.
-std::string CutInNames() {
-    PodSpec s = ThreeCars();
-    s.entries[2].data.clear();
-    std::string b = BuildPod(s);
-    return b.substr(0, size_t(pod2::NameTableOffset(3)) + s.entries[0].name.size() + 1 +
-                           s.entries[1].name.size() + 1 + 4);
-}
-std::string NoFinalZero() {
-    std::string b = Good();
-    return b.substr(0, size_t(DataOffset(ThreeCars(), 1)) - 1);  // ends inside the last name
-}
 
+// Archives cut short are tried at every length (see EveryCutLength below).
 const Damage kDamaged[] = {
     {"empty file", [] { return std::string(); }},
-    {"3 bytes", [] { return Cut(3); }},
-    {"tag only", [] { return Cut(4); }},
-    {"inside the volume name", [] { return Cut(50); }},
-    {"inside the count", [] { return Cut(90); }},
-    {"header one byte short", [] { return Cut(95); }},
-    {"header only", [] { return Cut(96); }},
-    {"inside the records", [] { return Cut(96 + 20 + 7); }},
-    {"records only", [] { return Cut(96 + 60); }},
-    {"inside the name table", CutInNames},
-    {"last name without its zero byte", NoFinalZero},
     {"negative count", [] { return WithCount(-1); }},
     {"most negative count", [] { return WithCount(INT32_MIN); }},
     {"count of 2,000,000,000", [] { return WithCount(2000000000); }},
@@ -262,7 +247,7 @@ TEST_F(LoadPodTest, DamagedArchivesShowTheErrorBoxAndAnEmptyDirectory) {
         EXPECT_EQ(pod.PodPath, path);
         EXPECT_EQ(pod.TotalFiles, 0) << d.what;
         EXPECT_TRUE(pod.FileName.empty() && pod.FileSize.empty() && pod.FileOffset.empty());
-        EXPECT_TRUE(f.archive.HasDirectory()) << "an empty directory that belongs to PodPath";
+        EXPECT_TRUE(f.archive.TablesDescribePodPath()) << "an empty directory that belongs to PodPath";
         EXPECT_EQ(f.form.lstName.ListCount(), 0) << d.what;
         EXPECT_EQ(f.form.lstSize.ListCount(), 0) << d.what;
         EXPECT_EQ(f.form.lstOffset.ListCount(), 0) << d.what;
@@ -283,6 +268,71 @@ TEST_F(LoadPodTest, AMissingFileShowsTheErrorBox) {
     EXPECT_EQ(form.txtResFile.text, "MISSING.lst");
     EXPECT_EQ(archive.Data().TotalFiles, 0);
 }
+
+// The archive cut at every length: inside its header, its records and its name table, the load
+// refuses it whole; from the end of the name table on it loads, and the entries whose bytes are
+// cut are not extracted. After each load, Extract All, Find and Make Response File write only
+// what the load showed.
+TEST(LoadPodCutTest, EveryCutLengthLoadsWholeOrNotAtAllAndWritesNothingWrong) {
+    const PodSpec recipe = ThreeCars();
+    const std::string good = BuildPod(recipe);
+    const size_t namesEnd = size_t(DataOffset(recipe, 1));
+    for (size_t length = 0; length < good.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        ArchiveFixture f;
+        f.Put("CUT.POD", good.substr(0, length));
+        f.archive.LoadPod("CUT.POD");
+        EXPECT_EQ(f.form.shell.status, "Ready");
+        EXPECT_FALSE(f.form.shell.busy);
+        EXPECT_EQ(f.form.lblFormat.caption, length >= 4 ? "Format: POD2" : "Format: ");
+
+        std::set<std::string> expected = {"CUT.POD", "CUT.lst"};
+        std::string lines;
+        if (length < namesEnd) {
+            EXPECT_EQ(f.form.shell.errors.size(), 1u);
+            EXPECT_EQ(f.archive.Data().TotalFiles, 0);
+            EXPECT_EQ(f.form.lblTotalFile.caption, "Total Files: 0");
+            EXPECT_EQ(f.form.lstName.ListCount(), 0);
+            EXPECT_EQ(f.form.lstSize.ListCount(), 0);
+            EXPECT_EQ(f.form.lstOffset.ListCount(), 0);
+        } else {
+            EXPECT_TRUE(f.form.shell.errors.empty());
+            EXPECT_EQ(f.form.lstName.ListCount(), 3);
+            expected.insert("TRUCK/");
+            for (int i = 1; i <= 3; ++i) {
+                const PodEntry& e = recipe.entries[size_t(i - 1)];
+                lines += e.name + "\r\n";
+                if (DataOffset(recipe, i) + int64_t(e.data.size()) > int64_t(length)) continue;
+                std::string native = e.name;
+                std::replace(native.begin(), native.end(), '\\', '/');
+                expected.insert(native);
+            }
+        }
+        f.archive.ExtractAll();
+        f.archive.FindFile("RAM");
+        f.archive.MakeResponseFile(f.form.txtResFile.text);
+        EXPECT_EQ(Tree(f.folder.Path()), expected);
+        EXPECT_EQ(f.Get("CUT.lst"), lines);
+        for (int i = 1; i <= 3; ++i) {
+            const PodEntry& e = recipe.entries[size_t(i - 1)];
+            if (f.Exists(e.name)) {
+                EXPECT_TRUE(f.Get(e.name) == e.data) << e.name;
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// A FIFO named like an archive would hold an open that waits for a writer; the load refuses
+// it at once instead.
+TEST_F(LoadPodTest, AFifoNamedLikeAnArchiveIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(folder.Child("PIPE.POD").c_str(), 0600), 0);
+    archive.LoadPod("PIPE.POD");
+    ASSERT_EQ(form.shell.errors.size(), 1u);
+    EXPECT_EQ(form.shell.status, "Ready");
+    EXPECT_EQ(archive.Data().TotalFiles, 0);
+}
+#endif
 
 TEST_F(LoadPodTest, EntryBytesBeyondTheEndDoNotStopTheLoad) {
     // Only the directory is read at load time; an archive cut inside its data still lists.

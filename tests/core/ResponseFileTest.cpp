@@ -1,7 +1,10 @@
 // The response file: every row of the name list, CRLF after each, in a ".lst" file.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ArchiveFixture.h"
+#include "FileSizeLimit.h"
 
 namespace {
 
@@ -103,12 +106,24 @@ TEST_F(ResponseFileTest, ANameThatLeavesTheFolderOrCannotBeWrittenFails) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Child("SUB")));
 }
 
-TEST_F(ResponseFileTest, AFailedWriteKeepsTheOldFile) {
+// A disk that fills up part-way: an old file stays whole, a new one is not left half
+// written, and no temporary file is left beside them.
+TEST_F(ResponseFileTest, AWriteFailingHalfWayKeepsTheOldFileAndLeavesNothingElse) {
+    FileSizeLimit limit(1 << 16);
+    if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
+    const std::string row(31, 'R');
+    for (int64_t written = 0; written <= limit.Bytes(); written += int64_t(row.size()) + 2)
+        form.lstName.AddItem(row);
     Put("KEEP.lst", "old contents");
-    std::filesystem::create_directory(folder.Child("KEEP.lst.dvxtmp"));  // the write cannot start
+    const std::set<std::string> before = Tree(folder.Path());
+
     archive.MakeResponseFile("KEEP.lst");
     EXPECT_EQ(form.shell.status, "Response File KEEP.lst Could Not Be Created.");
+    archive.MakeResponseFile("NEW.lst");
+    EXPECT_EQ(form.shell.status, "Response File NEW.lst Could Not Be Created.");
+
     EXPECT_EQ(Get("KEEP.lst"), "old contents");
+    EXPECT_EQ(Tree(folder.Path()), before);
 }
 
 TEST_F(ResponseFileTest, ASafeNameInASubfolderIsWritten) {

@@ -76,6 +76,15 @@ const NameCase kNames[] = {
     {"superscript port with extension", "COM\xB3.LOG", kRefused},
     {"console input with extension", "CONIN$.TXT", kRefused},
     {"console output with spaces", "CONOUT$ ", kRefused},
+    // Windows drops a trailing dot or space, so such a name would be another one.
+    {"file ending in a dot", "A.TXT.", kRefused},
+    {"file ending in a space", "A.TXT ", kRefused},
+    {"folder ending in a space", "DIR2 \\X.TXT", kRefused},
+    {"folder ending in a dot", "DIR.\\X.TXT", kRefused},
+    {"folder ending in a dot, slash", "A/B./C", kRefused},
+    {"several trailing dots", "README..", kRefused},
+    {"dot and space inside", "A. B\\C .D", kSafe},
+    {"leading dot and space", ".HIDDEN\\ X", kSafe},
     // Names that only start like a device.
     {"longer than a device", "CONSOLE.TXT", kSafe},
     {"device name as extension", "README.CON", kSafe},

@@ -1,0 +1,80 @@
+// The extraction engine: writes entries of an archive as files under an output folder, on a
+// few worker threads, with no window in sight. Extract Selected, Extract All and the
+// command-line tool all write through it.
+//
+// What it writes is what writing the entries one after another, in order, would leave: the
+// folders first, then each file whole or not at all. Entries whose names lead to the same
+// file (the same name twice, or names that differ only in letter case, which Windows takes
+// for one file) are written by one worker in entry order, so the later entry's bytes win
+// and a later entry that fails leaves the earlier one's file.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+
+// The tables of a directory that extraction works from, entry 1 at index 0.
+struct EntryTables {
+    const std::vector<int32_t>& sizes;
+    const std::vector<int32_t>& offsets;
+    const std::vector<std::string>& names;
+};
+
+enum class EntryOutcome : uint8_t {
+    NotTried,           // the work was stopped before this entry
+    Extracted,
+    Kept,               // a file was already there and files::ExistingFile::Keep was asked
+    UnsafeName,         // the name would lead out of the output folder or open a device
+    BadRange,           // size or offset negative, or bytes beyond the end of the archive
+    ArchiveChanged,     // the archive is no longer the file its directory was read from
+    ArchiveUnreadable,  // the archive cannot be opened
+    ReadFailed,
+    WriteFailed,        // the file or its folder could not be made or written
+};
+
+// A short English description of `outcome`, for messages ("unsafe name").
+const char* DescribeOutcome(EntryOutcome outcome);
+// True for the outcomes that leave an entry not extracted for a reason of its own.
+bool IsFailure(EntryOutcome outcome);
+
+struct ExtractionProgress {
+    int32_t entriesDone = 0;  // finished, whatever the outcome
+    int32_t entriesTotal = 0;
+    int64_t bytesDone = 0;  // of the entries extracted
+    int64_t bytesTotal = 0;
+    int32_t latestStarted = 0;  // the entry number last started, 0 before the first
+};
+
+struct ExtractionJob {
+    std::string archivePath;
+    files::FileStamp archiveStamp;  // the archive as its directory was read; checked first
+    std::string outputFolder;
+    std::vector<int32_t> entries;  // entry numbers (1 to the count), in order
+    // Folders made before any file, in this order, relative to outputFolder; none when null.
+    const std::vector<std::string>* folders = nullptr;
+    files::ExistingFile existing = files::ExistingFile::Replace;
+    unsigned threads = 0;  // worker threads; 0 for DefaultExtractionThreads()
+    // Once set, no further entry is started; the entries being written are finished.
+    const std::atomic<bool>* stop = nullptr;
+    std::chrono::milliseconds progressInterval{50};
+};
+
+// Runs `job`. `progress` is called on the calling thread, about every progressInterval while
+// the workers write and once at the end; the calling thread does nothing else meanwhile.
+// `buffer` is the memory the bytes pass through, sized here to a piece per worker. Returns
+// each entry's outcome, in the order of job.entries.
+std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob& job,
+                                  std::vector<char>& buffer,
+                                  const std::function<void(const ExtractionProgress&)>& progress);
+
+// The folders that the safe names among `names` need, each once, in the order to make them
+// (a folder before the folders inside it); each ends with '\'.
+std::vector<std::string> FoldersFor(const std::vector<std::string>& names);
+
+// Worker threads for this machine: one per processor, up to a few.
+unsigned DefaultExtractionThreads();

@@ -1,0 +1,70 @@
+#include "BenchArchive.h"
+
+#include <algorithm>
+
+#include "PodWriter.h"
+
+namespace {
+
+uint64_t Mix(uint64_t x) {  // splitmix64
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+std::vector<PodFileEntry> BenchEntries(int count, int folders, int64_t maxSize, uint64_t seed) {
+    std::vector<PodFileEntry> v(static_cast<size_t>(count));
+    char name[40];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "DIR%03d\\FILE%06d.BIN", i % folders, i);
+        v[size_t(i)].name = name;
+        v[size_t(i)].size = int64_t(Mix(seed + uint64_t(i)) % uint64_t(maxSize + 1));
+    }
+    return v;
+}
+
+void BenchFill(size_t entry, int64_t at, char* out, size_t size) {
+    const uint64_t base = uint64_t(entry) << 40;
+    for (size_t i = 0; i < size;) {
+        const uint64_t pos = uint64_t(at) + i;
+        const uint64_t word = Mix(base + pos / 8);
+        for (size_t b = pos % 8; b < 8 && i < size; ++b, ++i) out[i] = char(word >> (8 * b));
+    }
+}
+
+bool WriteBenchArchive(const std::filesystem::path& path, const std::vector<PodFileEntry>& entries) {
+    return WritePodFile(path.string(), entries, BenchFill);
+}
+
+int64_t TotalSize(const std::vector<PodFileEntry>& entries) {
+    int64_t n = 0;
+    for (const PodFileEntry& e : entries) n += e.size;
+    return n;
+}
+
+std::string CheckExtracted(const std::filesystem::path& folder, const std::vector<PodFileEntry>& entries,
+                           size_t step) {
+    for (size_t i = 0; i < entries.size(); i += step) {
+        std::string relative = entries[i].name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        std::string expected(size_t(entries[i].size), '\0');
+        BenchFill(i, 0, &expected[0], expected.size());
+        const std::filesystem::path file = folder / relative;
+        if (LoadFile(file.string()) != expected) return file.string();
+    }
+    return std::string();
+}
+
+double Timings::Best() const {
+    return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end());
+}
+
+double Timings::Median() const {
+    if (seconds.empty()) return 0;
+    std::vector<double> s = seconds;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+}

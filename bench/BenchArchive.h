@@ -1,0 +1,34 @@
+// The archives the benchmarks time: entries with random-looking bytes that are the same
+// whenever they are asked for, so an extracted file can be checked without keeping a copy.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PodFileWriter.h"
+
+// `count` entries "DIR000\FILE000000.BIN" ... spread over `folders` folders, each of 0 to
+// `maxSize` bytes.
+std::vector<PodFileEntry> BenchEntries(int count, int folders, int64_t maxSize, uint64_t seed);
+
+// Byte `at` onwards of entry `entry` (from 0).
+void BenchFill(size_t entry, int64_t at, char* out, size_t size);
+
+// Writes the archive of `entries` to `path`; false when it cannot be written whole.
+bool WriteBenchArchive(const std::filesystem::path& path, const std::vector<PodFileEntry>& entries);
+
+int64_t TotalSize(const std::vector<PodFileEntry>& entries);
+inline double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// Empty when every `step`th entry under `folder` holds its bytes, else the first that does not.
+std::string CheckExtracted(const std::filesystem::path& folder, const std::vector<PodFileEntry>& entries,
+                           size_t step);
+
+// Times of repeated runs of one command: the best and the middle one.
+struct Timings {
+    std::vector<double> seconds;
+    double Best() const;
+    double Median() const;
+};

@@ -1,0 +1,246 @@
+// The output file: the file at its path is only ever the old one or the whole new one, and no
+// temporary file is left behind, whether the content is committed, dropped, cut short by a
+// full disk or abandoned by a killed process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "FileSizeLimit.h"
+#include "FileSystem.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Result = files::OutputFile::Result;
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return folder.Child(name).string(); }
+    std::string Get(const std::string& name) const { return LoadFile(Path(name)); }
+    void Put(const std::string& name, const std::string& bytes) const {
+        ASSERT_TRUE(SaveFile(Path(name), bytes));
+    }
+    std::set<std::string> Files() const { return Tree(folder.Path()); }
+
+    TempFolder folder;
+    files::OutputFolders folders;
+};
+
+TEST_F(OutputFileTest, ANewFileIsMadeUnderItsNameAndAFileThereIsReplacedWhole) {
+    Put("OLD.BIN", std::string(5000, 'o'));
+    for (const char* name : {"NEW.BIN", "OLD.BIN"}) {
+        files::OutputFile out;
+        ASSERT_EQ(out.Create(Path(name), folders), Result::Done) << name;
+        ASSERT_TRUE(out.Write("new bytes", 9));
+        EXPECT_EQ(out.Commit(), Result::Done) << name;
+        EXPECT_EQ(Get(name), "new bytes") << name;
+    }
+    EXPECT_EQ(Files(), (std::set<std::string>{"NEW.BIN", "OLD.BIN"}));
+}
+
+// Written, then dropped without a commit, by Discard or by going out of scope.
+TEST_F(OutputFileTest, ContentThatIsNotCommittedLeavesTheOldFileOrNothing) {
+    struct Case {
+        const char* what;
+        bool fileThere;
+        bool discardByHand;
+    } cases[] = {
+        {"new file, discarded", false, true},
+        {"new file, out of scope", false, false},
+        {"file there, discarded", true, true},
+        {"file there, out of scope", true, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder f;
+        const std::string path = f.Child("TARGET.BIN").string();
+        if (c.fileThere) {
+            ASSERT_TRUE(SaveFile(path, "the old file"));
+        }
+        {
+            files::OutputFile out;
+            ASSERT_EQ(out.Create(path, folders), Result::Done) << c.what;
+            ASSERT_TRUE(out.Write(std::string(70000, 'n').data(), 70000));
+            if (c.discardByHand) out.Discard();
+        }
+        if (c.fileThere) {
+            EXPECT_EQ(LoadFile(path), "the old file") << c.what;
+            EXPECT_EQ(Tree(f.Path()), (std::set<std::string>{"TARGET.BIN"})) << c.what;
+        } else {
+            EXPECT_TRUE(Tree(f.Path()).empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(OutputFileTest, KeepLeavesAFileThereAndMakesOneWhereNoneIs) {
+    Put("THERE.BIN", "keep me");
+    files::OutputOptions keep;
+    keep.existing = files::ExistingFile::Keep;
+    files::OutputFile out;
+    Result made = out.Create(Path("THERE.BIN"), folders, keep);
+    // Where a file is made without a name first, the one there shows only when it is named.
+    if (made == Result::Done) {
+        ASSERT_TRUE(out.Write("new", 3));
+        made = out.Commit();
+    }
+    EXPECT_EQ(made, Result::Kept);
+    EXPECT_EQ(Get("THERE.BIN"), "keep me");
+
+    files::OutputFile fresh;
+    ASSERT_EQ(fresh.Create(Path("FRESH.BIN"), folders, keep), Result::Done);
+    ASSERT_TRUE(fresh.Write("fresh", 5));
+    EXPECT_EQ(fresh.Commit(), Result::Done);
+    EXPECT_EQ(Files(), (std::set<std::string>{"THERE.BIN", "FRESH.BIN"}));
+}
+
+TEST_F(OutputFileTest, TemporaryNamesAreNoLongerThanTheTargetAndAllDifferent) {
+    for (const std::string& target : {std::string("A"), std::string("AB"), std::string("B.TXT"),
+                                      std::string("BIGFOOT.BIN"), std::string(32, 'L')}) {
+        std::set<std::string> seen;
+        for (unsigned attempt = 0;; ++attempt) {
+            const std::string name = files::DefaultTempName(target, attempt);
+            if (name.empty()) break;
+            EXPECT_LE(name.size(), target.size()) << target;
+            EXPECT_NE(name, target);
+            EXPECT_TRUE(seen.insert(name).second) << name;
+        }
+        EXPECT_GE(seen.size(), target.size() == 1 ? 30u : 36u) << target;
+    }
+}
+
+// Files of a user's that happen to have the first temporary names are never touched.
+TEST_F(OutputFileTest, ATemporaryFileNeverTakesTheNameOfAFileThere) {
+    Put("B.TXT", "old");
+    std::set<std::string> expected = {"B.TXT"};
+    for (unsigned attempt = 0; attempt < 3; ++attempt) {
+        const std::string taken = files::DefaultTempName("B.TXT", attempt);
+        Put(taken, "a user's file " + taken);
+        expected.insert(taken);
+    }
+    files::OutputFile out;
+    ASSERT_EQ(out.Create(Path("B.TXT"), folders), Result::Done);
+    ASSERT_TRUE(out.Write("new", 3));
+    ASSERT_EQ(out.Commit(), Result::Done);
+    EXPECT_EQ(Get("B.TXT"), "new");
+    EXPECT_EQ(Files(), expected);
+    for (unsigned attempt = 0; attempt < 3; ++attempt) {
+        const std::string taken = files::DefaultTempName("B.TXT", attempt);
+        EXPECT_EQ(Get(taken), "a user's file " + taken);
+    }
+
+    // With no free name at all, the file there stays as it was.
+    files::OutputFile none;
+    files::OutputOptions noNames;
+    noNames.tempName = [](const std::string&, unsigned) { return std::string(); };
+    Result r = none.Create(Path("B.TXT"), folders, noNames);
+    if (r == Result::Done) {
+        ASSERT_TRUE(none.Write("newer", 5));
+        r = none.Commit();
+    }
+    EXPECT_EQ(r, Result::Failed);
+    EXPECT_EQ(Get("B.TXT"), "new");
+    EXPECT_EQ(Files(), expected);
+}
+
+TEST_F(OutputFileTest, AWriteFailingHalfWayKeepsTheOldFileAndLeavesNothingElse) {
+    Put("OLD.BIN", "the old file");
+    FileSizeLimit limit(1 << 16);
+    if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
+    const std::string bytes(size_t(limit.Bytes()) + 4096, 'x');
+    for (const char* name : {"OLD.BIN", "NEW.BIN"}) {
+        files::OutputFile out;
+        ASSERT_EQ(out.Create(Path(name), folders), Result::Done) << name;
+        EXPECT_FALSE(out.Write(bytes.data(), bytes.size())) << name;
+        EXPECT_TRUE(out.WriteFailed());
+        EXPECT_EQ(out.Commit(), Result::Failed) << name;
+    }
+    EXPECT_EQ(Get("OLD.BIN"), "the old file");
+    EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"}));
+}
+
+// --- A process killed while it writes
+
+const char kKillTarget[] = "DARVEX_KILL_TARGET";
+
+// Run as a child by the test below: starts a new content for the target, writes part of it,
+// says so, and waits to be killed.
+TEST(OutputFileChild, WritesUntilKilled) {
+    const char* target = std::getenv(kKillTarget);
+    if (!target) GTEST_SKIP() << "only run as a child of KilledMidWriteLeavesTheOldFileOrNothing";
+    files::OutputFolders folders;
+    files::OutputFile out;
+    ASSERT_EQ(out.Create(target, folders), Result::Done);
+    ASSERT_TRUE(out.Write(std::string(1 << 20, 'p').data(), 1 << 20));
+    ASSERT_TRUE(SaveFile(std::string(target) + ".started", "writing"));
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+}
+
+// Starts this test program again for WritesUntilKilled on `target`, waits until it writes, and
+// kills it. False when the child never got that far.
+bool KillAWriter(const std::string& target) {
+    const std::string started = target + ".started";
+    bool wrote = false;
+#ifdef _WIN32
+    char self[MAX_PATH * 2];
+    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string command = "\"" + std::string(self, n) + "\" --gtest_filter=OutputFileChild.WritesUntilKilled";
+    SetEnvironmentVariableA(kKillTarget, target.c_str());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION child = {};
+    const BOOL made = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &si, &child);
+    SetEnvironmentVariableA(kKillTarget, nullptr);
+    if (!made) return false;
+    for (int i = 0; i < 600 && !wrote; ++i) {
+        wrote = !LoadFile(started).empty();
+        if (!wrote) Sleep(50);
+    }
+    TerminateProcess(child.hProcess, 9);
+    WaitForSingleObject(child.hProcess, 30000);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    Sleep(500);  // the system closes the killed process's files
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        files::OutputFolders folders;
+        files::OutputFile out;
+        if (out.Create(target, folders) != Result::Done) _exit(1);
+        out.Write(std::string(1 << 20, 'p').data(), 1 << 20);
+        SaveFile(started, "writing");
+        for (;;) pause();
+    }
+    for (int i = 0; i < 600 && !wrote; ++i) {
+        wrote = !LoadFile(started).empty();
+        if (!wrote) usleep(50000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+#endif
+    std::remove(started.c_str());
+    return wrote;
+}
+
+TEST_F(OutputFileTest, KilledMidWriteLeavesTheOldFileOrNothing) {
+    Put("OLD.BIN", "the old file");
+    ASSERT_TRUE(KillAWriter(Path("NEW.BIN")));
+    ASSERT_TRUE(KillAWriter(Path("OLD.BIN")));
+    EXPECT_EQ(Get("OLD.BIN"), "the old file");
+    EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"}));
+}
+
+}  // namespace

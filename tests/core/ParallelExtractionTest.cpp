@@ -1,0 +1,333 @@
+// Extraction on several worker threads leaves exactly what writing the entries one after
+// another leaves: the same files with the same bytes, the same closing status. Every test runs
+// the engine with many workers, whatever the number of processors of the machine.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "ArchiveFixture.h"
+#include "ExtractionEngine.h"
+#include "FileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const unsigned kManyWorkers = 8;
+
+std::string Bytes(size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    uint32_t x = seed * 2654435761u + 7;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 16);
+    }
+    return s;
+}
+
+// Every file under `root` with its bytes, folders with a trailing '/'.
+std::map<std::string, std::string> Contents(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const std::string& rel : Tree(root))
+        out[rel] = rel.back() == '/' ? "" : LoadFile((root / rel).string());
+    return out;
+}
+
+// Loads `bytes` as an archive into a fresh application folder and extracts it all with
+// `workers` threads; returns the folder's contents (without the archive) and the status.
+struct Extracted {
+    std::map<std::string, std::string> files;
+    std::string status;
+};
+
+Extracted ExtractAllWith(const std::string& bytes, unsigned workers,
+                         const std::map<std::string, std::string>& before = {}) {
+    ArchiveFixture f;
+    f.Put("TEST.POD", bytes);
+    for (const auto& [name, content] : before) {
+        fs::create_directories(f.folder.Child(name).parent_path());
+        f.Put(name, content);
+    }
+    f.archive.SetExtractionThreads(workers);
+    f.archive.LoadPod("TEST.POD");
+    f.archive.ExtractAll();
+    Extracted out{Contents(f.folder.Path()), f.form.shell.status};
+    out.files.erase("TEST.POD");
+    return out;
+}
+
+// Names that lead to one file in many ways, bad ranges among them, hostile names, and plenty
+// of ordinary entries between them, so that workers meet the same file at the same time.
+PodSpec Crowded(int rounds) {
+    PodSpec s;
+    for (int r = 0; r < rounds; ++r) {
+        const unsigned seed = unsigned(r * 16);
+        s.entries.push_back({"SAME\\DUP.BIN", Bytes(size_t(100 + r * 37), seed + 1)});
+        s.entries.push_back({"FILE" + std::to_string(r) + ".BIN", Bytes(size_t(r % 50), seed + 2)});
+        s.entries.push_back({r % 2 ? "same\\dup.bin" : "Same\\Dup.Bin", Bytes(size_t(90 + r), seed + 3)});
+        s.entries.push_back({"EMPTY\\E" + std::to_string(r % 7), ""});
+        s.entries.push_back({"..\\OUT" + std::to_string(r), "hostile"});
+        s.entries.push_back({"SAME\\.\\LAST.BIN", Bytes(size_t(r + 1), seed + 4)});
+        s.entries.push_back({"SAME\\LAST.BIN", Bytes(size_t(3 * r + 2), seed + 5)});
+    }
+    return s;
+}
+
+// The same archive with every "SAME\LAST.BIN" of an odd round, the last one among them,
+// reaching beyond the end: that entry is not written, and the file keeps the bytes of the
+// entry before it.
+std::string CrowdedWithBadRanges(int rounds) {
+    const PodSpec s = Crowded(rounds);
+    std::string bytes = BuildPod(s);
+    for (int i = 1; i <= int(s.entries.size()); ++i) {
+        if (s.entries[size_t(i - 1)].name == "SAME\\LAST.BIN" && (i / 7) % 2 == 0)
+            PatchInt32(bytes, OffsetFieldPos(i), int32_t(bytes.size()));
+    }
+    return bytes;
+}
+
+TEST(ParallelExtractionTest, ManyWorkersLeaveWhatOneLeaves) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"the same file under many names", BuildPod(Crowded(150))},
+        {"later duplicates beyond the end", CrowdedWithBadRanges(150)},
+    };
+    for (const Case& c : cases) {
+        const Extracted one = ExtractAllWith(c.bytes, 1);
+        const Extracted many = ExtractAllWith(c.bytes, kManyWorkers);
+        EXPECT_EQ(many.status, one.status) << c.what;
+        EXPECT_EQ(many.files.size(), one.files.size()) << c.what;
+        for (const auto& [name, content] : one.files) {
+            auto found = many.files.find(name);
+            ASSERT_NE(found, many.files.end()) << c.what << ": " << name;
+            EXPECT_TRUE(found->second == content) << c.what << ": " << name << " differs";
+        }
+    }
+}
+
+// What one worker leaves, spelled out: the last entry that leads to a file wins, unless it
+// fails, and then the one before it stays.
+TEST(ParallelExtractionTest, TheLastEntryOfAFileWinsAndAFailingOneLeavesTheOneBefore) {
+    const int rounds = 150;
+    const PodSpec s = Crowded(rounds);
+    const Extracted got = ExtractAllWith(CrowdedWithBadRanges(rounds), kManyWorkers);
+
+    std::string lastDup, lastGood;
+    for (int i = 1; i <= int(s.entries.size()); ++i) {
+        const PodEntry& e = s.entries[size_t(i - 1)];
+        if (e.name == "SAME\\DUP.BIN" || e.name == "same\\dup.bin" || e.name == "Same\\Dup.Bin") lastDup = e.data;
+        const bool cut = e.name == "SAME\\LAST.BIN" && (i / 7) % 2 == 0;
+        if ((e.name == "SAME\\LAST.BIN" || e.name == "SAME\\.\\LAST.BIN") && !cut) lastGood = e.data;
+    }
+#ifdef _WIN32
+    EXPECT_TRUE(got.files.at("SAME/DUP.BIN") == lastDup) << "one file, whatever the letter case";
+#else
+    // Natively letter case makes other files; each holds its own last entry.
+    EXPECT_TRUE(got.files.at("SAME/DUP.BIN") == s.entries[size_t(7 * (rounds - 1))].data);
+#endif
+    EXPECT_TRUE(got.files.at("SAME/LAST.BIN") == lastGood);
+    EXPECT_EQ(got.status, "Ready - " + std::to_string(rounds + rounds / 2) + " of " +
+                              std::to_string(s.entries.size()) + " files could not be extracted.");
+}
+
+// Entries named like the temporary files that replacing other entries needs, in the same
+// folder, written while those replacements are under way: each keeps its own bytes, and so
+// does a user's file that has such a name. The replaced files are large enough that workers
+// take few at a time. (On Windows a name with a '~' in it makes the whole job one worker's,
+// since short "NAME~1" names can stand for other files; natively the workers meet.)
+TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
+    PodSpec s;
+    std::map<std::string, std::string> before;
+    for (int i = 0; i < 64; ++i) {
+        const std::string target = "T\\B" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".TXT";
+        before[target] = "the user's old file";
+        s.entries.push_back({target, Bytes(size_t(256 << 10) + size_t(i), unsigned(i))});
+        if (i % 8 == 7) {
+            const std::string temp = files::DefaultTempName("B000.TXT", unsigned(i / 8));
+            s.entries.push_back({"T\\" + temp, Bytes(size_t(100 + i), unsigned(100 + i))});
+        }
+    }
+    const std::string usersOwn = files::DefaultTempName("B000.TXT", 8);
+    before["T\\" + usersOwn] = "a user's file";
+    std::map<std::string, std::string> expected = {{"T/", ""}, {"T/" + usersOwn, "a user's file"}};
+    for (const PodEntry& e : s.entries) expected["T/" + e.name.substr(2)] = e.data;
+
+    for (unsigned workers : {1u, kManyWorkers, kManyWorkers, kManyWorkers}) {
+        const Extracted got = ExtractAllWith(BuildPod(s), workers, before);
+        EXPECT_EQ(got.status, "Ready") << workers;
+        EXPECT_EQ(got.files.size(), expected.size()) << workers;
+        for (const auto& [name, content] : expected) {
+            auto found = got.files.find(name);
+            ASSERT_NE(found, got.files.end()) << name;
+            EXPECT_TRUE(found->second == content) << name << " with " << workers;
+        }
+    }
+}
+
+// --- The archive changed between the load and the extraction
+
+TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
+    PodSpec s;
+    s.entries = {{"DIR\\A.BIN", Bytes(300, 1)}, {"B.BIN", Bytes(20, 2)}, {"DIR\\SUB\\C.BIN", Bytes(9, 3)}};
+    const std::string good = BuildPod(s);
+    PodSpec other = s;
+    other.entries[0].data = Bytes(300, 9);  // the same layout with other bytes
+    const std::string replacement = BuildPod(other);
+
+    struct Case {
+        const char* what;
+        void (*change)(const fs::path& archive, const std::string& good, const std::string& other);
+    } cases[] = {
+        {"cut", [](const fs::path& a, const std::string& g, const std::string&) {
+             SaveFile(a.string(), g.substr(0, g.size() - 5));
+         }},
+        {"grown", [](const fs::path& a, const std::string& g, const std::string&) {
+             SaveFile(a.string(), g + "more");
+         }},
+        {"rewritten in place with other bytes of the same size",
+         [](const fs::path& a, const std::string&, const std::string& o) {
+             const auto then = fs::last_write_time(a);
+             SaveFile(a.string(), o);
+             fs::last_write_time(a, then + std::chrono::seconds(2));
+         }},
+        {"replaced by another file", [](const fs::path& a, const std::string&, const std::string& o) {
+             const fs::path next = a.string() + ".NEW";
+             SaveFile(next.string(), o);
+             fs::last_write_time(next, fs::last_write_time(a));
+             fs::rename(next, a);
+         }},
+    };
+    for (const Case& c : cases) {
+        ArchiveFixture f;
+        f.Put("TEST.POD", good);
+        f.archive.SetExtractionThreads(kManyWorkers);
+        f.archive.LoadPod("TEST.POD");
+        c.change(f.folder.Child("TEST.POD"), good, replacement);
+
+        f.archive.ExtractAll();
+        EXPECT_EQ(f.form.shell.status, "Ready - 3 of 3 files could not be extracted.") << c.what;
+        f.archive.ExtractFile(2);
+        EXPECT_EQ(f.form.shell.status, "Ready - 1 of 1 files could not be extracted.") << c.what;
+        EXPECT_EQ(Tree(f.folder.Path()), (std::set<std::string>{"TEST.POD"})) << c.what << ": wrote something";
+
+        f.archive.LoadPod("TEST.POD");  // read again, it extracts as what it now is
+        f.archive.ExtractAll();
+        EXPECT_NE(f.form.shell.status.find("Ready"), std::string::npos) << c.what;
+        EXPECT_TRUE(f.Exists("B.BIN")) << c.what << ": " << f.form.shell.status;
+    }
+}
+
+// --- The engine on its own, as the command-line tool uses it
+
+struct EngineRun {
+    TempFolder folder;
+    PodSpec recipe;
+    std::vector<int32_t> sizes, offsets;
+    std::vector<std::string> names;
+    ExtractionJob job;
+    std::vector<char> buffer;
+
+    explicit EngineRun(PodSpec s) : recipe(std::move(s)) {
+        const std::string bytes = BuildPod(recipe);
+        SaveFile(folder.Child("A.POD").string(), bytes);
+        fs::create_directory(folder.Child("OUT"));
+        for (int i = 1; i <= int(recipe.entries.size()); ++i) {
+            names.push_back(recipe.entries[size_t(i - 1)].name);
+            sizes.push_back(int32_t(recipe.entries[size_t(i - 1)].data.size()));
+            offsets.push_back(int32_t(DataOffset(recipe, i)));
+            job.entries.push_back(i);
+        }
+        files::InputFile archive;
+        archive.Open(folder.Child("A.POD").string());
+        job.archivePath = folder.Child("A.POD").string();
+        job.archiveStamp = archive.Stamp();
+        job.outputFolder = folder.Child("OUT").string();
+        job.threads = kManyWorkers;
+    }
+    std::vector<EntryOutcome> Run(const std::function<void(const ExtractionProgress&)>& progress =
+                                      [](const ExtractionProgress&) {}) {
+        return Extract(EntryTables{sizes, offsets, names}, job, buffer, progress);
+    }
+};
+
+TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
+    PodSpec s;
+    s.entries = {{"A.BIN", "new a"}, {"B.BIN", "new b"}, {"A.BIN", "second a"}};
+    EngineRun run(s);
+    SaveFile(run.folder.Child("OUT/B.BIN").string(), "old b");
+    run.job.existing = files::ExistingFile::Keep;
+    const std::vector<EntryOutcome> outcomes = run.Run();
+    EXPECT_EQ(outcomes, (std::vector<EntryOutcome>{EntryOutcome::Extracted, EntryOutcome::Kept,
+                                                   EntryOutcome::Kept}));
+    EXPECT_EQ(LoadFile(run.folder.Child("OUT/A.BIN").string()), "new a");
+    EXPECT_EQ(LoadFile(run.folder.Child("OUT/B.BIN").string()), "old b");
+}
+
+TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
+    PodSpec s;
+    s.entries = {{"OK.BIN", Bytes(10, 1)}, {"..\\UP.BIN", "up"}, {"RANGE.BIN", Bytes(5, 2)},
+                 {"SUB\\DEEP.BIN", Bytes(7, 3)}};
+    EngineRun run(s);
+    run.offsets[2] = 1 << 30;
+    std::vector<ExtractionProgress> seen;
+    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) { seen.push_back(p); });
+    EXPECT_EQ(outcomes, (std::vector<EntryOutcome>{EntryOutcome::Extracted, EntryOutcome::UnsafeName,
+                                                   EntryOutcome::BadRange, EntryOutcome::WriteFailed}))
+        << "SUB has no folder: the job names none";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().entriesDone, 4);
+    EXPECT_EQ(seen.back().entriesTotal, 4);
+    EXPECT_EQ(seen.back().bytesDone, 10);
+    EXPECT_EQ(seen.back().bytesTotal, 17);
+
+    const std::vector<std::string> folders = FoldersFor(run.names);
+    run.job.folders = &folders;
+    EXPECT_EQ(run.Run()[3], EntryOutcome::Extracted);
+    EXPECT_EQ(LoadFile(run.folder.Child("OUT/SUB/DEEP.BIN").string()), s.entries[3].data);
+}
+
+// Stopped from the progress call: the entries already started are finished whole, no other
+// is started, and nothing half written is left.
+TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore) {
+    PodSpec s;
+    for (int i = 0; i < 3000; ++i) s.entries.push_back({"F" + std::to_string(i), Bytes(size_t(i % 200), unsigned(i))});
+    EngineRun run(s);
+    std::atomic<bool> stop{true};
+    run.job.stop = &stop;
+    for (EntryOutcome o : run.Run()) EXPECT_EQ(o, EntryOutcome::NotTried);
+    EXPECT_TRUE(fs::is_empty(run.folder.Child("OUT")));
+
+    stop = false;
+    run.job.progressInterval = std::chrono::milliseconds(1);
+    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) {
+        if (p.entriesDone > 0) stop = true;
+    });
+    size_t extracted = 0;
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+        const fs::path file = run.folder.Child("OUT/" + s.entries[k].name);
+        if (outcomes[k] == EntryOutcome::Extracted) {
+            ++extracted;
+            EXPECT_TRUE(LoadFile(file.string()) == s.entries[k].data) << s.entries[k].name;
+        } else {
+            EXPECT_EQ(outcomes[k], EntryOutcome::NotTried);
+            EXPECT_FALSE(fs::exists(file)) << s.entries[k].name;
+        }
+    }
+    EXPECT_GT(extracted, 0u);
+    EXPECT_EQ(Tree(run.folder.Child("OUT")).size(), extracted) << "no temporary or partial file";
+}
+
+TEST(ExtractionEngineTest, FoldersComeOnceEachAndBeforeTheFoldersInside) {
+    const std::vector<std::string> names = {"A\\B\\C.TXT", "A\\D.TXT",  "TOP.TXT",   "A\\B\\E.TXT",
+                                            "..\\X\\Y.TXT", "F\\G\\H\\I", "f\\g\\J",   "A\\B\\"};
+    EXPECT_EQ(FoldersFor(names), (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\",
+                                                           "F\\G\\H\\", "f\\", "f\\g\\"}));
+}
+
+}  // namespace
