@@ -11,9 +11,9 @@
 
 namespace {
 
-// What one entry costs while it is shown: its size, offset and name in the archive's tables
-// (about 100 bytes with a 32-byte name, 120 while the records are read) and its three rows
-// here (about 70), with room to spare.
+// What one entry costs while it is shown, in the archive's tables and the three lists
+// together: the load benchmark (ui/bench) measures 120 to 160 bytes with names of 20 to 30
+// bytes; this leaves room for 32-byte names and for the rest of the program.
 constexpr uint64_t kEntryBytes = 256;
 // The largest single table a load makes: one std::string per name in the archive's tables.
 constexpr uint64_t kLargestTableEntryBytes = 32;

@@ -53,7 +53,7 @@ TEST(AboutLayoutTest, AfterADpiChangeTheDialogIsLaidOutAsIfItHadOpenedAtTheNewDp
     }));
     EXPECT_TRUE(WithAbout(144, [&](HWND about) { fresh = LayoutSnapshot(about, kAboutForm); }));
     ASSERT_FALSE(fresh.empty());
-    EXPECT_EQ(moved, fresh);
+    ExpectSameLayout(moved, fresh);
 }
 
 }  // namespace

@@ -29,13 +29,12 @@ PodSpec Trucks() {
     return s;
 }
 
-// A window in the state a user leaves it in: loaded, a row far down selected, a status shown.
+// A window in the state a user leaves it in: loaded, and the last row found.
 std::unique_ptr<MainWindow> OpenUsed(const TempFolder& folder, int dpi) {
     auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop, dpi);
     ClickButton(window->Control(IDC_CMD_LOAD));
-    ClickRow(window->Control(IDC_LST_NAME), 3);
-    SendMessageA(window->Control(IDC_LST_NAME), WM_KEYDOWN, VK_END, 1);
-    window->Shell().SetStatus("Found PAINT39");
+    SetWindowTextA(window->Control(IDC_TXT_FIND), "paint39");
+    ClickButton(window->Control(IDC_CMD_FIND));
     PumpMessages();
     return window;
 }
@@ -76,10 +75,13 @@ TEST_F(DpiTest, AfterADpiChangeTheWindowIsLaidOutAsIfItHadStartedAtTheNewDpi) {
                      reinterpret_cast<LPARAM>(&suggested));
         PumpMessages();
         auto fresh = OpenUsed(folder, c.to);
+        // Each window's timer puts "Ready" back in its own time: both at once, here.
+        moved->Form().tmrResetStatus_Timer();
+        fresh->Form().tmrResetStatus_Timer();
 
         EXPECT_EQ(moved->Dpi(), c.to);
-        EXPECT_EQ(LayoutSnapshot(moved->Handle(), kMainForm),
-                  LayoutSnapshot(fresh->Handle(), kMainForm));
+        ExpectSameLayout(LayoutSnapshot(moved->Handle(), kMainForm),
+                         LayoutSnapshot(fresh->Handle(), kMainForm));
         RECT now;
         GetWindowRect(moved->Handle(), &now);
         EXPECT_EQ(now.left, suggested.left);  // where Windows suggests

@@ -144,3 +144,10 @@ inline std::vector<std::string> LayoutSnapshot(HWND window, const FormLayout& fo
     }
     return lines;
 }
+
+// Two snapshots line by line, so that a failure names only the controls that differ.
+inline void ExpectSameLayout(const std::vector<std::string>& seen,
+                             const std::vector<std::string>& wanted) {
+    ASSERT_EQ(seen.size(), wanted.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], wanted[i]);
+}

@@ -17,21 +17,12 @@
 #include "AddressSpace_win.h"
 #include "ControlIds.h"
 #include "MainWindow_win.h"
-#include "MemoryControls.h"
 #include "PodArchive.h"
 #include "PodFileWriter.h"
+#include "QuietForm.h"
 #include "TempFolder.h"
 
 namespace {
-
-// The core's view of the window without a status history to keep.
-class QuietShell : public WindowShell {
-public:
-    void SetStatus(const std::string& text) override { status = text; }
-    void SetBusyPointer(bool) override {}
-    void ShowErrorBox(const std::string& text, const std::string&) override { error = text; }
-    std::string status, error;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,7 +53,7 @@ bool WriteArchive(const std::string& path, int entries) {
 
 // LoadPod into in-memory lists; the rows it made, or -1 when it refused the file.
 int CoreLoad(const std::string& folder, double& ms) {
-    BasicMemoryForm<QuietShell> form;
+    QuietForm form;
     PodArchive archive(folder, form.controls);
     const auto start = Clock::now();
     archive.LoadPod("BIG.POD");
