@@ -63,23 +63,23 @@ void Win32Label::SetCaption(const std::string& text) {
 void StatusLine::SetCaption(const std::string& text) {
     dirty_ = false;
     pending_.clear();
+    shown_ = text;
     Win32Label::SetCaption(text);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void StatusLine::Post(const std::string& text) {
     pending_ = text;
-    dirty_ = true;
+    dirty_ = text != shown_;
     const DWORD now = GetTickCount();
-    if (!painted_ || now - lastPaint_ >= kStatusPaintInterval) {
-        Paint(pending_);
-        lastPaint_ = now;
-        painted_ = true;
-        // Looking at the queue is what tells Windows the program still answers; nothing is
-        // removed, so no click or key is handled before the procedure ends.
-        MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    }
+    if (painted_ && now - lastPaint_ < kStatusPaintInterval) return;
+    if (dirty_) Paint(pending_);  // the same text again is not painted again
+    lastPaint_ = now;
+    painted_ = true;
+    // Looking at the queue is what tells Windows the program still answers; nothing is
+    // removed, so no click or key is handled before the procedure ends.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 void StatusLine::Flush() {
@@ -88,6 +88,7 @@ void StatusLine::Flush() {
 
 void StatusLine::Paint(const std::string& text) {
     dirty_ = false;
+    shown_ = text;
     Win32Label::SetCaption(text);
     // Paint now, with the loop held: the label and what lies under the text it replaced.
     RedrawWindow(GetParent(hwnd_), nullptr, nullptr,

@@ -46,9 +46,10 @@ private:
 
 // lblStatus. A procedure may set a new status for every entry of an archive, so a change is
 // painted at once only when the last paint is old enough; the newest text is always the one
-// left showing, by Flush once the procedure is over. While a procedure holds the loop, each
-// paint also peeks at the message queue, without taking or dispatching anything, so Windows
-// does not mark the window Not Responding.
+// left showing, by Flush once the procedure is over. The text already shown is not painted
+// again. While a procedure holds the loop, each post that comes after that interval also peeks
+// at the message queue, without taking or dispatching anything, so Windows does not mark the
+// window Not Responding, even while the text stays the same.
 class StatusLine : public Win32Label {
 public:
     void SetCaption(const std::string& text) override;  // shown at once
@@ -60,6 +61,7 @@ private:
     void Paint(const std::string& text);
 
     std::string pending_;
+    std::string shown_;
     bool dirty_ = false;
     DWORD lastPaint_ = 0;
     bool painted_ = false;

@@ -256,8 +256,8 @@ void DarvexDriver::DoubleClickRow(int id, int row) {
     POINT at;
     if (!RowPoint(id, row, at)) return;
     ClientToScreen(Control(id), &at);
-    ClickAtScreen(at);
-    ClickAtScreen(at);
+    RealClickAt(at);
+    RealClickAt(at);
 }
 
 void DarvexDriver::SetText(int id, const std::string& text) {

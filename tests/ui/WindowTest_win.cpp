@@ -143,7 +143,7 @@ TEST_F(WindowTest, TheTimerPutsReadyBackEveryFiveSecondsAndNothingButStartUpStop
         return Text(IDC_LBL_STATUS);
     };
     const DWORD beforeTimerSet = GetTickCount();
-    window = std::make_unique<MainWindow>(folder.Path(), false);
+    window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
     const DWORD afterTimerSet = GetTickCount();
     ClickButton(C(IDC_CMD_LOAD));  // no message is handled yet: no tick can come in between
     EXPECT_EQ(findHorn(), "Found HORN");
@@ -281,6 +281,28 @@ TEST_F(WindowTest, ALongProcedureKeepsTheWindowAnsweringButHandlesNoInput) {
     EXPECT_GT(steps, 20 * paints);
     PumpMessages();
     EXPECT_EQ(Rows(), (std::vector<int>{2, 2, 2}));
+}
+
+// One long entry: the procedure sets the same status now and then. It is painted once, and the
+// window still answers.
+TEST_F(WindowTest, TheSameStatusAgainIsNotPaintedAgainButKeepsTheWindowAnswering) {
+    OpenLoaded();
+    std::atomic<int> hung{-1};
+    HWND main = window->Handle();
+    std::thread watcher([&] {
+        Sleep(5500);
+        hung = IsHungAppWindow(main) ? 1 : 0;
+    });
+    const unsigned paintsBefore = window->Status().Paints();
+    const DWORD start = GetTickCount();
+    while (hung < 0 && GetTickCount() - start < 15000) {
+        window->Shell().SetStatus("Extracting - TRUCK\\BIGFOOT.BIN");
+        Sleep(20);
+    }
+    watcher.join();
+    EXPECT_EQ(hung, 0);
+    EXPECT_EQ(window->Status().Paints() - paintsBefore, 1u);
+    EXPECT_EQ(Text(IDC_LBL_STATUS), "Extracting - TRUCK\\BIGFOOT.BIN");
 }
 
 TEST_F(WindowTest, TabMovesThroughTheControlsInReadingOrder) {
