@@ -230,33 +230,38 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
     const size_t n = job.entries.size();
     run.outcomes.assign(n, EntryOutcome::NotTried);
     run.keys.assign(n, std::string());
-    unsigned threads = std::max(1u, job.threads ? job.threads : DefaultExtractionThreads());
-    threads = unsigned(std::min<size_t>(threads, std::max<size_t>(n, 1)));
+    const unsigned threads = std::max(1u, job.threads ? job.threads : DefaultExtractionThreads());
 
-    // Every worker reads through a handle of its own, each checked against what the
-    // directory was read from before anything is written.
+    // Every worker reads through a handle of its own, each checked against what the directory
+    // was read from before anything is written.
     std::vector<std::unique_ptr<Worker>> workers;
-    for (unsigned w = 0; w < threads; ++w) {
+    auto addWorker = [&] {
         workers.push_back(std::make_unique<Worker>(run));
         files::InputFile& archive = workers.back()->archive;
-        EntryOutcome refused = EntryOutcome::NotTried;
-        if (!archive.Open(job.archivePath)) refused = EntryOutcome::ArchiveUnreadable;
-        else if (archive.Stamp() != job.archiveStamp) refused = EntryOutcome::ArchiveChanged;
-        if (refused != EntryOutcome::NotTried) {
-            run.outcomes.assign(n, refused);
-            run.entriesDone = int32_t(n);
-            progress(Snapshot(run));
-            return run.outcomes;
-        }
-    }
+        if (!archive.Open(job.archivePath)) return EntryOutcome::ArchiveUnreadable;
+        if (archive.Stamp() != job.archiveStamp) return EntryOutcome::ArchiveChanged;
+        return EntryOutcome::NotTried;
+    };
+    auto refuseAll = [&](EntryOutcome refused) {
+        run.outcomes.assign(n, refused);
+        run.entriesDone = int32_t(n);
+        progress(Snapshot(run));
+        return run.outcomes;
+    };
+    if (EntryOutcome refused = addWorker(); refused != EntryOutcome::NotTried) return refuseAll(refused);
     run.archiveSize = workers.front()->archive.Size();
 
     if (job.folders)
         for (const std::string& folder : *job.folders)
             files::CreateFolder(files::JoinPath(job.outputFolder, folder));
 
+    // No more workers than there are batches to share out; one where short names may stand
+    // for other names.
     Plan(run);
-    if (MayHaveShortNameAliases(run)) workers.resize(1);
+    size_t wanted = std::min<size_t>(threads, run.batches.size() - 1);
+    if (MayHaveShortNameAliases(run)) wanted = 1;
+    while (workers.size() < wanted)
+        if (EntryOutcome refused = addWorker(); refused != EntryOutcome::NotTried) return refuseAll(refused);
     buffer.resize(workers.size() * kPiece);
     for (size_t w = 0; w < workers.size(); ++w) workers[w]->buffer = buffer.data() + w * kPiece;
 

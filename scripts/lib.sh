@@ -70,6 +70,14 @@ prepare_wine() {
       mkdir -p "$fonts"
       cp -n /usr/share/wine/fonts/* "$fonts/"
     fi
+    # The window tests open and close many windows on an Xvfb display, which has no window
+    # manager: unmanaged, each closes at once instead of after Wine's two-second wait for one.
+    # Only ui_tests.exe is set so; darvex.exe keeps its frame in every prefix.
+    if ! grep -q 'AppDefaults\\\\ui_tests.exe\\\\X11 Driver' "$WINEPREFIX/user.reg" 2>/dev/null; then
+      wine reg add 'HKCU\Software\Wine\AppDefaults\ui_tests.exe\X11 Driver' /v Managed /d N /f \
+        >/dev/null 2>&1 || true
+      wineserver -w || true
+    fi
   ) 9>"$WINEPREFIX.lock"
 }
 

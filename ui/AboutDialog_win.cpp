@@ -1,70 +1,92 @@
 #include "AboutDialog_win.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "ControlBuilder_win.h"
 #include "ControlIds.h"
+#include "ControlPaint_win.h"
 #include "Layout.h"
+#include "ProductInfo.h"
 #include "Win32Controls_win.h"
+#include "WindowPlacement_win.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 const char kAboutAuthor[] = "By the Darvex team";
 const char kAboutEmail[] = "Email: darvex@example.org";
 const char kAboutWebsite[] = "Web: www.example.org/darvex";
-const char kAboutCopyright[] = "Copyright (C) 2026 The Darvex team";
+const char kAboutCopyright[] = DARVEX_COPYRIGHT;
 
 namespace {
 
 struct AboutDialog {
     HWND owner;
     int dpi;
-    ControlFonts fonts;
+    std::unique_ptr<ControlFonts> fonts;
+    std::map<int, HWND> controls;
 };
 
 void SetLabel(HWND dialog, int id, const char* text) {
     Win32Label label;
-    label.Attach(GetDlgItem(dialog, id));
+    label.Attach(GetDlgItem(dialog, id), *kAboutForm.Find(id));
     label.SetCaption(text);
 }
 
 // frmAbout Load.
 void LoadAbout(HWND dialog, AboutDialog& about) {
-    const std::map<int, HWND> controls =
-        BuildControls(dialog, kAboutLayout, kAboutLayoutCount, about.dpi, about.fonts);
-    const SIZE outer = OuterSize(kAboutWidth, kAboutHeight, DWORD(GetWindowLongA(dialog, GWL_STYLE)),
-                                 DWORD(GetWindowLongA(dialog, GWL_EXSTYLE)), about.dpi);
-    const int width = outer.cx, height = outer.cy;
-    const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
-    SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    about.fonts = std::make_unique<ControlFonts>(about.dpi);
+    about.controls = BuildControls(dialog, kAboutForm, about.dpi, *about.fonts);
+    SetInsideSize(dialog, kAboutWidth, kAboutHeight, about.dpi);
+    CenterOnScreen(dialog);
 
     HICON icon = reinterpret_cast<HICON>(SendMessageA(about.owner, WM_GETICON, ICON_BIG, 0));
-    SendMessageA(controls.at(IDC_PIC_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-    SetLabel(dialog, IDC_LBL_TITLE, "Darvex");
+    SendMessageA(about.controls.at(IDC_PIC_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    SetLabel(dialog, IDC_LBL_TITLE, DARVEX_PRODUCT_NAME);
     SetLabel(dialog, IDC_LBL_AUTHOR, kAboutAuthor);
     SetLabel(dialog, IDC_LBL_EMAIL, kAboutEmail);
     SetLabel(dialog, IDC_LBL_WEBSITE, kAboutWebsite);
     SetLabel(dialog, IDC_LBL_COPYRIGHT, kAboutCopyright);
 }
 
+// As frmMain: laid out again from the table at the new DPI.
+void ChangeDpi(HWND dialog, AboutDialog& about, int dpi, const RECT* suggested) {
+    if (dpi <= 0) return;
+    about.dpi = dpi;
+    auto fonts = std::make_unique<ControlFonts>(dpi);
+    PlaceControls(about.controls, kAboutForm, dpi, *fonts);
+    about.fonts = std::move(fonts);
+    POINT corner = {suggested ? suggested->left : 0, suggested ? suggested->top : 0};
+    SetInsideSize(dialog, kAboutWidth, kAboutHeight, dpi, suggested ? &corner : nullptr);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* about = reinterpret_cast<AboutDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (msg) {
-    case WM_INITDIALOG: {
-        auto* about = reinterpret_cast<AboutDialog*>(lp);
+    case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lp);
-        LoadAbout(dialog, *about);
+        LoadAbout(dialog, *reinterpret_cast<AboutDialog*>(lp));
         SetFocus(GetDlgItem(dialog, IDC_CMD_OK));
         return FALSE;  // focus set here
-    }
     case WM_COMMAND:
         if (LOWORD(wp) == IDC_CMD_OK || LOWORD(wp) == IDCANCEL) {
             EndDialog(dialog, LOWORD(wp));
             return TRUE;
         }
         return FALSE;
+    case WM_DPICHANGED:
+        if (!about) return FALSE;
+        ChangeDpi(dialog, *about, LOWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
-        if (HBRUSH b = ControlColours(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)))
+        if (HBRUSH b = ControlColours(kAboutForm, reinterpret_cast<HWND>(lp),
+                                      reinterpret_cast<HDC>(wp)))
             return reinterpret_cast<INT_PTR>(b);
         return FALSE;
     }
@@ -88,7 +110,7 @@ std::vector<WORD> AboutTemplate() {
 }  // namespace
 
 void ShowAboutDialog(HWND owner, int dpi) {
-    AboutDialog about{owner, dpi, ControlFonts(dpi)};
+    AboutDialog about{owner, dpi, nullptr, {}};
     std::vector<WORD> dialogTemplate = AboutTemplate();
     DialogBoxIndirectParamA(GetModuleHandleA(nullptr),
                             reinterpret_cast<DLGTEMPLATE*>(dialogTemplate.data()), owner,

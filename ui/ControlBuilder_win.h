@@ -1,4 +1,4 @@
-// Turns a layout table into real child windows, scaled from twips by the display's DPI.
+// Turns a layout table into real child windows, and places them at a DPI.
 #pragma once
 
 #include <windows.h>
@@ -7,13 +7,7 @@
 
 #include "Layout.h"
 
-int ScreenDpi();
-inline int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
-
-// The outer size of a window of `style` whose inside is `width` x `height` twips.
-SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, int dpi);
-
-// The fonts a window's controls use; made for one DPI, freed with the window.
+// The fonts a window's controls use, made for one DPI.
 class ControlFonts {
 public:
     explicit ControlFonts(int dpi);
@@ -26,14 +20,17 @@ private:
     HFONT dialog_, header_, title_, small_;
 };
 
-// Creates every control of `layout` inside `form`, in table order. Each control keeps a pointer
-// to its ControlSpec (GWLP_USERDATA); containers pass their children's notifications on to
-// `form`, so every click reaches the form's window procedure whatever the nesting.
-std::map<int, HWND> BuildControls(HWND form, const ControlSpec* layout, size_t count, int dpi,
+// Creates every control of `form` inside `window`, in table order, and places it at `dpi`.
+// Containers pass their children's notifications on to the top-level window, so every click
+// reaches its window procedure whatever the nesting, and paint their own background.
+std::map<int, HWND> BuildControls(HWND window, const FormLayout& form, int dpi,
                                   const ControlFonts& fonts);
 
-// Resizes a label that sizes itself to its text (a centred one keeps its centre).
-void FitLabelToText(HWND label);
+// Moves and sizes every control to its row of `form` at `dpi`, gives it its font, and sizes
+// the labels that size themselves to their text again: the last step of BuildControls, and
+// all a change of DPI needs.
+void PlaceControls(const std::map<int, HWND>& controls, const FormLayout& form, int dpi,
+                   const ControlFonts& fonts);
 
-// The WM_CTLCOLOR* answer for one of our controls: its colours, or nullptr for the default.
-HBRUSH ControlColours(HWND control, HDC dc);
+// Resizes a label to its text; a centred one keeps its centre.
+void FitLabelToText(HWND label, bool centred);

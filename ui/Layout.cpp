@@ -66,3 +66,18 @@ const ControlSpec kAboutLayout[] = {
      kBlack | kCentered | kAutoSize | kTransparent | kSmallFont},
 };
 const size_t kAboutLayoutCount = sizeof kAboutLayout / sizeof kAboutLayout[0];
+
+const FormLayout kMainForm = {kMainLayout, kMainLayoutCount};
+const FormLayout kAboutForm = {kAboutLayout, kAboutLayoutCount};
+
+const ControlSpec* FormLayout::Find(int id) const {
+    for (const ControlSpec& s : *this)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+bool FormLayout::IsContainer(int id) const {
+    for (const ControlSpec& s : *this)
+        if (s.parent == id) return true;
+    return false;
+}

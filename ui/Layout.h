@@ -45,3 +45,17 @@ extern const ControlSpec kMainLayout[];
 extern const size_t kMainLayoutCount;
 extern const ControlSpec kAboutLayout[];
 extern const size_t kAboutLayoutCount;
+
+// One window's table, with the look-ups the window code needs.
+struct FormLayout {
+    const ControlSpec* rows;
+    size_t count;
+
+    const ControlSpec* begin() const { return rows; }
+    const ControlSpec* end() const { return rows + count; }
+    const ControlSpec* Find(int id) const;  // nullptr when no row has `id`
+    bool IsContainer(int id) const;         // some row lies inside it
+};
+
+extern const FormLayout kMainForm;
+extern const FormLayout kAboutForm;

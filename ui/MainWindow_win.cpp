@@ -4,13 +4,29 @@
 
 #include "AboutDialog_win.h"
 #include "ControlIds.h"
+#include "ControlPaint_win.h"
 #include "Layout.h"
 #include "ResourceIds.h"
+#include "WindowPlacement_win.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace {
 
 const UINT_PTR kResetStatusTimer = 1;
 const DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+// Enter in these controls runs the command of the button beside them, when it is enabled.
+const struct {
+    int control;
+    int button;
+} kEnterRuns[] = {
+    {IDC_TXT_FIND, IDC_CMD_FIND},
+    {IDC_TXT_RES_FILE, IDC_CMD_MAKE_RES_FILE},
+    {IDC_FILE_PODS, IDC_CMD_LOAD},
+};
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
@@ -38,39 +54,40 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
 }
 
-MainWindow::MainWindow(std::string appFolder, bool endsProgram)
-    : endsProgram_(endsProgram), dpi_(ScreenDpi()), fonts_(dpi_) {
+MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClose_(onClose) {
     RegisterMainClass(WindowProc);
-    const SIZE outer = OuterSize(kMainWidth, kMainHeight, kMainStyle, 0, dpi_);
     hwnd_ = CreateWindowExA(0, DARVEX_MAIN_CLASS, DARVEX_MAIN_CAPTION, kMainStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, Instance(), this);
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                            Instance(), this);
     if (!hwnd_) return;
+    dpi_ = dpi > 0 ? dpi : WindowDpi(hwnd_);
+    fonts_ = std::make_unique<ControlFonts>(dpi_);
+    SetInsideSize(hwnd_, kMainWidth, kMainHeight, dpi_);
+    LoadIcons();
 
-    icon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX), IMAGE_ICON,
-                                          GetSystemMetrics(SM_CXICON),
-                                          GetSystemMetrics(SM_CYICON), 0));
-    smallIcon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX),
-                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
-    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-
-    controls_ = BuildControls(hwnd_, kMainLayout, kMainLayoutCount, dpi_, fonts_);
-    lstName_.Attach(Control(IDC_LST_NAME));
-    lstSize_.Attach(Control(IDC_LST_SIZE));
-    lstOffset_.Attach(Control(IDC_LST_OFFSET));
-    lblFormat_.Attach(Control(IDC_LBL_FORMAT));
-    lblVolumeName_.Attach(Control(IDC_LBL_VOLUME_NAME));
-    lblTotalFile_.Attach(Control(IDC_LBL_TOTAL_FILE));
-    lblStatus_.Attach(Control(IDC_LBL_STATUS));
-    txtResFile_.Attach(Control(IDC_TXT_RES_FILE));
-    txtFind_.Attach(Control(IDC_TXT_FIND));
-    cmdExtractSel_.Attach(Control(IDC_CMD_EXTRACT_SEL));
-    cmdExtractAll_.Attach(Control(IDC_CMD_EXTRACT_ALL));
-    cmdFind_.Attach(Control(IDC_CMD_FIND));
-    cmdMakeResFile_.Attach(Control(IDC_CMD_MAKE_RES_FILE));
-    cmdLoad_.Attach(Control(IDC_CMD_LOAD));
-    filePods_.Attach(Control(IDC_FILE_PODS));
+    controls_ = BuildControls(hwnd_, kMainForm, dpi_, *fonts_);
+    const struct {
+        int id;
+        Win32Control& wrapper;
+    } wrappers[] = {
+        {IDC_LST_NAME, lstName_},
+        {IDC_LST_SIZE, lstSize_},
+        {IDC_LST_OFFSET, lstOffset_},
+        {IDC_LBL_FORMAT, lblFormat_},
+        {IDC_LBL_VOLUME_NAME, lblVolumeName_},
+        {IDC_LBL_TOTAL_FILE, lblTotalFile_},
+        {IDC_LBL_STATUS, lblStatus_},
+        {IDC_TXT_RES_FILE, txtResFile_},
+        {IDC_TXT_FIND, txtFind_},
+        {IDC_CMD_EXTRACT_SEL, cmdExtractSel_},
+        {IDC_CMD_EXTRACT_ALL, cmdExtractAll_},
+        {IDC_CMD_FIND, cmdFind_},
+        {IDC_CMD_MAKE_RES_FILE, cmdMakeResFile_},
+        {IDC_CMD_LOAD, cmdLoad_},
+        {IDC_FILE_PODS, filePods_},
+    };
+    for (const auto& w : wrappers) w.wrapper.Attach(Control(w.id), *kMainForm.Find(w.id));
+    for (Win32List* list : {&lstName_, &lstSize_, &lstOffset_}) topRow_.Add(*list);
     tmrResetStatus_.Attach(hwnd_, kResetStatusTimer, kResetStatusInterval);
 
     form_ = std::make_unique<MainForm>(std::move(appFolder), mainControls_, formControls_);
@@ -87,19 +104,23 @@ MainWindow::~MainWindow() {
     if (smallIcon_) DestroyIcon(smallIcon_);
 }
 
+void MainWindow::LoadIcons() {
+    icon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXICON),
+                                          GetSystemMetrics(SM_CYICON), 0));
+    smallIcon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+}
+
 HWND MainWindow::Control(int id) const {
     auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void MainWindow::CenterOnScreen() {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
-    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void MainWindow::CenterOnScreen() { ::CenterOnScreen(hwnd_); }
 
 void MainWindow::ShowAbout() { ShowAboutDialog(hwnd_, dpi_); }
 
@@ -129,9 +150,19 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        if (HBRUSH b = ControlColours(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)))
+        if (HBRUSH b = ControlColours(kMainForm, reinterpret_cast<HWND>(lp),
+                                      reinterpret_cast<HDC>(wp)))
             return reinterpret_cast<LRESULT>(b);
         break;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (item->CtlType != ODT_LISTBOX) break;
+        DrawEntryRow(*item);
+        return TRUE;
+    }
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return 0;
     case WM_SETCURSOR:
         if (shell_.Busy()) {
             SetCursor(LoadCursorA(nullptr, IDC_WAIT));
@@ -140,7 +171,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_DESTROY:
         tmrResetStatus_.SetEnabled(false);
-        if (endsProgram_) PostQuitMessage(0);
+        if (onClose_ == OnClose::EndProgram) PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcA(hwnd_, msg, wp, lp);
@@ -149,6 +180,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void MainWindow::OnCommand(int id, int code) {
     if (!form_) return;
     MainForm& f = *form_;
+    if (id == IDOK && code == 0) {  // Enter, as the dialog keys report it
+        OnEnter();
+        return;
+    }
     if (code == BN_CLICKED) {
         switch (id) {
         case IDC_CMD_LOAD: f.cmdLoad_Click(); break;
@@ -166,10 +201,38 @@ void MainWindow::OnCommand(int id, int code) {
         case IDC_LST_OFFSET: lstOffset_.RaiseClick(); break;
         default: return;
         }
+    } else if (code == LBN_DBLCLK && id == IDC_FILE_PODS) {
+        // A double-click on an archive loads it. One on an entry is two clicks, no more.
+        if (!IsWindowEnabled(Control(IDC_CMD_LOAD))) return;
+        f.cmdLoad_Click();
     } else {
         return;
     }
     lblStatus_.Flush();
+}
+
+void MainWindow::OnEnter() {
+    const int focused = GetDlgCtrlID(GetFocus());
+    for (const auto& k : kEnterRuns)
+        if (k.control == focused && IsWindowEnabled(Control(k.button))) {
+            OnCommand(k.button, BN_CLICKED);
+            return;
+        }
+}
+
+// Everything is laid out again from the table at the new DPI, fonts too, so the window looks
+// as if it had been opened there; it goes where Windows suggests.
+void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
+    if (dpi <= 0 || !hwnd_) return;
+    dpi_ = dpi;
+    const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
+    auto fonts = std::make_unique<ControlFonts>(dpi_);
+    PlaceControls(controls_, kMainForm, dpi_, *fonts);
+    fonts_ = std::move(fonts);  // the old fonts go once no control uses them
+    lstName_.ScrollTo(top);
+    POINT corner = {suggested ? suggested->left : 0, suggested ? suggested->top : 0};
+    SetInsideSize(hwnd_, kMainWidth, kMainHeight, dpi_, suggested ? &corner : nullptr);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 int RunMessageLoop(HWND main) {

@@ -9,20 +9,26 @@
 #include <string>
 
 #include "ControlBuilder_win.h"
+#include "EntryLists_win.h"
 #include "MainForm.h"
 #include "Win32Controls_win.h"
 
+// What closing frmMain does: the program's own window ends the message loop, and with it the
+// program; a window opened by a test leaves the loop to its caller.
+enum class OnClose { EndProgram, KeepLoop };
+
 class MainWindow : public FormWindow {
 public:
-    // Creates frmMain for `appFolder`, runs its Load handling and shows it. When `endsProgram`
-    // is set, closing the window ends the message loop.
-    MainWindow(std::string appFolder, bool endsProgram);
+    // Creates frmMain for `appFolder`, runs its Load handling and shows it. Its layout follows
+    // the DPI of the monitor it opens on, or `dpi` when that is given.
+    MainWindow(std::string appFolder, OnClose onClose, int dpi = 0);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     HWND Handle() const { return hwnd_; }
     HWND Control(int id) const;
+    int Dpi() const { return dpi_; }
     MainForm& Form() { return *form_; }
     const StatusLine& Status() const { return lblStatus_; }
     bool Busy() const { return shell_.Busy(); }
@@ -35,16 +41,20 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnCommand(int id, int code);
+    void OnEnter();
+    void OnDpiChanged(int dpi, const RECT* suggested);
+    void LoadIcons();
 
     HWND hwnd_ = nullptr;
-    bool endsProgram_;
-    int dpi_;
-    ControlFonts fonts_;
+    OnClose onClose_;
+    int dpi_ = 96;
+    std::unique_ptr<ControlFonts> fonts_;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::map<int, HWND> controls_;
 
     Win32List lstName_, lstSize_, lstOffset_;
+    TopRowLink topRow_;
     Win32Label lblFormat_, lblVolumeName_, lblTotalFile_;
     StatusLine lblStatus_;
     Win32TextBox txtResFile_, txtFind_;
@@ -60,7 +70,7 @@ private:
     std::unique_ptr<MainForm> form_;
 };
 
-// The program's message loop: Tab, Shift+Tab and Space work as in a dialog.
+// The program's message loop: Tab, Shift+Tab, Space and Enter work as in a dialog.
 int RunMessageLoop(HWND main);
 
 // The folder that holds the running program.

@@ -7,7 +7,7 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&cc);
-    MainWindow window(ProgramFolder(), true);
+    MainWindow window(ProgramFolder(), OnClose::EndProgram);
     if (!window.Handle()) return 1;
     return RunMessageLoop(window.Handle());
 }

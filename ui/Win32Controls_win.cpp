@@ -12,66 +12,12 @@ int Selected(HWND list) {
     return row == LB_ERR ? -1 : int(row);
 }
 
-std::string RowText(HWND list, int row) {
-    LRESULT length = SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0);
-    if (length == LB_ERR) return std::string();
-    std::string text(size_t(length) + 1, '\0');
-    LRESULT got = SendMessageA(list, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(got == LB_ERR ? 0 : size_t(got));
-    return text;
-}
-
 int ValidRow(HWND list, int row) {
     int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
     return (row < 0 || row >= count) ? -1 : row;
 }
 
 }  // namespace
-
-std::string WindowText(HWND hwnd) {
-    std::string text(size_t(GetWindowTextLengthA(hwnd)) + 1, '\0');
-    text.resize(size_t(GetWindowTextA(hwnd, &text[0], int(text.size()))));
-    return text;
-}
-
-// --- Entry lists
-
-void Win32List::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
-
-void Win32List::AddItem(const std::string& text) {
-    SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-int Win32List::ListCount() const { return int(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
-
-std::string Win32List::List(int row) const { return RowText(hwnd_, row); }
-
-int Win32List::ListIndex() const { return Selected(hwnd_); }
-
-void Win32List::SetListIndex(int row) {
-    row = ValidRow(hwnd_, row);
-    if (row == Selected(hwnd_)) return;
-    SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(row), 0);
-    RaiseClick();
-}
-
-void Win32List::RaiseClick() {
-    if (click_) click_();
-}
-
-void Win32List::BeginFill(int expectedRows) {
-    if (fillDepth_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
-    if (expectedRows > 0) {
-        int rows = ListCount() + expectedRows;
-        SendMessageA(hwnd_, LB_INITSTORAGE, WPARAM(rows), LPARAM(rows) * 16);
-    }
-}
-
-void Win32List::EndFill() {
-    if (fillDepth_ == 0 || --fillDepth_ > 0) return;
-    SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hwnd_, nullptr, TRUE);
-}
 
 // --- Archive list
 
@@ -86,7 +32,14 @@ void Win32FileList::SetPath(const std::string& folder) {
 
 int Win32FileList::ListCount() const { return int(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
 
-std::string Win32FileList::List(int row) const { return RowText(hwnd_, row); }
+std::string Win32FileList::List(int row) const {
+    LRESULT length = SendMessageA(hwnd_, LB_GETTEXTLEN, WPARAM(row), 0);
+    if (length == LB_ERR) return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    LRESULT got = SendMessageA(hwnd_, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(got == LB_ERR ? 0 : size_t(got));
+    return text;
+}
 
 int Win32FileList::ListIndex() const { return Selected(hwnd_); }
 
@@ -96,34 +49,37 @@ void Win32FileList::SetListIndex(int row) {
 
 // --- Labels and the status line
 
+void Win32Label::Attach(HWND hwnd, const ControlSpec& spec) {
+    hwnd_ = hwnd;
+    autoSize_ = (spec.style & kAutoSize) != 0;
+    centred_ = (spec.style & kCentered) != 0;
+}
+
 void Win32Label::SetCaption(const std::string& text) {
     SetWindowTextA(hwnd_, text.c_str());
-    if (GetWindowLongPtrA(hwnd_, GWLP_USERDATA)) {
-        auto desc = reinterpret_cast<const ControlSpec*>(GetWindowLongPtrA(hwnd_, GWLP_USERDATA));
-        if (desc->style & kAutoSize) FitLabelToText(hwnd_);
-    }
+    if (autoSize_) FitLabelToText(hwnd_, centred_);
 }
 
 void StatusLine::SetCaption(const std::string& text) {
     dirty_ = false;
     pending_.clear();
+    shown_ = text;
     Win32Label::SetCaption(text);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void StatusLine::Post(const std::string& text) {
     pending_ = text;
-    dirty_ = true;
+    dirty_ = text != shown_;
     const DWORD now = GetTickCount();
-    if (!painted_ || now - lastPaint_ >= kStatusPaintInterval) {
-        Paint(pending_);
-        lastPaint_ = now;
-        painted_ = true;
-        // Looking at the queue is what tells Windows the program still answers; nothing is
-        // removed, so no click or key is handled before the procedure ends.
-        MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    }
+    if (painted_ && now - lastPaint_ < kStatusPaintInterval) return;
+    if (dirty_) Paint(pending_);  // the same text again is not painted again
+    lastPaint_ = now;
+    painted_ = true;
+    // Looking at the queue is what tells Windows the program still answers; nothing is
+    // removed, so no click or key is handled before the procedure ends.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 void StatusLine::Flush() {
@@ -132,6 +88,7 @@ void StatusLine::Flush() {
 
 void StatusLine::Paint(const std::string& text) {
     dirty_ = false;
+    shown_ = text;
     Win32Label::SetCaption(text);
     // Paint now, with the loop held: the label and what lies under the text it replaced.
     RedrawWindow(GetParent(hwnd_), nullptr, nullptr,

@@ -1,43 +1,26 @@
-// The control interfaces over real Win32 child windows.
+// The control interfaces over real Win32 child windows (the entry lists are in EntryLists_win).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "Controls.h"
 #include "FormControls.h"
+#include "Layout.h"
+#include "WindowText_win.h"
 
-std::string WindowText(HWND hwnd);
-
-class Win32List : public ListControl {
+// A wrapper that the window attaches to one of its child windows, with that control's row of
+// the layout table.
+class Win32Control {
 public:
-    void Attach(HWND hwnd) { hwnd_ = hwnd; }
-    HWND Handle() const { return hwnd_; }
-
-    void Clear() override;
-    void AddItem(const std::string& text) override;
-    int ListCount() const override;
-    std::string List(int row) const override;
-    int ListIndex() const override;
-    void SetListIndex(int row) override;
-    void OnClick(std::function<void()> handler) override { click_ = std::move(handler); }
-    void BeginFill(int expectedRows) override;
-    void EndFill() override;
-
-    // The user changed the selection (LBN_SELCHANGE).
-    void RaiseClick();
-
-private:
-    HWND hwnd_ = nullptr;
-    std::function<void()> click_;
-    int fillDepth_ = 0;
+    virtual ~Win32Control() = default;
+    virtual void Attach(HWND hwnd, const ControlSpec& spec) = 0;
 };
 
-class Win32FileList : public FileListControl {
+class Win32FileList : public FileListControl, public Win32Control {
 public:
-    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const ControlSpec&) override { hwnd_ = hwnd; }
     void SetPath(const std::string& folder) override;
     int ListCount() const override;
     std::string List(int row) const override;
@@ -48,20 +31,25 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-class Win32Label : public LabelControl {
+class Win32Label : public LabelControl, public Win32Control {
 public:
-    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const ControlSpec& spec) override;
     void SetCaption(const std::string& text) override;
 
 protected:
     HWND hwnd_ = nullptr;
+
+private:
+    bool autoSize_ = false;  // sized to its text
+    bool centred_ = false;
 };
 
 // lblStatus. A procedure may set a new status for every entry of an archive, so a change is
 // painted at once only when the last paint is old enough; the newest text is always the one
-// left showing, by Flush once the procedure is over. While a procedure holds the loop, each
-// paint also peeks at the message queue, without taking or dispatching anything, so Windows
-// does not mark the window Not Responding.
+// left showing, by Flush once the procedure is over. The text already shown is not painted
+// again. While a procedure holds the loop, each post that comes after that interval also peeks
+// at the message queue, without taking or dispatching anything, so Windows does not mark the
+// window Not Responding, even while the text stays the same.
 class StatusLine : public Win32Label {
 public:
     void SetCaption(const std::string& text) override;  // shown at once
@@ -73,15 +61,16 @@ private:
     void Paint(const std::string& text);
 
     std::string pending_;
+    std::string shown_;
     bool dirty_ = false;
     DWORD lastPaint_ = 0;
     bool painted_ = false;
     unsigned paints_ = 0;
 };
 
-class Win32TextBox : public TextBoxControl {
+class Win32TextBox : public TextBoxControl, public Win32Control {
 public:
-    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const ControlSpec&) override { hwnd_ = hwnd; }
     std::string Text() const override { return WindowText(hwnd_); }
     void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
     void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
@@ -90,9 +79,9 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-class Win32Button : public ButtonControl {
+class Win32Button : public ButtonControl, public Win32Control {
 public:
-    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const ControlSpec&) override { hwnd_ = hwnd; }
     void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
 
 private:

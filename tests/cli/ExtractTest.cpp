@@ -185,6 +185,11 @@ TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
     PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"}, {"BIG.BIN", std::string(300000, 'b')}, {"NEW.BIN", std::string(200000, 'n')}}));
     std::filesystem::create_directory(folder.Child("OUT"));
     Put("OUT/BIG.BIN", "old");
+#ifdef _WIN32
+    // Under Wine the limit holds for the test program too, which could then not write an
+    // archive with entries beyond it.
+    GTEST_SKIP() << "natively only";
+#endif
     FileSizeLimit limit(100000);
     if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
     const CliResult r = Run({"extract", "BIG.POD", "-C", "OUT"});

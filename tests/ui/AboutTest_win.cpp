@@ -76,7 +76,7 @@ TEST(AboutTest, OpensModalCentredAndFilledAnewEachTime) {
     PodSpec recipe;
     recipe.entries = {{"A.BIN", "a"}, {"B.BIN", "b"}};
     ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(recipe)));
-    MainWindow window(folder.Path(), false);
+    MainWindow window(folder.Path(), OnClose::KeepLoop);
     PumpMessages();
     HWND load = window.Control(IDC_CMD_LOAD);
     HWND names = window.Control(IDC_LST_NAME);

@@ -252,6 +252,20 @@ void DarvexDriver::ClickRow(int id, int row) {
     RealClickAt(at);
 }
 
+void DarvexDriver::DoubleClickRow(int id, int row) {
+    POINT at;
+    if (!RowPoint(id, row, at)) return;
+    ClientToScreen(Control(id), &at);
+    RealClickAt(at);
+    RealClickAt(at);
+}
+
+void DarvexDriver::SetText(int id, const std::string& text) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, 10000, &result);
+}
+
 bool DarvexDriver::WaitFor(const std::function<bool()>& done, DWORD timeoutMs) const {
     const DWORD start = GetTickCount();
     for (;;) {

@@ -61,6 +61,8 @@ public:
 
     void Click(int id);               // the real pointer: move, press, release
     void ClickRow(int id, int row);
+    void DoubleClickRow(int id, int row);  // two such clicks, well within the double-click time
+    void SetText(int id, const std::string& text);  // as if typed: WM_SETTEXT
     bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) const;
 
     // The keyboard: brings frmMain to the front, presses keys, reads which control has focus.

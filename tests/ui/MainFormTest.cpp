@@ -140,25 +140,4 @@ TEST_F(MainFormTest, MakeResponseFileWritesTheNamedFileAndNothingWhenEmpty) {
     EXPECT_NE(written.find("SOUND\\CRASH.WAV"), std::string::npos);
 }
 
-TEST_F(MainFormTest, ExtractSelectedWritesTheEntryOfTheSelectedRow) {
-    StartLoaded();
-    form.lstName.SetListIndex(1);
-    main->cmdExtractSel_Click();
-    EXPECT_EQ(Get("TRUCK\\RAM.BIN"), "ram bytes");
-    EXPECT_FALSE(Exists("TRUCK\\BIGFOOT.BIN"));
-    EXPECT_FALSE(Exists("ART\\SELECT.PCX"));
-}
-
-TEST_F(MainFormTest, ExtractAllWritesEveryEntry) {
-    StartLoaded();
-    main->cmdExtractAll_Click();
-    for (const PodEntry& e : Trucks().entries) EXPECT_EQ(Get(e.name), e.data) << e.name;
-}
-
-TEST_F(MainFormTest, AboutOpensTheDialog) {
-    Start();
-    main->cmdAbout_Click();
-    EXPECT_EQ(parts.window.aboutShown, 1);
-}
-
 }  // namespace

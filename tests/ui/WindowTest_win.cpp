@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "ArchiveRecipes.h"
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(SaveFile(folder.Child(name).string(), bytes));
     }
     MainWindow& Open() {
-        window = std::make_unique<MainWindow>(folder.Path(), false);
+        window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
         PumpMessages();
         return *window;
     }
@@ -53,7 +54,7 @@ TEST_F(WindowTest, EveryControlOfTheTableIsARealChildWindowWhereTheTableSaysIt) 
     Put("CARS.POD", BuildPod(Trucks()));
     Open();
     EnableWindow(C(IDC_CMD_LOAD), FALSE);  // start-up enabled it: the table has it disabled
-    const int dpi = ScreenDpi();
+    const int dpi = window->Dpi();
     RECT client;
     GetClientRect(window->Handle(), &client);
     EXPECT_EQ(client.right, MulDiv(8325, dpi, 1440));
@@ -109,10 +110,8 @@ TEST_F(WindowTest, StartUpWithArchivesCentresTheWindowAndSelectsTheFirst) {
 
     HWND pods = C(IDC_FILE_PODS);
     ASSERT_EQ(RowCount(pods), 2);
-    Win32FileList list;
-    list.Attach(pods);
-    EXPECT_EQ(list.List(0), "CARS.POD");
-    EXPECT_EQ(list.List(1), "tracks.pod");
+    EXPECT_EQ(ListRow(pods, 0), "CARS.POD");
+    EXPECT_EQ(ListRow(pods, 1), "tracks.pod");
     EXPECT_EQ(SelectedRow(pods), 0);
     EXPECT_TRUE(Enabled(IDC_CMD_LOAD));
     EXPECT_EQ(Text(IDC_LBL_STATUS), "Ready");
@@ -144,12 +143,12 @@ TEST_F(WindowTest, TheTimerPutsReadyBackEveryFiveSecondsAndNothingButStartUpStop
         return Text(IDC_LBL_STATUS);
     };
     const DWORD beforeTimerSet = GetTickCount();
-    window = std::make_unique<MainWindow>(folder.Path(), false);
+    window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
     const DWORD afterTimerSet = GetTickCount();
     ClickButton(C(IDC_CMD_LOAD));  // no message is handled yet: no tick can come in between
     EXPECT_EQ(findHorn(), "Found HORN");
     TempFolder empty{"APP"};
-    MainWindow noArchives(empty.Path(), false);
+    MainWindow noArchives(empty.Path(), OnClose::KeepLoop);
 
     ASSERT_TRUE(PumpUntil([&] { return Text(IDC_LBL_STATUS) == "Ready"; }, 9000));
     const DWORD firstTick = GetTickCount();
@@ -172,11 +171,8 @@ TEST_F(WindowTest, LoadFillsTheLabelsAndTheThreeLists) {
     EXPECT_EQ(Text(IDC_TXT_RES_FILE), "CARS.lst");
     EXPECT_EQ(Text(IDC_LBL_STATUS), "Ready");
     for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET}) EXPECT_EQ(RowCount(C(id)), 6);
-    Win32List names, sizes;
-    names.Attach(C(IDC_LST_NAME));
-    sizes.Attach(C(IDC_LST_SIZE));
-    EXPECT_EQ(names.List(1), "TRUCK\\RAM.BIN");
-    EXPECT_EQ(sizes.List(1), "9");
+    EXPECT_EQ(ListRow(C(IDC_LST_NAME), 1), "TRUCK\\RAM.BIN");
+    EXPECT_EQ(ListRow(C(IDC_LST_SIZE), 1), "9");
     EXPECT_EQ(Rows(), (std::vector<int>{-1, -1, -1}));
     for (int id : {IDC_CMD_EXTRACT_ALL, IDC_CMD_FIND, IDC_TXT_FIND, IDC_CMD_MAKE_RES_FILE,
                    IDC_TXT_RES_FILE})
@@ -229,6 +225,14 @@ TEST_F(WindowTest, CommandsInsideTheFramesReachTheirHandlersAndLeaveTheirLastSta
     bool ok = false;
     EXPECT_EQ(LoadFile(folder.Child("SOUND\\HORN.WAV").string(), &ok), "honk");
     EXPECT_TRUE(ok);
+    std::set<std::string> files;  // the selected entry's file alone, beside the folders
+    for (const std::string& path : Tree(folder.Path()))
+        if (path.back() != '/') files.insert(path);
+    EXPECT_EQ(files, (std::set<std::string>{"CARS.POD", "NAMES.lst", "SOUND/HORN.WAV"}));
+
+    ClickButton(C(IDC_CMD_EXTRACT_ALL));
+    for (const PodEntry& e : Trucks().entries)
+        EXPECT_EQ(LoadFile(folder.Child(e.name).string()), e.data) << e.name;
 }
 
 TEST_F(WindowTest, TheBusyPointerHoldsUntilTheProcedureEnds) {
@@ -277,6 +281,28 @@ TEST_F(WindowTest, ALongProcedureKeepsTheWindowAnsweringButHandlesNoInput) {
     EXPECT_GT(steps, 20 * paints);
     PumpMessages();
     EXPECT_EQ(Rows(), (std::vector<int>{2, 2, 2}));
+}
+
+// One long entry: the procedure sets the same status now and then. It is painted once, and the
+// window still answers.
+TEST_F(WindowTest, TheSameStatusAgainIsNotPaintedAgainButKeepsTheWindowAnswering) {
+    OpenLoaded();
+    std::atomic<int> hung{-1};
+    HWND main = window->Handle();
+    std::thread watcher([&] {
+        Sleep(5500);
+        hung = IsHungAppWindow(main) ? 1 : 0;
+    });
+    const unsigned paintsBefore = window->Status().Paints();
+    const DWORD start = GetTickCount();
+    while (hung < 0 && GetTickCount() - start < 15000) {
+        window->Shell().SetStatus("Extracting - TRUCK\\BIGFOOT.BIN");
+        Sleep(20);
+    }
+    watcher.join();
+    EXPECT_EQ(hung, 0);
+    EXPECT_EQ(window->Status().Paints() - paintsBefore, 1u);
+    EXPECT_EQ(Text(IDC_LBL_STATUS), "Extracting - TRUCK\\BIGFOOT.BIN");
 }
 
 TEST_F(WindowTest, TabMovesThroughTheControlsInReadingOrder) {

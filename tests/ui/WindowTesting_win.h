@@ -39,6 +39,17 @@ inline int SelectedRow(HWND list) {
 
 inline int RowCount(HWND list) { return int(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
 
+// The text of a list's row, asked of the list as any program would ask it.
+inline std::string ListRow(HWND list, int row) {
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0);
+    if (length == LB_ERR) return "<no row " + std::to_string(row) + ">";
+    std::string text(size_t(length) + 1, '\0');
+    const LRESULT got =
+        SendMessageA(list, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(got == LB_ERR ? 0 : size_t(got));
+    return text;
+}
+
 // A user's click on a visible row: the list's own mouse handling selects it and notifies.
 inline void ClickRow(HWND list, int row) {
     RECT r;

@@ -1,6 +1,10 @@
-// Times frmMain on large archives in the real window: loading a 200,000-entry archive through
-// the Load button, and 200,000 status changes as Extract All makes them.
-// Run on a display: scripts/with-display.sh scripts/wine-run.sh load_bench.exe [ENTRIES]
+// Times frmMain on large archives in the real window. For each size it writes an archive of
+// that many entries, reads it with LoadPod into in-memory controls (the core alone), then
+// loads it through the Load button of a real frmMain, and prints both times and their ratio;
+// a ratio that stays level from size to size means the window's load grows linearly with the
+// count. Last, 200,000 status changes at Extract All's rate.
+// Run on a display: scripts/with-display.sh scripts/wine-run.sh load_bench.exe [ENTRIES...]
+// (default 100000 1000000 5000000).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -8,17 +12,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "AddressSpace_win.h"
 #include "ControlIds.h"
 #include "MainWindow_win.h"
-#include "PodWriter.h"
+#include "PodArchive.h"
+#include "PodFileWriter.h"
+#include "QuietForm.h"
 #include "TempFolder.h"
 
 namespace {
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void PumpPending() {
@@ -29,43 +38,81 @@ void PumpPending() {
     }
 }
 
+
+std::string EntryName(size_t i) {
+    return "DATA\\FOLDER" + std::to_string(i % 100) + "\\FILE" + std::to_string(i) + ".BIN";
+}
+
+bool WriteArchive(const std::string& path, int entries) {
+    std::vector<PodFileEntry> list(static_cast<size_t>(entries));
+    for (size_t i = 0; i < list.size(); ++i) list[i] = {EntryName(i), 1};
+    return WritePodFile(path, list, [](size_t, int64_t, char* out, size_t n) {
+        for (size_t k = 0; k < n; ++k) out[k] = 'x';
+    });
+}
+
+// LoadPod into in-memory lists; the rows it made, or -1 when it refused the file.
+int CoreLoad(const std::string& folder, double& ms) {
+    QuietForm form;
+    PodArchive archive(folder, form.controls);
+    const auto start = Clock::now();
+    archive.LoadPod("BIG.POD");
+    ms = MsSince(start);
+    return form.shell.error.empty() ? form.lstName.ListCount() : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int entries = argc > 1 ? std::atoi(argv[1]) : 200000;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {100000, 1000000, 5000000};
     INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&cc);
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    std::printf("load: %lu processors; times are one run each\n", system.dwNumberOfProcessors);
 
-    TempFolder folder;
-    PodSpec recipe;
-    recipe.entries.reserve(size_t(entries));
-    for (int i = 0; i < entries; ++i)
-        recipe.entries.push_back({"DATA\\FOLDER" + std::to_string(i % 100) + "\\FILE" +
-                                    std::to_string(i) + ".BIN",
-                                "x"});
-    if (!SaveFile(folder.Child("BIG.POD").string(), BuildPod(recipe))) return 1;
+    bool ok = true;
+    std::unique_ptr<MainWindow> window;
+    for (int entries : sizes) {
+        TempFolder folder;
+        if (!WriteArchive(folder.Child("BIG.POD").string(), entries)) {
+            std::printf("load: could not write an archive of %d entries\n", entries);
+            return 1;
+        }
+        double coreMs = 0;
+        const int coreRows = CoreLoad(folder.Path(), coreMs);
 
-    MainWindow window(folder.Path(), false);
-    PumpPending();
+        window.reset();
+        window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
+        PumpPending();
+        const uint64_t freeBefore = MeasureFreeAddressSpace().total;
+        auto start = Clock::now();
+        SendMessageA(window->Control(IDC_CMD_LOAD), BM_CLICK, 0, 0);  // returns when loaded
+        const double loadMs = MsSince(start);
+        UpdateWindow(window->Handle());
+        PumpPending();
+        const double shownMs = MsSince(start);
+        const double used = double(freeBefore) - double(MeasureFreeAddressSpace().total);
 
-    auto start = std::chrono::steady_clock::now();
-    SendMessageA(window.Control(IDC_CMD_LOAD), BM_CLICK, 0, 0);  // returns when the load ends
-    const double loadMs = MsSince(start);
-    UpdateWindow(window.Handle());
-    PumpPending();
-    const double shownMs = MsSince(start);
-
-    const int rows = int(SendMessageA(window.Control(IDC_LST_NAME), LB_GETCOUNT, 0, 0));
-    std::printf("load: %d entries, %d rows in lstName; Load click %.0f ms, shown %.0f ms\n",
-                entries, rows, loadMs, shownMs);
+        const int rows = int(SendMessageA(window->Control(IDC_LST_NAME), LB_GETCOUNT, 0, 0));
+        std::printf("load: %9d entries: core %7.0f ms; window %7.0f ms, shown %7.0f ms, "
+                    "%.2f x the core; %4.0f bytes of address space per entry\n",
+                    entries, coreMs, loadMs, shownMs, shownMs / coreMs,
+                    used / entries);
+        std::fflush(stdout);
+        ok = ok && rows == entries && coreRows == entries;
+    }
 
     // Status changes at Extract All's rate: one per entry, painted only now and then.
-    WindowShell& shell = window.Shell();
-    const unsigned paintsBefore = window.Status().Paints();
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < entries; ++i) shell.SetStatus("Extracting - " + recipe.entries[size_t(i)].name);
+    const int changes = 200000;
+    WindowShell& shell = window->Shell();
+    const unsigned paintsBefore = window->Status().Paints();
+    auto start = Clock::now();
+    for (int i = 0; i < changes; ++i) shell.SetStatus("Extracting - " + EntryName(size_t(i)));
     const double statusMs = MsSince(start);
-    std::printf("status: %d changes in %.0f ms (%.2f us each), %u paints\n", entries, statusMs,
-                1000.0 * statusMs / entries, window.Status().Paints() - paintsBefore);
-    return rows == entries ? 0 : 1;
+    std::printf("status: %d changes in %.0f ms (%.2f us each), %u paints\n", changes, statusMs,
+                1000.0 * statusMs / changes, window->Status().Paints() - paintsBefore);
+    return ok ? 0 : 1;
 }

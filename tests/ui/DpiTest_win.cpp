@@ -1,0 +1,154 @@
+// frmMain at 96, 120 and 144 DPI: laid out from the table at each, laid out again when the DPI
+// changes, declared per-monitor aware, and darvex.exe following the DPI of its monitor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "ControlIds.h"
+#include "DarvexDriver_win.h"
+#include "LayoutChecks_win.h"
+#include "MainWindow_win.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+#include "WindowPlacement_win.h"
+#include "WindowTesting_win.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace {
+
+PodSpec Trucks() {
+    PodSpec s;
+    s.volume = "TRUCKS AND THEIR PAINT";
+    for (int i = 0; i < 40; ++i)
+        s.entries.push_back({"TRUCK\\PAINT" + std::to_string(i) + ".PCX", "paint"});
+    return s;
+}
+
+// A window in the state a user leaves it in: loaded, and the last row found.
+std::unique_ptr<MainWindow> OpenUsed(const TempFolder& folder, int dpi) {
+    auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop, dpi);
+    ClickButton(window->Control(IDC_CMD_LOAD));
+    SetWindowTextA(window->Control(IDC_TXT_FIND), "paint39");
+    ClickButton(window->Control(IDC_CMD_FIND));
+    PumpMessages();
+    return window;
+}
+
+class DpiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(Trucks())));
+    }
+    void TearDown() override { PumpMessages(); }
+    TempFolder folder{"APP"};
+};
+
+TEST_F(DpiTest, AtEachDpiEveryControlLiesAndSizesAsTheTableSaysInItsFont) {
+    for (int dpi : {96, 120, 144}) {
+        auto window = OpenUsed(folder, dpi);
+        EXPECT_EQ(window->Dpi(), dpi);
+        ExpectLaidOutAsTable(window->Handle(), kMainForm, kMainWidth, kMainHeight, dpi);
+        // The archive list is a plain list box: the entry lists give their rows its height.
+        EXPECT_EQ(SendMessageA(window->Control(IDC_LST_NAME), LB_GETITEMHEIGHT, 0, 0),
+                  SendMessageA(window->Control(IDC_FILE_PODS), LB_GETITEMHEIGHT, 0, 0));
+    }
+}
+
+TEST_F(DpiTest, AfterADpiChangeTheWindowIsLaidOutAsIfItHadStartedAtTheNewDpi) {
+    const struct {
+        int from, to;
+    } changes[] = {{96, 144}, {144, 96}, {96, 120}, {120, 144}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " dpi");
+        auto moved = OpenUsed(folder, c.from);
+        HWND names = moved->Control(IDC_LST_NAME);
+        const int top = int(SendMessageA(names, LB_GETTOPINDEX, 0, 0));
+        RECT suggested;
+        GetWindowRect(moved->Handle(), &suggested);
+        OffsetRect(&suggested, 7, 5);
+        SendMessageA(moved->Handle(), WM_DPICHANGED, MAKEWPARAM(c.to, c.to),
+                     reinterpret_cast<LPARAM>(&suggested));
+        PumpMessages();
+        auto fresh = OpenUsed(folder, c.to);
+        // Each window's timer puts "Ready" back in its own time: both at once, here.
+        moved->Form().tmrResetStatus_Timer();
+        fresh->Form().tmrResetStatus_Timer();
+
+        EXPECT_EQ(moved->Dpi(), c.to);
+        ExpectSameLayout(LayoutSnapshot(moved->Handle(), kMainForm),
+                         LayoutSnapshot(fresh->Handle(), kMainForm));
+        RECT now;
+        GetWindowRect(moved->Handle(), &now);
+        EXPECT_EQ(now.left, suggested.left);  // where Windows suggests
+        EXPECT_EQ(now.top, suggested.top);
+
+        // Nothing scrolls but what must: the same top row where the list allows it, the selected
+        // row still in view, the three lists on one top row.
+        RECT inside;
+        GetClientRect(names, &inside);
+        const int rows = inside.bottom / int(SendMessageA(names, LB_GETITEMHEIGHT, 0, 0));
+        const int topNow = int(SendMessageA(names, LB_GETTOPINDEX, 0, 0));
+        const int selected = SelectedRow(names), last = RowCount(names) - 1;
+        ASSERT_EQ(selected, last);
+        EXPECT_EQ(topNow, std::min(std::max(top, selected - rows + 1), last - rows + 1));
+        for (int id : {IDC_LST_SIZE, IDC_LST_OFFSET})
+            EXPECT_EQ(SendMessageA(moved->Control(id), LB_GETTOPINDEX, 0, 0), topNow) << id;
+    }
+}
+
+TEST_F(DpiTest, TheExecutableDeclaresPerMonitorAwarenessThatTheSystemApplies) {
+    HMODULE exe = LoadLibraryExA(DarvexExePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr) << DarvexExePath();
+    HRSRC found = FindResourceA(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, found)));
+    const std::string manifest(bytes, SizeofResource(exe, found));
+    FreeLibrary(exe);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+
+    // This test program carries the same manifest.
+    using GetContext = HANDLE(WINAPI*)();
+    using AwarenessOf = int(WINAPI*)(HANDLE);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto getContext = reinterpret_cast<GetContext>(reinterpret_cast<void (*)()>(
+        GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    auto awarenessOf = reinterpret_cast<AwarenessOf>(reinterpret_cast<void (*)()>(
+        GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!getContext || !awarenessOf) GTEST_SKIP() << "no DPI awareness contexts on this system";
+    EXPECT_EQ(awarenessOf(getContext()), 2);  // DPI_AWARENESS_PER_MONITOR_AWARE
+}
+
+// Under Wine every monitor has the DPI the session started with (LogPixels in HKCU\Control
+// Panel\Desktop): run this program in a session started at 144 DPI to see darvex.exe there.
+TEST_F(DpiTest, DarvexLaysItselfOutAtTheDpiOfItsMonitor) {
+    TempFolder game{"GAME"};
+    ASSERT_TRUE(SaveFile(game.Child("CARS.POD").string(), BuildPod(Trucks())));
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), game.Path()));
+    const int dpi = WindowDpi(d.Window());
+    RecordProperty("dpi", dpi);
+    auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+    RECT inside;
+    GetClientRect(d.Window(), &inside);
+    EXPECT_EQ(inside.right, px(kMainWidth));
+    EXPECT_EQ(inside.bottom, px(kMainHeight));
+    for (const ControlSpec& s : kMainForm) {
+        if (s.style & kAutoSize) continue;  // sized by a font this program cannot see
+        SCOPED_TRACE(s.id);
+        const RECT r = RectInParent(d.Control(s.id));
+        EXPECT_EQ(r.left, px(s.left));
+        EXPECT_EQ(r.top, px(s.top));
+        EXPECT_EQ(r.right - r.left, px(s.width));
+        EXPECT_EQ(r.bottom - r.top, px(s.height));
+    }
+    EXPECT_TRUE(d.Close());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The three entry lists in the real window: one top row whatever scrolls them, rows read back
+// as any program reads a list box, the first letter typed, and a directory too large for the
+// address space refused before it is read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AddressSpace_win.h"
+#include "ControlIds.h"
+#include "EntryLists_win.h"
+#include "MainWindow_win.h"
+#include "ModalWatch_win.h"
+#include "PodWriter.h"
+#include "TempFolder.h"
+#include "WindowTesting_win.h"
+
+namespace {
+
+constexpr int kEntries = 3000;
+
+// Rows far beyond the first page, and a few names whose first letters differ.
+PodSpec LongList() {
+    PodSpec s;
+    for (int i = 0; i < kEntries - 2; ++i)
+        s.entries.push_back({"DATA\\FILE" + std::to_string(i) + ".BIN", std::to_string(i)});
+    s.entries.push_back({"SOUND\\HORN.WAV", "honk"});
+    s.entries.push_back({"TRUCK\\RAM.BIN", "ram"});
+    return s;
+}
+
+class EntryListsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        window.reset();
+        PumpMessages();
+    }
+    void OpenLoaded(const PodSpec& recipe) {
+        ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(recipe)));
+        window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
+        Load();
+    }
+    void Load() {
+        ClickButton(C(IDC_CMD_LOAD));
+        PumpMessages();
+    }
+    HWND C(int id) const { return window->Control(id); }
+    std::vector<int> TopRows() const {
+        std::vector<int> tops;
+        for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET})
+            tops.push_back(int(SendMessageA(C(id), LB_GETTOPINDEX, 0, 0)));
+        return tops;
+    }
+    std::vector<int> Rows() const {
+        return {SelectedRow(C(IDC_LST_NAME)), SelectedRow(C(IDC_LST_SIZE)),
+                SelectedRow(C(IDC_LST_OFFSET))};
+    }
+    void Key(int id, WPARAM key) {
+        SendMessageA(C(id), WM_KEYDOWN, key, 1);
+        SendMessageA(C(id), WM_KEYUP, key, 0xC0000001);
+    }
+    void Wheel(int id, int notches) {
+        RECT r;
+        GetWindowRect(C(id), &r);
+        SendMessageA(C(id), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * notches),
+                     MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+
+    // Drags the scroll bar's thumb of list `id` down by `pixels` with the real mouse, from a
+    // second thread, while this one runs the scroll bar's own loop; the top rows the three
+    // lists show before the button is let go.
+    std::vector<int> DragThumb(int id, int pixels) {
+        SCROLLBARINFO bar = {};
+        bar.cbSize = sizeof bar;
+        if (!GetScrollBarInfo(C(id), OBJID_VSCROLL, &bar)) return {};
+        const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2 - 1;
+        const int y = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+        std::vector<int> tops;
+        std::atomic<bool> done{false};
+        std::thread mouse([&] {
+            SetCursorPos(x, y);
+            Sleep(50);
+            MouseButton(MOUSEEVENTF_LEFTDOWN);
+            for (int moved = 10; moved <= pixels; moved += 10) {
+                Sleep(30);
+                SetCursorPos(x, y + moved);
+            }
+            Sleep(300);
+            tops = TopRows();  // answered by this test's thread, inside the scroll bar's loop
+            MouseButton(MOUSEEVENTF_LEFTUP);
+            Sleep(100);
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); }, 10000);
+        mouse.join();
+        return tops;
+    }
+    static void MouseButton(DWORD flags) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        SendInput(1, &in, sizeof in);
+    }
+
+    TempFolder folder{"APP"};
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(EntryListsTest, WhateverScrollsOneListScrollsTheOtherTwoToTheSameTopRow) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool selects;  // the act selects a row of lstName
+    } cases[] = {
+        {"the wheel over lstName", [&] { Wheel(IDC_LST_NAME, 4); }, false},
+        {"the wheel over lstOffset", [&] { Wheel(IDC_LST_OFFSET, 7); }, false},
+        // Wine's list box takes the first key after a load to select the first row.
+        {"PageDown in lstName", [&] { for (int i = 0; i < 3; ++i) Key(IDC_LST_NAME, VK_NEXT); },
+         true},
+        {"End in lstName", [&] { Key(IDC_LST_NAME, VK_END); Key(IDC_LST_NAME, VK_END); }, true},
+        {"the scroll bar of lstSize, a page down",
+         [&] { SendMessageA(C(IDC_LST_SIZE), WM_VSCROLL, SB_PAGEDOWN, 0); }, false},
+        {"the thumb of lstName dragged with the mouse",
+         [&] {
+             std::vector<int> whileDragging = DragThumb(IDC_LST_NAME, 60);
+             ASSERT_EQ(whileDragging.size(), 3u);
+             EXPECT_GT(whileDragging[0], 0);
+             EXPECT_EQ(whileDragging, (std::vector<int>(3, whileDragging[0])))
+                 << "while the thumb is held";
+         },
+         false},
+        {"Find selecting a row far down",
+         [&] {
+             SetWindowTextA(C(IDC_TXT_FIND), "horn");
+             ClickButton(C(IDC_CMD_FIND));
+         },
+         true},
+        {"a letter typed in lstName", [&] { SendMessageA(C(IDC_LST_NAME), WM_CHAR, 't', 1); },
+         true},
+        {"a click on the lowest row in view of lstOffset, then Down",
+         [&] {
+             Wheel(IDC_LST_NAME, 2);
+             RECT inside;
+             GetClientRect(C(IDC_LST_OFFSET), &inside);
+             const int height = int(SendMessageA(C(IDC_LST_OFFSET), LB_GETITEMHEIGHT, 0, 0));
+             const int lowest = TopRows()[2] + inside.bottom / height - 1;
+             ClickRow(C(IDC_LST_NAME), lowest);
+             Key(IDC_LST_NAME, VK_DOWN);
+         },
+         true},
+    };
+    OpenLoaded(LongList());
+    for (const Case& c : cases) {
+        Load();
+        ASSERT_EQ(TopRows(), (std::vector<int>{0, 0, 0})) << c.what;
+        c.act();
+        PumpMessages();
+        const std::vector<int> tops = TopRows();
+        EXPECT_GT(tops[0], 0) << c.what;
+        EXPECT_EQ(tops, (std::vector<int>{tops[0], tops[0], tops[0]})) << c.what;
+        const int row = Rows()[0];
+        EXPECT_EQ(Rows(), (std::vector<int>{row, row, row})) << c.what;
+        EXPECT_EQ(row >= 0, c.selects) << c.what;
+    }
+}
+
+TEST_F(EntryListsTest, RowsReadBackAsTheyWereAddedAndTheFirstLetterTypedSelectsTheNextMatch) {
+    OpenLoaded(LongList());
+    HWND names = C(IDC_LST_NAME);
+    ASSERT_EQ(RowCount(names), kEntries);
+    EXPECT_EQ(ListRow(names, 0), "DATA\\FILE0.BIN");
+    EXPECT_EQ(ListRow(names, kEntries - 1), "TRUCK\\RAM.BIN");
+    EXPECT_EQ(ListRow(C(IDC_LST_SIZE), 7), "1");
+    EXPECT_EQ(ListRow(C(IDC_LST_SIZE), kEntries - 2), "4");
+    EXPECT_EQ(ListRow(names, kEntries), "<no row 3000>");
+    EXPECT_EQ(SendMessageA(names, LB_GETTEXTLEN, kEntries, 0), LB_ERR);
+
+    // Either letter case; round to the top again after the last match.
+    const struct {
+        char typed;
+        int row;
+    } keys[] = {{'s', kEntries - 2}, {'T', kEntries - 1}, {'d', 0}, {'D', 1}, {'x', 1}};
+    for (const auto& k : keys) {
+        SendMessageA(names, WM_CHAR, WPARAM(k.typed), 1);
+        PumpMessages();
+        EXPECT_EQ(Rows(), (std::vector<int>{k.row, k.row, k.row})) << k.typed;
+    }
+    EXPECT_TRUE(IsWindowEnabled(C(IDC_CMD_EXTRACT_SEL)));
+}
+
+// Leaves about `freeBytes` of the address space free while it lives.
+class AddressSpaceSqueeze {
+public:
+    explicit AddressSpaceSqueeze(uint64_t freeBytes) {
+        for (int round = 0; round < 64; ++round) {
+            const FreeAddressSpace free = MeasureFreeAddressSpace();
+            if (free.total <= freeBytes + (64u << 20)) break;
+            const uint64_t piece =
+                std::min(free.largest, free.total - freeBytes) & ~uint64_t(0xFFFFF);
+            void* at = piece ? VirtualAlloc(nullptr, SIZE_T(piece), MEM_RESERVE, PAGE_NOACCESS)
+                             : nullptr;
+            if (!at) break;
+            held_.push_back(at);
+        }
+    }
+    ~AddressSpaceSqueeze() {
+        for (void* at : held_) VirtualFree(at, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<void*> held_;
+};
+
+// A directory of `count` entries of zeros: long enough a file for its count, and cheap to hold.
+void SaveZeros(const std::string& path, int32_t count) {
+    std::string header = BuildPod(PodSpec{});
+    PatchInt32(header, CountPos(), count);
+    ASSERT_TRUE(SaveFile(path, header));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 96 + 21 * int64_t(count);
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDamaged) {
+    const int roomy = Win32List().MaxRows();
+    AddressSpaceSqueeze squeeze(300u << 20);
+    const int maxRows = Win32List().MaxRows();
+    ASSERT_LT(maxRows, roomy / 4);
+    ASSERT_GT(maxRows, 100000);
+
+    const struct {
+        int32_t count;
+        bool loads;
+    } cases[] = {{maxRows / 2, true}, {maxRows + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        window.reset();
+        TempFolder app{"APP"};
+        SaveZeros(app.Child("ZEROS.POD").string(), c.count);
+        window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+        const DWORD start = GetTickCount();
+        std::string box;
+        EXPECT_EQ(WatchModal("Error", [&] { ClickButton(C(IDC_CMD_LOAD)); },
+                             [&](HWND dialog) { box = WindowText(dialog); }),
+                  !c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(box, "Error");
+            EXPECT_LT(GetTickCount() - start, 5000u);  // refused before anything is read
+        }
+        PumpMessages();
+        for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET})
+            EXPECT_EQ(RowCount(C(id)), c.loads ? c.count : 0) << id;
+        EXPECT_EQ(WindowText(C(IDC_LBL_TOTAL_FILE)),
+                  "Total Files: " + std::to_string(c.loads ? c.count : 0));
+        window.reset();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "ControlPaint_win.h"
+
+#include <string>
+
+#include "WindowText_win.h"
+
+namespace {
+
+HFONT FontOf(HWND control) {
+    return reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+}
+
+}  // namespace
+
+int BackgroundColour(const FormLayout& form, const ControlSpec& control) {
+    if (control.style & kMenuColour) return COLOR_MENU;
+    if (control.style & kWindowColour) return COLOR_WINDOW;
+    if (control.style & kLightColour) return COLOR_3DLIGHT;
+    if (control.style & kTransparent)
+        if (const ControlSpec* container = form.Find(control.parent))
+            return BackgroundColour(form, *container);
+    return COLOR_3DFACE;
+}
+
+HBRUSH ControlColours(const FormLayout& form, HWND control, HDC dc) {
+    const ControlSpec* spec = form.Find(GetDlgCtrlID(control));
+    if (!spec || spec->kind == ControlKind::TextBox || spec->kind == ControlKind::List ||
+        spec->kind == ControlKind::FileList)
+        return nullptr;
+    const int back = BackgroundColour(form, *spec);
+    SetBkColor(dc, GetSysColor(back));
+    SetTextColor(dc, (spec->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+    return GetSysColorBrush(back);
+}
+
+void FillBackground(HWND container, HDC dc, int colour) {
+    RECT r;
+    GetClientRect(container, &r);
+    FillRect(dc, &r, GetSysColorBrush(colour));
+}
+
+void PaintFrame(HWND frame, HDC dc) {
+    RECT r;
+    GetClientRect(frame, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+    HGDIOBJ old = SelectObject(dc, FontOf(frame));
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    RECT border = r;
+    border.top += tm.tmHeight / 2;
+    DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
+
+    const std::string caption = WindowText(frame);
+    if (!caption.empty()) {
+        SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+        SetBkMode(dc, OPAQUE);
+        SetTextColor(dc, GetSysColor(IsWindowEnabled(frame) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        RECT text = {r.left + tm.tmAveCharWidth, r.top, r.right, r.top + tm.tmHeight};
+        DrawTextA(dc, (" " + caption + " ").c_str(), -1, &text,
+                  DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(dc, old);
+}
+
+void DrawEntryRow(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    if (item.itemID == UINT(-1)) {  // an empty list that has the focus
+        if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+        return;
+    }
+    std::string text;
+    const LRESULT length = SendMessageA(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
+    if (length > 0) {
+        text.assign(size_t(length) + 1, '\0');
+        const LRESULT got = SendMessageA(item.hwndItem, LB_GETTEXT, item.itemID,
+                                         reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(got > 0 ? size_t(got) : 0);
+    }
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    HGDIOBJ old = SelectObject(dc, FontOf(item.hwndItem));
+    SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                 : selected ? COLOR_HIGHLIGHTTEXT
+                                            : COLOR_WINDOWTEXT));
+    ExtTextOutA(dc, r.left + 1, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(),
+                UINT(text.size()), nullptr);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    SelectObject(dc, old);
+}

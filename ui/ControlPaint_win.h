@@ -1,0 +1,24 @@
+// How the controls look: the system colour each one shows, the opaque frames, and the rows of
+// the entry lists, which the window draws itself.
+#pragma once
+
+#include <windows.h>
+
+#include "Layout.h"
+
+// The background `control` of `form` shows, as a system colour index. A transparent control
+// shows its container's.
+int BackgroundColour(const FormLayout& form, const ControlSpec& control);
+
+// The WM_CTLCOLOR* answer for a control of `form`: its colours, or nullptr for the default.
+HBRUSH ControlColours(const FormLayout& form, HWND control, HDC dc);
+
+// Fills the inside of `container` with system colour `colour`.
+void FillBackground(HWND container, HDC dc, int colour);
+
+// A frame as an opaque box: the face colour, an etched border and the caption in its top
+// edge. A themed group box would leave its inside to show what lies beneath.
+void PaintFrame(HWND frame, HDC dc);
+
+// One row of an entry list (WM_DRAWITEM), drawn as a plain list box draws its rows.
+void DrawEntryRow(const DRAWITEMSTRUCT& item);

@@ -1,0 +1,21 @@
+// Where a window goes and how large it is: the display's DPI, twips in pixels, a window's
+// inside size, and centring on the screen.
+#pragma once
+
+#include <windows.h>
+
+// The system's DPI: what every window uses where Windows has no DPI of its own per monitor.
+int SystemDpi();
+
+// The DPI of the monitor `window` is on (Windows 10 1607 and later, looked up at run time);
+// the system's DPI on older systems.
+int WindowDpi(HWND window);
+
+inline int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+
+// Sizes `window` so that its inside is `width` x `height` twips at `dpi`, whatever its frame
+// measures, with its top-left corner at `at` (or where it is now).
+void SetInsideSize(HWND window, int width, int height, int dpi, const POINT* at = nullptr);
+
+// Top at half the screen's height less half the window's, left likewise.
+void CenterOnScreen(HWND window);
