@@ -163,6 +163,17 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
         return 0;
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back when the window is active again, after
+        // About or another program, as in a dialog.
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        } else if (lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
     case WM_SETCURSOR:
         if (shell_.Busy()) {
             SetCursor(LoadCursorA(nullptr, IDC_WAIT));
@@ -212,12 +223,20 @@ void MainWindow::OnCommand(int id, int code) {
 }
 
 void MainWindow::OnEnter() {
-    const int focused = GetDlgCtrlID(GetFocus());
+    HWND focus = GetFocus();
+    const int focused = GetDlgCtrlID(focus);
     for (const auto& k : kEnterRuns)
         if (k.control == focused && IsWindowEnabled(Control(k.button))) {
             OnCommand(k.button, BN_CLICKED);
             return;
         }
+    // On a button, Enter presses it, as Space does.
+    char kind[16] = {};
+    GetClassNameA(focus, kind, sizeof kind);
+    const LONG style = GetWindowLongA(focus, GWL_STYLE) & BS_TYPEMASK;
+    if (lstrcmpiA(kind, "Button") == 0 && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON) &&
+        IsWindowEnabled(focus))
+        SendMessageA(focus, BM_CLICK, 0, 0);
 }
 
 // Everything is laid out again from the table at the new DPI, fonts too, so the window looks

@@ -46,6 +46,7 @@ private:
     void LoadIcons();
 
     HWND hwnd_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the control that had the focus when the window last lost it
     OnClose onClose_;
     int dpi_ = 96;
     std::unique_ptr<ControlFonts> fonts_;

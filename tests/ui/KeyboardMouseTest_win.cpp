@@ -1,6 +1,6 @@
 // Enter, Esc and the double-click in darvex.exe, pressed as a user presses them: Enter runs
-// the command beside the box that has the focus, a double-click on an archive loads it, one on
-// an entry does no more than a click, Esc closes About.
+// the command beside the box that has the focus and presses a focused button, a double-click on
+// an archive loads it, one on an entry does no more than a click, Esc closes About.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,6 +82,13 @@ TEST(KeyboardMouseTest, EnterDoubleClickAndEscDoWhatWindowsUsersExpect) {
     HWND about = nullptr;
     ASSERT_TRUE(d.WaitFor([&] { return (about = d.FindDialog()) != nullptr; }));
     EXPECT_FALSE(d.IsEnabledWindow());
+    d.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(d.WaitFor([&] { return !IsWindow(about) && d.IsEnabledWindow(); }, 5000));
+
+    // Enter on a button presses it, as Space does.
+    ASSERT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_CMD_ABOUT; }));
+    d.PressKey(VK_RETURN);
+    ASSERT_TRUE(d.WaitFor([&] { return (about = d.FindDialog()) != nullptr; }));
     d.PressKey(VK_ESCAPE);
     EXPECT_TRUE(d.WaitFor([&] { return !IsWindow(about) && d.IsEnabledWindow(); }, 5000));
     EXPECT_TRUE(d.Responding());
