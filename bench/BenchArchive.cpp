@@ -1,7 +1,9 @@
 #include "BenchArchive.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "ExtractionEngine.h"
 #include "PodWriter.h"
 
 namespace {
@@ -67,4 +69,36 @@ double Timings::Median() const {
     std::vector<double> s = seconds;
     std::sort(s.begin(), s.end());
     return s[s.size() / 2];
+}
+
+std::vector<unsigned> ThreadCountsToTime() {
+    const unsigned chosen = DefaultExtractionThreads();
+    std::vector<unsigned> threads = {1, 2};
+    if (chosen > 2) threads.push_back(chosen);
+    return threads;
+}
+
+bool WriteSelectArchives(const std::filesystem::path& many, const std::filesystem::path& one) {
+    const std::vector<PodFileEntry> entries = BenchEntries(200000, 100, 2048, 7);
+    const size_t selected = size_t(kSelected - 1);
+    return WriteBenchArchive(many, entries) &&
+           WritePodFile(one.string(), {entries[selected]}, [selected](size_t, int64_t at, char* out, size_t size) {
+               BenchFill(selected, at, out, size);
+           });
+}
+
+void SelectTimings::Add(std::pair<double, double> many, std::pair<double, double> one) {
+    manyFirst.seconds.push_back(many.first);
+    manyLater.seconds.push_back(many.second);
+    oneFirst.seconds.push_back(one.first);
+    oneLater.seconds.push_back(one.second);
+}
+
+void SelectTimings::Print(const char* where) const {
+    std::printf("Extract Selected %s, one entry, in a 200000-entry archive (100 folders) and in a 1-entry archive:\n"
+                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
+                where, manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
+                oneLater.Best(), manyLater.Best() / oneLater.Best());
+    std::fflush(stdout);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PodFileWriter.h"
@@ -31,4 +32,20 @@ struct Timings {
     std::vector<double> seconds;
     double Best() const;
     double Median() const;
+};
+
+// The worker threads each benchmark times: 1, 2 and the engine's own choice.
+std::vector<unsigned> ThreadCountsToTime();
+
+// The archives Extract Selected is timed on: one entry of a 200,000-entry archive (kSelected),
+// and the same entry alone in an archive of its own (entry 1 there).
+constexpr int32_t kSelected = 123457;
+bool WriteSelectArchives(const std::filesystem::path& many, const std::filesystem::path& one);
+
+// Extract Selected in both archives, each time a first click in a fresh folder (which makes
+// every entry's folders) and a later one (the folders there); `where` names the platform.
+struct SelectTimings {
+    Timings manyFirst, manyLater, oneFirst, oneLater;
+    void Add(std::pair<double, double> many, std::pair<double, double> one);
+    void Print(const char* where) const;
 };

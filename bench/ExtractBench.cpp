@@ -151,8 +151,7 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
     fs::remove_all(first);
 
     const unsigned chosen = DefaultExtractionThreads();
-    std::vector<unsigned> threads = {1, 2};
-    if (chosen > 2) threads.push_back(chosen);
+    const std::vector<unsigned> threads = ThreadCountsToTime();
     Timings tar, cli;
     std::vector<Timings> darvex(threads.size());
     for (int r = 0; r < rounds; ++r) {
@@ -202,14 +201,10 @@ std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::p
 // LoadPod of the 200,000-entry archive against one plain read of the file, and Extract
 // Selected there against Extract Selected in a 1-entry archive.
 void LoadAndSelect(const fs::path& work, int rounds) {
-    const std::vector<PodFileEntry> many = BenchEntries(200000, 100, 2048, 7);
     const fs::path manyArchive = work / "MANY.POD", oneArchive = work / "ONE.POD";
-    if (!WriteBenchArchive(manyArchive, many) ||
-        !WritePodFile(oneArchive.string(), {many[123456]},
-                      [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
-        Fail("cannot write the Extract Selected archives");
-
-    Timings load, read, manyFirst, manyLater, oneFirst, oneLater;
+    if (!WriteSelectArchives(manyArchive, oneArchive)) Fail("cannot write the Extract Selected archives");
+    Timings load, read;
+    SelectTimings select;
     std::vector<char> buffer(size_t(1) << 20);
     for (int r = 0; r < rounds; ++r) {
         Clock::time_point start = Clock::now();
@@ -227,22 +222,12 @@ void LoadAndSelect(const fs::path& work, int rounds) {
         load.seconds.push_back(Seconds(start));
         if (form.lstName.ListCount() != 200000) Fail("LoadPod did not list 200000 entries");
 
-        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
-        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
-        manyFirst.seconds.push_back(m.first);
-        manyLater.seconds.push_back(m.second);
-        oneFirst.seconds.push_back(o.first);
-        oneLater.seconds.push_back(o.second);
+        select.Add(ExtractSelectedTwice(work, manyArchive, kSelected), ExtractSelectedTwice(work, oneArchive, 1));
     }
     std::printf("200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, reading the "
                 "file once %.3f s, ratio %.2f\n",
                 MiB(double(fs::file_size(manyArchive))), load.Best(), read.Best(), load.Best() / read.Best());
-    std::printf("Extract Selected natively, one entry, in a 200000-entry archive (100 folders) and in a "
-                "1-entry archive:\n"
-                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
-                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
-                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
-                oneLater.Best(), manyLater.Best() / oneLater.Best());
+    select.Print("natively");
     fs::remove(manyArchive);
     fs::remove(oneArchive);
     std::fflush(stdout);

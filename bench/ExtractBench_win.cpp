@@ -124,8 +124,7 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
     const fs::path archive = work / (tag + ".POD");
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
     const unsigned chosen = DefaultExtractionThreads();
-    std::vector<unsigned> threads = {1, 2};
-    if (chosen > 2) threads.push_back(chosen);
+    const std::vector<unsigned> threads = ThreadCountsToTime();
 
     Timings bare;
     std::vector<Timings> darvex(threads.size());
@@ -174,27 +173,13 @@ std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::p
 }
 
 void ExtractSelected(const fs::path& work, int rounds) {
-    const std::vector<PodFileEntry> many = BenchEntries(200000, 100, 2048, 7);
-    const std::vector<PodFileEntry> one = {many[123456]};
     const fs::path manyArchive = work / "MANY.POD", oneArchive = work / "ONE.POD";
-    if (!WriteBenchArchive(manyArchive, many) || !WritePodFile(oneArchive.string(), one,
-            [](size_t, int64_t at, char* out, size_t size) { BenchFill(123456, at, out, size); }))
-        Fail("cannot write the Extract Selected archives");
-    Timings manyFirst, manyLater, oneFirst, oneLater;
+    if (!WriteSelectArchives(manyArchive, oneArchive)) Fail("cannot write the Extract Selected archives");
+    SelectTimings select;
     for (int r = 0; r < rounds; ++r) {
-        const auto m = ExtractSelectedTwice(work, manyArchive, 123457);
-        const auto o = ExtractSelectedTwice(work, oneArchive, 1);
-        manyFirst.seconds.push_back(m.first);
-        manyLater.seconds.push_back(m.second);
-        oneFirst.seconds.push_back(o.first);
-        oneLater.seconds.push_back(o.second);
+        select.Add(ExtractSelectedTwice(work, manyArchive, kSelected), ExtractSelectedTwice(work, oneArchive, 1));
     }
-    std::printf("Extract Selected under Wine, one entry, in a 200000-entry archive (100 folders) and in a "
-                "1-entry archive:\n"
-                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
-                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
-                manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
-                oneLater.Best(), manyLater.Best() / oneLater.Best());
+    select.Print("under Wine");
     std::fflush(stdout);
 }
 

@@ -35,6 +35,17 @@ protected:
         ASSERT_TRUE(SaveFile(Path(name), bytes));
     }
     std::set<std::string> Files() const { return Tree(folder.Path()); }
+    // Writes `bytes` as the new content of `name`: the result of Create, or, where that lets
+    // the content be written, of Commit (a file made without a name first meets a file that
+    // is there only when it is named).
+    Result WriteWhole(const std::string& name, const std::string& bytes,
+                      const files::OutputOptions& options = {}) {
+        files::OutputFile out;
+        const Result made = out.Create(Path(name), folders, options);
+        if (made != Result::Done) return made;
+        if (!out.Write(bytes.data(), bytes.size())) return Result::Failed;
+        return out.Commit();
+    }
 
     TempFolder folder;
     files::OutputFolders folders;
@@ -89,20 +100,9 @@ TEST_F(OutputFileTest, KeepLeavesAFileThereAndMakesOneWhereNoneIs) {
     Put("THERE.BIN", "keep me");
     files::OutputOptions keep;
     keep.existing = files::ExistingFile::Keep;
-    files::OutputFile out;
-    Result made = out.Create(Path("THERE.BIN"), folders, keep);
-    // Where a file is made without a name first, the one there shows only when it is named.
-    if (made == Result::Done) {
-        ASSERT_TRUE(out.Write("new", 3));
-        made = out.Commit();
-    }
-    EXPECT_EQ(made, Result::Kept);
+    EXPECT_EQ(WriteWhole("THERE.BIN", "new", keep), Result::Kept);
     EXPECT_EQ(Get("THERE.BIN"), "keep me");
-
-    files::OutputFile fresh;
-    ASSERT_EQ(fresh.Create(Path("FRESH.BIN"), folders, keep), Result::Done);
-    ASSERT_TRUE(fresh.Write("fresh", 5));
-    EXPECT_EQ(fresh.Commit(), Result::Done);
+    EXPECT_EQ(WriteWhole("FRESH.BIN", "fresh", keep), Result::Done);
     EXPECT_EQ(Files(), (std::set<std::string>{"THERE.BIN", "FRESH.BIN"}));
 }
 
@@ -130,10 +130,7 @@ TEST_F(OutputFileTest, ATemporaryFileNeverTakesTheNameOfAFileThere) {
         Put(taken, "a user's file " + taken);
         expected.insert(taken);
     }
-    files::OutputFile out;
-    ASSERT_EQ(out.Create(Path("B.TXT"), folders), Result::Done);
-    ASSERT_TRUE(out.Write("new", 3));
-    ASSERT_EQ(out.Commit(), Result::Done);
+    ASSERT_EQ(WriteWhole("B.TXT", "new"), Result::Done);
     EXPECT_EQ(Get("B.TXT"), "new");
     EXPECT_EQ(Files(), expected);
     for (unsigned attempt = 0; attempt < 3; ++attempt) {
@@ -142,15 +139,9 @@ TEST_F(OutputFileTest, ATemporaryFileNeverTakesTheNameOfAFileThere) {
     }
 
     // With no free name at all, the file there stays as it was.
-    files::OutputFile none;
     files::OutputOptions noNames;
     noNames.tempName = [](const std::string&, unsigned) { return std::string(); };
-    Result r = none.Create(Path("B.TXT"), folders, noNames);
-    if (r == Result::Done) {
-        ASSERT_TRUE(none.Write("newer", 5));
-        r = none.Commit();
-    }
-    EXPECT_EQ(r, Result::Failed);
+    EXPECT_EQ(WriteWhole("B.TXT", "newer", noNames), Result::Failed);
     EXPECT_EQ(Get("B.TXT"), "new");
     EXPECT_EQ(Files(), expected);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -41,6 +42,20 @@ protected:
     HWND C(int id) const { return window->Control(id); }
     std::string Text(int id) const { return WindowText(C(id)); }
     bool Enabled(int id) const { return IsWindowEnabled(C(id)) != FALSE; }
+    // Runs `step` over and over on this thread, holding the loop as a long procedure does,
+    // until Windows could have taken the window for hung (5 seconds); says whether it did.
+    bool HungAfterHolding(const std::function<void()>& step) {
+        std::atomic<int> hung{-1};
+        HWND main = window->Handle();
+        std::thread watcher([&] {
+            Sleep(5500);
+            hung = IsHungAppWindow(main) ? 1 : 0;
+        });
+        const DWORD start = GetTickCount();
+        while (hung < 0 && GetTickCount() - start < 15000) step();
+        watcher.join();
+        return hung != 0;
+    }
     std::vector<int> Rows() const {
         return {SelectedRow(C(IDC_LST_NAME)), SelectedRow(C(IDC_LST_SIZE)),
                 SelectedRow(C(IDC_LST_OFFSET))};
@@ -260,21 +275,13 @@ TEST_F(WindowTest, ALongProcedureKeepsTheWindowAnsweringButHandlesNoInput) {
     PostMessageA(names, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageA(names, WM_LBUTTONUP, 0, at);
 
-    std::atomic<int> hung{-1};
-    HWND main = window->Handle();
-    std::thread watcher([&] {
-        Sleep(5500);
-        hung = IsHungAppWindow(main) ? 1 : 0;
-    });
     const unsigned paintsBefore = window->Status().Paints();
     const DWORD start = GetTickCount();
     unsigned steps = 0;
-    while (hung < 0 && GetTickCount() - start < 15000)
-        window->Shell().SetStatus("Extracting - " + std::to_string(++steps));
-    watcher.join();
+    EXPECT_FALSE(HungAfterHolding(
+        [&] { window->Shell().SetStatus("Extracting - " + std::to_string(++steps)); }));
     const unsigned paints = window->Status().Paints() - paintsBefore;
 
-    EXPECT_EQ(hung, 0);
     EXPECT_EQ(SelectedRow(names), -1);  // the click waits in the queue
     EXPECT_GE(paints, 10u);
     EXPECT_LE(paints, (GetTickCount() - start) / 50 + 2);
@@ -287,20 +294,11 @@ TEST_F(WindowTest, ALongProcedureKeepsTheWindowAnsweringButHandlesNoInput) {
 // window still answers.
 TEST_F(WindowTest, TheSameStatusAgainIsNotPaintedAgainButKeepsTheWindowAnswering) {
     OpenLoaded();
-    std::atomic<int> hung{-1};
-    HWND main = window->Handle();
-    std::thread watcher([&] {
-        Sleep(5500);
-        hung = IsHungAppWindow(main) ? 1 : 0;
-    });
     const unsigned paintsBefore = window->Status().Paints();
-    const DWORD start = GetTickCount();
-    while (hung < 0 && GetTickCount() - start < 15000) {
+    EXPECT_FALSE(HungAfterHolding([&] {
         window->Shell().SetStatus("Extracting - TRUCK\\BIGFOOT.BIN");
         Sleep(20);
-    }
-    watcher.join();
-    EXPECT_EQ(hung, 0);
+    }));
     EXPECT_EQ(window->Status().Paints() - paintsBefore, 1u);
     EXPECT_EQ(Text(IDC_LBL_STATUS), "Extracting - TRUCK\\BIGFOOT.BIN");
 }
