@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 setup
-build_in asan core_tests form_tests -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_SANITIZE=ON \
+build_in asan core_tests form_tests cli_tests -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
