@@ -12,7 +12,8 @@ const size_t kNameChunk = 1 << 20;  // the name table is read in pieces of this 
 DirectoryFault ReadEntries(ByteSource& source, int64_t fileSize, PodDirectory& dir) {
     const int32_t count = dir.count;
     // On 32-bit Windows the record table of a huge file may not even be addressable.
-    if (uint64_t(count) * pod2::kRecordSize > uint64_t(SIZE_MAX / 2)) return DirectoryFault::CountTooLarge;
+    if (uint64_t(count) * pod2::kRecordSize > uint64_t(SIZE_MAX / 2))
+        return DirectoryFault::CountTooLarge;
 
     std::vector<unsigned char> buffer(size_t(pod2::kRecordSize) * size_t(count));
     if (count > 0 && !source.ReadAt(pod2::kRecordsOffset, buffer.data(), buffer.size()))
@@ -36,8 +37,10 @@ DirectoryFault ReadInto(ByteSource& source, int32_t maxEntries, DirectoryRead& r
     PodDirectory& dir = read.directory;
     unsigned char header[pod2::kRecordsOffset];
     const int64_t fileSize = source.Size();
-    const size_t headerSize = size_t(std::max<int64_t>(0, std::min<int64_t>(fileSize, sizeof header)));
-    if (headerSize < pod2::kTagSize || !source.ReadAt(0, header, headerSize)) return DirectoryFault::NoTag;
+    const size_t headerSize =
+        size_t(std::max<int64_t>(0, std::min<int64_t>(fileSize, sizeof header)));
+    if (headerSize < pod2::kTagSize || !source.ReadAt(0, header, headerSize))
+        return DirectoryFault::NoTag;
 
     dir.format.assign(reinterpret_cast<const char*>(header), pod2::kTagSize);
     if (dir.format != pod2::kTag) {
@@ -46,14 +49,16 @@ DirectoryFault ReadInto(ByteSource& source, int32_t maxEntries, DirectoryRead& r
     }
     if (headerSize < sizeof header) return DirectoryFault::HeaderCut;
 
-    dir.volumeName.assign(reinterpret_cast<const char*>(header + pod2::kVolumeOffset), pod2::kVolumeSize);
+    dir.volumeName.assign(reinterpret_cast<const char*>(header + pod2::kVolumeOffset),
+                          pod2::kVolumeSize);
     dir.count = pod2::ReadInt32(header + pod2::kCountOffset);
     // A count the file cannot hold is refused before anything is sized from it.
     if (dir.count < 0) return DirectoryFault::NegativeCount;
     if (!pod2::CountFits(dir.count, fileSize)) return DirectoryFault::CountTooLarge;
     if (dir.count > maxEntries) return DirectoryFault::TooManyEntries;
     try {
-        if (DirectoryFault fault = ReadEntries(source, fileSize, dir); fault != DirectoryFault::None)
+        if (DirectoryFault fault = ReadEntries(source, fileSize, dir);
+            fault != DirectoryFault::None)
             return fault;
     } catch (const std::bad_alloc&) {
         return DirectoryFault::OutOfMemory;

@@ -19,9 +19,9 @@ enum class DirectoryResult {
 // Why a directory could not be read.
 enum class DirectoryFault {
     None,
-    CannotOpen,      // no such file, or not a plain file
-    NoTag,           // shorter than its four-byte tag
-    HeaderCut,       // a POD2 file that ends inside its header
+    CannotOpen,  // no such file, or not a plain file
+    NoTag,       // shorter than its four-byte tag
+    HeaderCut,   // a POD2 file that ends inside its header
     NegativeCount,
     CountTooLarge,   // more entries than the file can hold
     TooManyEntries,  // more entries than the caller can show
@@ -31,10 +31,10 @@ enum class DirectoryFault {
 };
 
 struct PodDirectory {
-    std::string format;      // the first 4 bytes as read (fewer when the file is that short)
-    std::string volumeName;  // 80 bytes, when the header was read
-    int32_t count = 0;       // the header's entry count, when the header was read
-    std::vector<int32_t> sizes;    // entry 1 at index 0; filled only when Loaded
+    std::string format;          // the first 4 bytes as read (fewer when the file is that short)
+    std::string volumeName;      // 80 bytes, when the header was read
+    int32_t count = 0;           // the header's entry count, when the header was read
+    std::vector<int32_t> sizes;  // entry 1 at index 0; filled only when Loaded
     std::vector<int32_t> offsets;
     std::vector<std::string> names;  // each cut to 32 bytes
 };

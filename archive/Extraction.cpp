@@ -17,7 +17,8 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
 
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
-    for (const std::string& folder : folders_) files::CreateFolder(files::JoinPath(appFolder_, folder));
+    for (const std::string& folder : folders_)
+        files::CreateFolder(files::JoinPath(appFolder_, folder));
 }
 
 int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {

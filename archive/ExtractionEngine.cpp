@@ -14,8 +14,9 @@
 
 namespace {
 
-const size_t kPiece = size_t(files::OutputFile::kOneWrite);  // buffer per worker; larger entries go in pieces
-const size_t kBatchEntries = 64;        // a worker takes this many entries at a time, at most,
+const size_t kPiece =
+    size_t(files::OutputFile::kOneWrite);  // buffer per worker; larger entries go in pieces
+const size_t kBatchEntries = 64;           // a worker takes this many entries at a time, at most,
 const int64_t kBatchBytes = int64_t(kPiece);  // or this many bytes
 const size_t kNone = size_t(-1);
 
@@ -58,7 +59,7 @@ struct Run {
     std::vector<size_t> units;      // first job entry of each key, in order
     std::vector<size_t> batches;    // first unit of each batch, then units.size()
     std::unordered_set<std::string> reserved;  // every key: no temporary file may take one
-    int64_t bytesTotal = 0;  // of the entries that will be tried
+    int64_t bytesTotal = 0;                    // of the entries that will be tried
 
     std::atomic<size_t> nextBatch{0};
     std::atomic<int32_t> entriesDone{0};
@@ -90,13 +91,14 @@ struct Worker {
         }
         if (offset < heldFrom || offset + size > heldFrom + int64_t(held)) {
             held = 0;
-            const size_t want = size_t(std::min<int64_t>(int64_t(kPiece), run.archiveSize - offset));
+            const size_t want =
+                size_t(std::min<int64_t>(int64_t(kPiece), run.archiveSize - offset));
             if (!archive.ReadAt(offset, buffer, want)) return EntryOutcome::ReadFailed;
             heldFrom = offset;
             held = want;
         }
         return out.Write(buffer + (offset - heldFrom), size_t(size)) ? EntryOutcome::Extracted
-                                                                      : EntryOutcome::WriteFailed;
+                                                                     : EntryOutcome::WriteFailed;
     }
 
     EntryOutcome ExtractOne(size_t k) {
@@ -248,7 +250,8 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
         progress(Snapshot(run));
         return run.outcomes;
     };
-    if (EntryOutcome refused = addWorker(); refused != EntryOutcome::NotTried) return refuseAll(refused);
+    if (EntryOutcome refused = addWorker(); refused != EntryOutcome::NotTried)
+        return refuseAll(refused);
     run.archiveSize = workers.front()->archive.Size();
 
     if (job.folders)
@@ -261,7 +264,8 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
     size_t wanted = std::min<size_t>(threads, run.batches.size() - 1);
     if (MayHaveShortNameAliases(run)) wanted = 1;
     while (workers.size() < wanted)
-        if (EntryOutcome refused = addWorker(); refused != EntryOutcome::NotTried) return refuseAll(refused);
+        if (EntryOutcome refused = addWorker(); refused != EntryOutcome::NotTried)
+            return refuseAll(refused);
     buffer.resize(workers.size() * kPiece);
     for (size_t w = 0; w < workers.size(); ++w) workers[w]->buffer = buffer.data() + w * kPiece;
 

@@ -26,7 +26,7 @@ struct EntryTables {
 };
 
 enum class EntryOutcome : uint8_t {
-    NotTried,           // the work was stopped before this entry
+    NotTried,  // the work was stopped before this entry
     Extracted,
     Kept,               // a file was already there and files::ExistingFile::Keep was asked
     UnsafeName,         // the name would lead out of the output folder or open a device
@@ -34,7 +34,7 @@ enum class EntryOutcome : uint8_t {
     ArchiveChanged,     // the archive is no longer the file its directory was read from
     ArchiveUnreadable,  // the archive cannot be opened
     ReadFailed,
-    WriteFailed,        // the file or its folder could not be made or written
+    WriteFailed,  // the file or its folder could not be made or written
 };
 
 // A short English description of `outcome`, for messages ("unsafe name").

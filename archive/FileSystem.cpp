@@ -9,7 +9,8 @@ std::string DefaultTempName(const std::string& target, unsigned attempt) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
     if (target.empty() || attempt >= kMostAttempts) return std::string();
-    if (target.size() == 1) return attempt == 0 ? "~" : attempt <= 36 ? std::string(1, kDigits[attempt - 1]) : "";
+    if (target.size() == 1)
+        return attempt == 0 ? "~" : attempt <= 36 ? std::string(1, kDigits[attempt - 1]) : "";
     std::string name(target.size(), '0');
     name[0] = '~';
     for (size_t at = name.size() - 1; attempt > 0; --at) {

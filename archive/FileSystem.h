@@ -112,7 +112,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Done when the content can be written.
-    Result Create(const std::string& path, OutputFolders& folders, const OutputOptions& options = {});
+    Result Create(const std::string& path, OutputFolders& folders,
+                  const OutputOptions& options = {});
     bool Create(const std::string& path);  // replaces any file there
     bool Write(const void* data, size_t size);
     // Appends `size` bytes of `in` read from `offset`. Where the platform cannot copy file to

@@ -124,7 +124,8 @@ OutputFile::Result OutputFile::CreateIn(const std::string& folder, const std::st
     target_ = folder + name;
     temp_.clear();
     failed_ = false;
-    fd_ = ::openat(dir_, folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    fd_ = ::openat(dir_, folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC,
+                   0666);
     unnamed_ = fd_ >= 0;
     return unnamed_ ? Result::Done : OpenNamed();
 }

@@ -39,8 +39,9 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
     Close();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
@@ -111,7 +112,8 @@ bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
     return true;
 }
 
-OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders&, const OutputOptions& options) {
+OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders&,
+                                      const OutputOptions& options) {
     Discard();
     target_ = path;
     temp_.clear();
@@ -183,7 +185,8 @@ OutputFile::Result OutputFile::Commit() {
     handle_ = nullptr;
     const std::string& written = temp_.empty() ? target_ : temp_;
     bool ok = closed;
-    if (ok && !temp_.empty()) ok = MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (ok && !temp_.empty())
+        ok = MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     if (!ok) DeleteFileA(written.c_str());
     temp_.clear();
     return ok ? Result::Done : Result::Failed;

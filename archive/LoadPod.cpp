@@ -33,7 +33,8 @@ void PodArchive::LoadPod(const std::string& name) {
     ui_.lstOffset.Clear();
     ui_.txtResFile.SetText(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "lst");
 
-    const int maxRows = std::min({ui_.lstName.MaxRows(), ui_.lstSize.MaxRows(), ui_.lstOffset.MaxRows()});
+    const int maxRows =
+        std::min({ui_.lstName.MaxRows(), ui_.lstSize.MaxRows(), ui_.lstOffset.MaxRows()});
     DirectoryRead read = ReadDirectory(pod_.PodPath, maxRows);
     PodDirectory& dir = read.directory;
     pod_.PodFormat = dir.format;

@@ -24,7 +24,7 @@ bool WriteNameList(size_t count, const NameAt& name, const TextSink& write) {
 bool SaveNameList(const std::string& path, size_t count, const NameAt& name) {
     files::OutputFile out;
     if (!out.Create(path)) return false;
-    const bool written =
-        WriteNameList(count, name, [&out](const char* data, size_t size) { return out.Write(data, size); });
+    const bool written = WriteNameList(
+        count, name, [&out](const char* data, size_t size) { return out.Write(data, size); });
     return written && out.Commit() == files::OutputFile::Result::Done;
 }

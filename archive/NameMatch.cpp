@@ -19,7 +19,8 @@ bool Wildcard(const std::string& pattern, const std::string& text, size_t size) 
     size_t p = 0, t = 0;
     size_t star = std::string::npos, starText = 0;
     while (t < size) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == text[t]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == text[t]))) {
             ++p;
             ++t;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -52,8 +52,6 @@ bool NameSplitter::Feed(const unsigned char* data, size_t size) {
     return Done();
 }
 
-std::string UpToZero(const std::string& field) {
-    return field.substr(0, field.find('\0'));
-}
+std::string UpToZero(const std::string& field) { return field.substr(0, field.find('\0')); }
 
 }  // namespace pod2

@@ -37,7 +37,8 @@ bool IsDeviceComponent(const std::string& c) {
         std::string stem = base.substr(0, 3);
         unsigned char digit = static_cast<unsigned char>(base[3]);
         // Windows reserves COM0 and LPT0 as well as 1 to 9.
-        bool numbered = (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+        bool numbered =
+            (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
         if (numbered && (EqualsNoCase(stem, "COM") || EqualsNoCase(stem, "LPT"))) return true;
     }
     return false;
@@ -60,7 +61,8 @@ bool IsSafeRelativeName(const std::string& name) {
         size_t end = start;
         while (end < name.size() && !IsSeparator(name[end])) ++end;
         std::string component = name.substr(start, end - start);
-        if (IsDotsComponent(component) || IsDeviceComponent(component) || EndsInDotOrSpace(component))
+        if (IsDotsComponent(component) || IsDeviceComponent(component) ||
+            EndsInDotOrSpace(component))
             return false;
         start = end + 1;
     }

@@ -37,7 +37,8 @@ void BenchFill(size_t entry, int64_t at, char* out, size_t size) {
     }
 }
 
-bool WriteBenchArchive(const std::filesystem::path& path, const std::vector<PodFileEntry>& entries) {
+bool WriteBenchArchive(const std::filesystem::path& path,
+                       const std::vector<PodFileEntry>& entries) {
     return WritePodFile(path.string(), entries, BenchFill);
 }
 
@@ -47,8 +48,8 @@ int64_t TotalSize(const std::vector<PodFileEntry>& entries) {
     return n;
 }
 
-std::string CheckExtracted(const std::filesystem::path& folder, const std::vector<PodFileEntry>& entries,
-                           size_t step) {
+std::string CheckExtracted(const std::filesystem::path& folder,
+                           const std::vector<PodFileEntry>& entries, size_t step) {
     for (size_t i = 0; i < entries.size(); i += step) {
         std::string relative = entries[i].name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -82,9 +83,10 @@ bool WriteSelectArchives(const std::filesystem::path& many, const std::filesyste
     const std::vector<PodFileEntry> entries = BenchEntries(200000, 100, 2048, 7);
     const size_t selected = size_t(kSelected - 1);
     return WriteBenchArchive(many, entries) &&
-           WritePodFile(one.string(), {entries[selected]}, [selected](size_t, int64_t at, char* out, size_t size) {
-               BenchFill(selected, at, out, size);
-           });
+           WritePodFile(one.string(), {entries[selected]},
+                        [selected](size_t, int64_t at, char* out, size_t size) {
+                            BenchFill(selected, at, out, size);
+                        });
 }
 
 void SelectTimings::Add(std::pair<double, double> many, std::pair<double, double> one) {
@@ -95,10 +97,13 @@ void SelectTimings::Add(std::pair<double, double> many, std::pair<double, double
 }
 
 void SelectTimings::Print(const char* where) const {
-    std::printf("Extract Selected %s, one entry, in a 200000-entry archive (100 folders) and in a 1-entry archive:\n"
-                "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
-                "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at most 3)\n",
-                where, manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(), manyLater.Best(),
-                oneLater.Best(), manyLater.Best() / oneLater.Best());
+    std::printf(
+        "Extract Selected %s, one entry, in a 200000-entry archive (100 folders) and in a 1-entry "
+        "archive:\n"
+        "  first click, which makes every entry's folders  %.4f s and %.4f s, ratio %.2f\n"
+        "  later click, the folders there                  %.4f s and %.4f s, ratio %.2f (goal: at "
+        "most 3)\n",
+        where, manyFirst.Best(), oneFirst.Best(), manyFirst.Best() / oneFirst.Best(),
+        manyLater.Best(), oneLater.Best(), manyLater.Best() / oneLater.Best());
     std::fflush(stdout);
 }

@@ -24,8 +24,8 @@ int64_t TotalSize(const std::vector<PodFileEntry>& entries);
 inline double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
 
 // Empty when every `step`th entry under `folder` holds its bytes, else the first that does not.
-std::string CheckExtracted(const std::filesystem::path& folder, const std::vector<PodFileEntry>& entries,
-                           size_t step);
+std::string CheckExtracted(const std::filesystem::path& folder,
+                           const std::vector<PodFileEntry>& entries, size_t step);
 
 // Times of repeated runs of one command: the best and the middle one.
 struct Timings {

@@ -134,7 +134,8 @@ double CliExtract(const fs::path& work, const std::string& tag, const fs::path& 
 
 // Extract All against tar -xf of the same files (in the archive's order), each into a fresh
 // folder.
-void CompareWithTar(const fs::path& work, const std::string& tag, int count, int64_t maxSize, int rounds) {
+void CompareWithTar(const fs::path& work, const std::string& tag, int count, int64_t maxSize,
+                    int rounds) {
     const std::vector<PodFileEntry> entries = BenchEntries(count, 100, maxSize, uint64_t(count));
     const fs::path archive = work / (tag + ".POD");
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
@@ -147,7 +148,8 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
     const fs::path list = work / (tag + ".list");
     WriteTarList(list, entries);
     const fs::path tarFile = work / (tag + ".tar");
-    Run({"tar", "-cf", tarFile.string(), "-C", first.string(), "--no-recursion", "-T", list.string()});
+    Run({"tar", "-cf", tarFile.string(), "-C", first.string(), "--no-recursion", "-T",
+         list.string()});
     fs::remove_all(first);
 
     const unsigned chosen = DefaultExtractionThreads();
@@ -159,29 +161,34 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
         cli.seconds.push_back(CliExtract(work, tag, archive, entries));
         for (size_t t = 0; t < threads.size(); ++t) {
             const fs::path app = FreshAppFolder(work, tag + "-darvex", archive);
-            darvex[t].seconds.push_back(DarvexExtractAll(app, archive.filename().string(), threads[t]));
+            darvex[t].seconds.push_back(
+                DarvexExtractAll(app, archive.filename().string(), threads[t]));
             const std::string wrong = CheckExtracted(app, entries, 1009);
             if (!wrong.empty()) Fail("wrong bytes in " + wrong);
             fs::remove_all(app);
         }
     }
     fs::remove(tarFile);
-    std::printf("Extract All natively, %d entries, %.1f MiB in 100 folders (best of %d; median):\n", count,
-                MiB(double(TotalSize(entries))), rounds);
-    std::printf("  GNU tar -xf                       %8.3f s  (%.3f s)\n", tar.Best(), tar.Median());
+    std::printf("Extract All natively, %d entries, %.1f MiB in 100 folders (best of %d; median):\n",
+                count, MiB(double(TotalSize(entries))), rounds);
+    std::printf("  GNU tar -xf                       %8.3f s  (%.3f s)\n", tar.Best(),
+                tar.Median());
     for (size_t t = 0; t < threads.size(); ++t)
-        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
-                    threads[t] == 1 ? " " : "s", threads[t] == chosen ? "(chosen)" : "        ",
-                    darvex[t].Best(), darvex[t].Median(), darvex[t].Best() / tar.Best(),
+        std::printf("  Darvex engine, %2u worker thread%s %s %7.3f s  (%.3f s)  ratio %.2f%s\n",
+                    threads[t], threads[t] == 1 ? " " : "s",
+                    threads[t] == chosen ? "(chosen)" : "        ", darvex[t].Best(),
+                    darvex[t].Median(), darvex[t].Best() / tar.Best(),
                     threads[t] == chosen ? " (goal: at most 0.60)" : "");
-    std::printf("  darvex-cli extract (whole process) %7.3f s  (%.3f s)  ratio %.2f (goal: at most 0.60)\n",
-                cli.Best(), cli.Median(), cli.Best() / tar.Best());
+    std::printf(
+        "  darvex-cli extract (whole process) %7.3f s  (%.3f s)  ratio %.2f (goal: at most 0.60)\n",
+        cli.Best(), cli.Median(), cli.Best() / tar.Best());
     std::fflush(stdout);
 }
 
 // Extract Selected twice after a load: the first click in a fresh folder, which makes the
 // folders of every entry, then a second one, when they are there.
-std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive,
+                                               int32_t entry) {
     const fs::path app = FreshAppFolder(work, "select", archive);
     QuietForm form;
     PodArchive pod(app.string(), form.controls);
@@ -202,7 +209,8 @@ std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::p
 // Selected there against Extract Selected in a 1-entry archive.
 void LoadAndSelect(const fs::path& work, int rounds) {
     const fs::path manyArchive = work / "MANY.POD", oneArchive = work / "ONE.POD";
-    if (!WriteSelectArchives(manyArchive, oneArchive)) Fail("cannot write the Extract Selected archives");
+    if (!WriteSelectArchives(manyArchive, oneArchive))
+        Fail("cannot write the Extract Selected archives");
     Timings load, read;
     SelectTimings select;
     std::vector<char> buffer(size_t(1) << 20);
@@ -222,11 +230,14 @@ void LoadAndSelect(const fs::path& work, int rounds) {
         load.seconds.push_back(Seconds(start));
         if (form.lstName.ListCount() != 200000) Fail("LoadPod did not list 200000 entries");
 
-        select.Add(ExtractSelectedTwice(work, manyArchive, kSelected), ExtractSelectedTwice(work, oneArchive, 1));
+        select.Add(ExtractSelectedTwice(work, manyArchive, kSelected),
+                   ExtractSelectedTwice(work, oneArchive, 1));
     }
-    std::printf("200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, reading the "
-                "file once %.3f s, ratio %.2f\n",
-                MiB(double(fs::file_size(manyArchive))), load.Best(), read.Best(), load.Best() / read.Best());
+    std::printf(
+        "200000-entry archive (%.1f MiB): LoadPod into the in-memory controls %.3f s, reading the "
+        "file once %.3f s, ratio %.2f\n",
+        MiB(double(fs::file_size(manyArchive))), load.Best(), read.Best(),
+        load.Best() / read.Best());
     select.Print("natively");
     fs::remove(manyArchive);
     fs::remove(oneArchive);
@@ -250,32 +261,44 @@ void ListMillion(const fs::path& work, int rounds) {
         if (fd < 0) Fail("cannot open " + archive.string());
         int64_t at = 0;
         while (at < upTo) {
-            const ssize_t got = ::read(fd, buffer.data(), size_t(std::min<int64_t>(int64_t(buffer.size()), upTo - at)));
+            const ssize_t got = ::read(
+                fd, buffer.data(), size_t(std::min<int64_t>(int64_t(buffer.size()), upTo - at)));
             if (got <= 0) break;
             at += got;
         }
         ::close(fd);
         const double t = Seconds(start);
-        if (at != std::min<int64_t>(upTo, int64_t(fs::file_size(archive)))) Fail("short read of " + archive.string());
+        if (at != std::min<int64_t>(upTo, int64_t(fs::file_size(archive))))
+            Fail("short read of " + archive.string());
         return t;
     };
-    Run({DARVEX_CLI_PATH, "list", archive.string()}, true);  // the file in the page cache, as for the reads
+    Run({DARVEX_CLI_PATH, "list", archive.string()},
+        true);  // the file in the page cache, as for the reads
     Timings list, tsv, whole, directory;
     for (int r = 0; r < rounds; ++r) {
         whole.seconds.push_back(readOnce(INT64_MAX));
         directory.seconds.push_back(readOnce(directoryEnd));
         list.seconds.push_back(Run({DARVEX_CLI_PATH, "list", archive.string()}, true));
-        tsv.seconds.push_back(Run({DARVEX_CLI_PATH, "list", "--format", "tsv", archive.string()}, true));
+        tsv.seconds.push_back(
+            Run({DARVEX_CLI_PATH, "list", "--format", "tsv", archive.string()}, true));
     }
-    std::printf("darvex-cli list, 1000000 entries (%.1f MiB, directory %.1f MiB) to /dev/null (best of %d; median):\n",
-                MiB(double(fs::file_size(archive))), MiB(double(directoryEnd)), rounds);
-    std::printf("  reading the whole file once        %7.3f s  (%.3f s)\n", whole.Best(), whole.Median());
-    std::printf("  reading its directory once         %7.3f s  (%.3f s)\n", directory.Best(), directory.Median());
-    std::printf("  darvex-cli list (table)            %7.3f s  (%.3f s)  ratio %.2f to the file (goal: at most 2), "
-                "%.2f to the directory\n",
-                list.Best(), list.Median(), list.Best() / whole.Best(), list.Best() / directory.Best());
-    std::printf("  darvex-cli list --format tsv       %7.3f s  (%.3f s)  ratio %.2f to the file, %.2f to the directory\n",
-                tsv.Best(), tsv.Median(), tsv.Best() / whole.Best(), tsv.Best() / directory.Best());
+    std::printf(
+        "darvex-cli list, 1000000 entries (%.1f MiB, directory %.1f MiB) to /dev/null (best of %d; "
+        "median):\n",
+        MiB(double(fs::file_size(archive))), MiB(double(directoryEnd)), rounds);
+    std::printf("  reading the whole file once        %7.3f s  (%.3f s)\n", whole.Best(),
+                whole.Median());
+    std::printf("  reading its directory once         %7.3f s  (%.3f s)\n", directory.Best(),
+                directory.Median());
+    std::printf(
+        "  darvex-cli list (table)            %7.3f s  (%.3f s)  ratio %.2f to the file (goal: at "
+        "most 2), "
+        "%.2f to the directory\n",
+        list.Best(), list.Median(), list.Best() / whole.Best(), list.Best() / directory.Best());
+    std::printf(
+        "  darvex-cli list --format tsv       %7.3f s  (%.3f s)  ratio %.2f to the file, %.2f to "
+        "the directory\n",
+        tsv.Best(), tsv.Median(), tsv.Best() / whole.Best(), tsv.Best() / directory.Best());
     fs::remove(archive);
     std::fflush(stdout);
 }
@@ -294,7 +317,8 @@ long PeakKiB() {
 
 // Child mode: load an archive and, when `entry` is not 0, Extract All; then write the peak
 // memory to `report`.
-int PeakChild(const std::string& app, const std::string& archiveName, int entry, const std::string& report) {
+int PeakChild(const std::string& app, const std::string& archiveName, int entry,
+              const std::string& report) {
     QuietForm form;
     PodArchive archive(app, form.controls);
     archive.LoadPod(archiveName);
@@ -321,11 +345,13 @@ void PeakMemory(const fs::path& work, const std::string& self) {
     ::sync();
     const double t = Run({self, "--peak-child", app.string(), name, "2", report.string()});
     const long huge = std::atol(LoadFile(report.string()).c_str());
-    if (!CheckExtracted(app, entries, 97).empty() || fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30)
+    if (!CheckExtracted(app, entries, 97).empty() ||
+        fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30)
         Fail("the 1 GiB archive was not written whole");
-    std::printf("Peak memory natively: load only %.1f MiB, Extract All of a 1 GiB entry among 4000 others "
-                "with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
-                empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
+    std::printf(
+        "Peak memory natively: load only %.1f MiB, Extract All of a 1 GiB entry among 4000 others "
+        "with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.3f s)\n",
+        empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     fs::remove_all(app);
     fs::remove(archive);
 }

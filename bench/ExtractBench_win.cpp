@@ -64,7 +64,8 @@ fs::path FreshFolder(const fs::path& work, const std::string& name) {
 
 // The floor: every entry's bytes from one read of the archive, then one CreateFile, WriteFile
 // and CloseHandle per entry, after CreateDirectory for each folder. No check of anything.
-double BareExtract(const fs::path& archive, const std::vector<PodFileEntry>& entries, const fs::path& out) {
+double BareExtract(const fs::path& archive, const std::vector<PodFileEntry>& entries,
+                   const fs::path& out) {
     const Clock::time_point start = Clock::now();
     HANDLE in = CreateFileA(archive.string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -80,7 +81,8 @@ double BareExtract(const fs::path& archive, const std::vector<PodFileEntry>& ent
     for (size_t done = 0; done < data.size();) {
         DWORD got = 0;
         const DWORD want = DWORD(std::min<size_t>(data.size() - done, 1 << 26));
-        if (!ReadFile(in, data.data() + done, want, &got, nullptr) || got == 0) Fail("bare read failed");
+        if (!ReadFile(in, data.data() + done, want, &got, nullptr) || got == 0)
+            Fail("bare read failed");
         done += got;
     }
     CloseHandle(in);
@@ -109,7 +111,8 @@ double DarvexExtractAll(const fs::path& app, const std::string& archiveName, uns
     PodArchive archive(app.string(), form.controls);
     archive.SetExtractionThreads(threads);
     archive.LoadPod(archiveName);
-    if (archive.Data().TotalFiles <= 0) Fail("cannot load " + archiveName + ": " + form.shell.error);
+    if (archive.Data().TotalFiles <= 0)
+        Fail("cannot load " + archiveName + ": " + form.shell.error);
     const Clock::time_point start = Clock::now();
     archive.ExtractAll();
     const double t = Seconds(start);
@@ -118,8 +121,8 @@ double DarvexExtractAll(const fs::path& app, const std::string& archiveName, uns
 }
 
 // `goal`: the largest ratio to the bare program that the chosen number of threads should reach.
-void CompareWithBare(const fs::path& work, const std::string& tag, int count, int64_t maxSize, double goal,
-                     int rounds) {
+void CompareWithBare(const fs::path& work, const std::string& tag, int count, int64_t maxSize,
+                     double goal, int rounds) {
     const std::vector<PodFileEntry> entries = BenchEntries(count, 100, maxSize, uint64_t(count));
     const fs::path archive = work / (tag + ".POD");
     if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
@@ -131,19 +134,22 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
     for (int r = 0; r < rounds; ++r) {
         fs::path out = FreshFolder(work, tag + "-bare");
         bare.seconds.push_back(BareExtract(archive, entries, out));
-        if (r == 0 && !CheckExtracted(out, entries, 997).empty()) Fail("the bare program wrote wrong bytes");
+        if (r == 0 && !CheckExtracted(out, entries, 997).empty())
+            Fail("the bare program wrote wrong bytes");
         Remove(out);
         for (size_t t = 0; t < threads.size(); ++t) {
             fs::path app = FreshFolder(work, tag + "-darvex");
             fs::copy_file(archive, app / archive.filename());
-            darvex[t].seconds.push_back(DarvexExtractAll(app, archive.filename().string(), threads[t]));
+            darvex[t].seconds.push_back(
+                DarvexExtractAll(app, archive.filename().string(), threads[t]));
             const std::string wrong = CheckExtracted(app, entries, 997);
             if (!wrong.empty()) Fail("wrong bytes in " + wrong);
             Remove(app);
         }
     }
-    std::printf("Extract All under Wine, %d entries, %.1f MiB in 100 folders (best of %d; median):\n",
-                count, MiB(double(TotalSize(entries))), rounds);
+    std::printf(
+        "Extract All under Wine, %d entries, %.1f MiB in 100 folders (best of %d; median):\n",
+        count, MiB(double(TotalSize(entries))), rounds);
     std::printf("  bare sequential Win32 program  %8.3f s  (%.3f s)\n", bare.Best(), bare.Median());
     for (size_t t = 0; t < threads.size(); ++t)
         std::printf("  Darvex, %u worker thread%s %s %8.3f s  (%.3f s)  ratio %.2f%s\n", threads[t],
@@ -155,7 +161,8 @@ void CompareWithBare(const fs::path& work, const std::string& tag, int count, in
 
 // Extract Selected twice after a load: the first click in a fresh folder, which makes the
 // folders of every entry, then a second one, when they are there.
-std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive, int32_t entry) {
+std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive,
+                                               int32_t entry) {
     fs::path app = FreshFolder(work, "select");
     fs::copy_file(archive, app / archive.filename());
     QuietForm form;
@@ -174,10 +181,12 @@ std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::p
 
 void ExtractSelected(const fs::path& work, int rounds) {
     const fs::path manyArchive = work / "MANY.POD", oneArchive = work / "ONE.POD";
-    if (!WriteSelectArchives(manyArchive, oneArchive)) Fail("cannot write the Extract Selected archives");
+    if (!WriteSelectArchives(manyArchive, oneArchive))
+        Fail("cannot write the Extract Selected archives");
     SelectTimings select;
     for (int r = 0; r < rounds; ++r) {
-        select.Add(ExtractSelectedTwice(work, manyArchive, kSelected), ExtractSelectedTwice(work, oneArchive, 1));
+        select.Add(ExtractSelectedTwice(work, manyArchive, kSelected),
+                   ExtractSelectedTwice(work, oneArchive, 1));
     }
     select.Print("under Wine");
     std::fflush(stdout);
@@ -202,17 +211,19 @@ long RunChild(const std::string& app, const std::string& archiveName, int entry)
     char self[MAX_PATH * 2];
     const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
     const std::string out = app + "\\peak.txt";
-    std::string command = "\"" + std::string(self, n) + "\" --peak-child \"" + app + "\" " + archiveName + " " +
-                          std::to_string(entry);
+    std::string command = "\"" + std::string(self, n) + "\" --peak-child \"" + app + "\" " +
+                          archiveName + " " + std::to_string(entry);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              0, nullptr);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = file;
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &child))
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        &child))
         Fail("cannot start the peak-memory child");
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 1;
@@ -234,10 +245,12 @@ void PeakMemory(const fs::path& work) {
     const Clock::time_point start = Clock::now();
     const long huge = RunChild(app.string(), "HUGE.POD", 2);
     const double t = Seconds(start);
-    if (fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30) Fail("1 GiB entry not written");
-    std::printf("Peak memory under Wine (working set): load only %.1f MiB, Extract All of a 1 GiB entry "
-                "among 4000 others with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.1f s)\n",
-                empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
+    if (fs::file_size(app / "HUGE" / "GIANT.BIN") != uint64_t(1) << 30)
+        Fail("1 GiB entry not written");
+    std::printf(
+        "Peak memory under Wine (working set): load only %.1f MiB, Extract All of a 1 GiB entry "
+        "among 4000 others with %u workers %.1f MiB (+%.1f MiB, goal: at most +16 MiB; %.1f s)\n",
+        empty / 1024.0, DefaultExtractionThreads(), huge / 1024.0, (huge - empty) / 1024.0, t);
     Remove(app);
 }
 
@@ -256,8 +269,9 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    std::printf("Darvex extraction benchmark, Windows build under Wine: %lu processors, work folder %s\n",
-                info.dwNumberOfProcessors, work.string().c_str());
+    std::printf(
+        "Darvex extraction benchmark, Windows build under Wine: %lu processors, work folder %s\n",
+        info.dwNumberOfProcessors, work.string().c_str());
     CompareWithBare(work, "SMALL", small, 63, 0.5, rounds);
     CompareWithBare(work, "LARGE", 20000, 26843, 0.6, rounds);  // about 256 MiB
     ExtractSelected(work, rounds);

@@ -23,7 +23,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool MakeFolderPath(const std::string& folder) {
     if (files::IsFolder(folder)) return true;
     for (size_t k = 1; k < folder.size(); ++k)
-        if (IsSeparator(folder[k]) && !IsSeparator(folder[k - 1])) files::CreateFolder(folder.substr(0, k));
+        if (IsSeparator(folder[k]) && !IsSeparator(folder[k - 1]))
+            files::CreateFolder(folder.substr(0, k));
     files::CreateFolder(folder);
     return files::IsFolder(folder);
 }
@@ -46,16 +47,17 @@ std::string Summary(const std::string& archive, const Counts& c, double seconds)
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
     std::string text = Shown(archive) + ": " + std::to_string(c.extracted) + " extracted, " +
-                       std::to_string(c.kept) + " kept, " + std::to_string(c.refused) + " refused, " +
-                       std::to_string(c.failed) + " failed";
+                       std::to_string(c.kept) + " kept, " + std::to_string(c.refused) +
+                       " refused, " + std::to_string(c.failed) + " failed";
     if (c.notTried > 0) text += ", " + std::to_string(c.notTried) + " not tried";
     return text + ", " + std::to_string(c.bytes) + " bytes, " + time;
 }
 
 // Extracts the entries of one archive that the patterns choose (all, without patterns);
 // marks the patterns that chose any. Returns the exit status for this archive.
-int ExtractOne(const ExtractOptions& options, const std::string& path, const std::vector<NamePattern>& patterns,
-               std::vector<bool>& patternUsed, const std::atomic<bool>& stop, std::vector<char>& buffer) {
+int ExtractOne(const ExtractOptions& options, const std::string& path,
+               const std::vector<NamePattern>& patterns, std::vector<bool>& patternUsed,
+               const std::atomic<bool>& stop, std::vector<char>& buffer) {
     DirectoryRead read;
     if (!ReadArchive(path, read)) return kFatal;
     const PodDirectory& dir = read.directory;
@@ -74,7 +76,8 @@ int ExtractOne(const ExtractOptions& options, const std::string& path, const std
         job.entries.push_back(i + 1);
         chosenNames.push_back(dir.names[size_t(i)]);
     }
-    if (!patterns.empty() && job.entries.empty()) return kAllDone;  // the patterns are told of later
+    if (!patterns.empty() && job.entries.empty())
+        return kAllDone;  // the patterns are told of later
 
     const std::vector<std::string> folders = FoldersFor(chosenNames);
     job.archivePath = path;
@@ -89,10 +92,11 @@ int ExtractOne(const ExtractOptions& options, const std::string& path, const std
     ProgressBar bar(path, !options.quiet && ErrorIsTerminal());
     ExtractionProgress last;
     const std::vector<EntryOutcome> outcomes =
-        Extract(EntryTables{dir.sizes, dir.offsets, dir.names}, job, buffer, [&](const ExtractionProgress& p) {
-            last = p;
-            bar.Update(p);
-        });
+        Extract(EntryTables{dir.sizes, dir.offsets, dir.names}, job, buffer,
+                [&](const ExtractionProgress& p) {
+                    last = p;
+                    bar.Update(p);
+                });
     bar.Finish(last);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -114,8 +118,8 @@ int ExtractOne(const ExtractOptions& options, const std::string& path, const std
         default: break;
         }
         ++(IsRefusal(outcome) ? counts.refused : counts.failed);
-        Message(Shown(path) + ": entry " + std::to_string(entry) + " \"" + Shown(dir.names[size_t(entry - 1)]) +
-                "\": " + DescribeOutcome(outcome));
+        Message(Shown(path) + ": entry " + std::to_string(entry) + " \"" +
+                Shown(dir.names[size_t(entry - 1)]) + "\": " + DescribeOutcome(outcome));
     }
     if (!options.quiet) Message(Summary(path, counts, seconds));
     return counts.refused + counts.failed > 0 ? kSomeNotDone : kAllDone;

@@ -63,8 +63,8 @@ void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir)
         out << (i == 0 ? "\n" : ",\n") << "      {\"entry\": ";
         out.Number(i + 1) << ", \"size\": ";
         out.Number(dir.sizes[size_t(i)]) << ", \"offset\": ";
-        out.Number(dir.offsets[size_t(i)]) << ", \"name\": " << JsonString(AnsiToUtf8(dir.names[size_t(i)]))
-                                           << "}";
+        out.Number(dir.offsets[size_t(i)])
+            << ", \"name\": " << JsonString(AnsiToUtf8(dir.names[size_t(i)])) << "}";
     }
     out << (dir.count == 0 ? "]\n  }" : "\n    ]\n  }");
 }
@@ -77,14 +77,15 @@ struct Found {
     std::string name;
 };
 
-void FoundTable(DataOutput& out, const std::vector<std::string>& archives, const std::vector<Found>& found) {
+void FoundTable(DataOutput& out, const std::vector<std::string>& archives,
+                const std::vector<Found>& found) {
     int archiveWidth = 7, entryWidth = 5;  // "Archive", "Entry"
     for (const Found& f : found) {
         archiveWidth = std::max(archiveWidth, int(Shown(archives[f.archive]).size()));
         entryWidth = std::max(entryWidth, DecimalWidth(f.entry));
     }
-    out.Padded("Archive", archiveWidth) << kGap << std::string(size_t(entryWidth - 5), ' ') << "Entry"
-                                        << kGap << "Name\n";
+    out.Padded("Archive", archiveWidth)
+        << kGap << std::string(size_t(entryWidth - 5), ' ') << "Entry" << kGap << "Name\n";
     for (const Found& f : found) {
         out.Padded(archives[f.archive], archiveWidth) << kGap;
         out.Number(f.entry, entryWidth) << kGap;
@@ -92,7 +93,8 @@ void FoundTable(DataOutput& out, const std::vector<std::string>& archives, const
     }
 }
 
-void FoundTsv(DataOutput& out, const std::vector<std::string>& archives, const std::vector<Found>& found) {
+void FoundTsv(DataOutput& out, const std::vector<std::string>& archives,
+              const std::vector<Found>& found) {
     for (const Found& f : found) {
         out.Shown(archives[f.archive]) << '\t';
         out.Number(f.entry) << '\t';
@@ -100,12 +102,15 @@ void FoundTsv(DataOutput& out, const std::vector<std::string>& archives, const s
     }
 }
 
-void FoundJson(DataOutput& out, const std::vector<std::string>& archives, const std::vector<Found>& found) {
+void FoundJson(DataOutput& out, const std::vector<std::string>& archives,
+               const std::vector<Found>& found) {
     out << "[";
     for (size_t k = 0; k < found.size(); ++k) {
-        out << (k == 0 ? "\n" : ",\n") << "  {\"archive\": " << JsonString(PathToUtf8(archives[found[k].archive]))
+        out << (k == 0 ? "\n" : ",\n")
+            << "  {\"archive\": " << JsonString(PathToUtf8(archives[found[k].archive]))
             << ", \"entry\": ";
-        out.Number(found[k].entry) << ", \"name\": " << JsonString(AnsiToUtf8(found[k].name)) << "}";
+        out.Number(found[k].entry)
+            << ", \"name\": " << JsonString(AnsiToUtf8(found[k].name)) << "}";
     }
     out << (found.empty() ? "]\n" : "\n]\n");
 }

@@ -65,7 +65,8 @@ std::vector<std::string> TakePatterns(std::vector<std::string>& args) {
 class UsageFormatter : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App* app, std::string name) const override {
-        if (app->get_name() == "extract") return "Usage: " + name + " [OPTIONS] ARCHIVE... [-- PATTERN...]\n";
+        if (app->get_name() == "extract")
+            return "Usage: " + name + " [OPTIONS] ARCHIVE... [-- PATTERN...]\n";
         if (app->get_name() == "find") return "Usage: " + name + " [OPTIONS] ARCHIVE... TEXT\n";
         return CLI::Formatter::make_usage(app, name);
     }
@@ -91,37 +92,46 @@ int main(int argc, char** argv) {
     std::string listFormat = "table", findFormat = "table", overwrite = "always";
     std::vector<std::string> findOperands;
 
-    CLI::App app("Looks inside POD2 archives: lists, extracts and finds their entries, and writes\n"
-                 "the response file (.lst) of their names, as darvex.exe does.",
-                 kProgram);
-    app.set_version_flag("--version", std::string(kProgram) + " " + DARVEX_VERSION, "Print the version and exit");
+    CLI::App app(
+        "Looks inside POD2 archives: lists, extracts and finds their entries, and writes\n"
+        "the response file (.lst) of their names, as darvex.exe does.",
+        kProgram);
+    app.set_version_flag("--version", std::string(kProgram) + " " + DARVEX_VERSION,
+                         "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.formatter(std::make_shared<UsageFormatter>());
     app.require_subcommand(1, 1);
     app.footer(kFooter);
 
-    CLI::App* listCommand = app.add_subcommand("list", "Show each archive's tag, volume name, entry count and entries");
+    CLI::App* listCommand =
+        app.add_subcommand("list", "Show each archive's tag, volume name, entry count and entries");
     listCommand->add_option("ARCHIVE", list.archives, "POD2 archives")->required()->type_name("");
     listCommand->add_option("-f,--format", listFormat, kFormats)
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"table", "tsv", "json"}))
         ->capture_default_str();
-    listCommand->footer(std::string("tsv: archive, entry number, size, offset and name on each line (the tag,\n"
-                                    "volume name and count are in table and json).\n\n") +
-                        kFooter);
+    listCommand->footer(
+        std::string("tsv: archive, entry number, size, offset and name on each line (the tag,\n"
+                    "volume name and count are in table and json).\n\n") +
+        kFooter);
 
     CLI::App* extractCommand = app.add_subcommand(
         "extract", "Write entries as files under DIR, every entry or those that match a PATTERN");
     extractCommand->add_option("ARCHIVE", extract.archives, "POD2 archives; patterns follow \"--\"")
         ->required()
         ->type_name("");
-    extractCommand->add_option("-C,--directory", extract.directory, "The folder to write into (made when missing)")
+    extractCommand
+        ->add_option("-C,--directory", extract.directory,
+                     "The folder to write into (made when missing)")
         ->type_name("DIR")
         ->capture_default_str();
-    extractCommand->add_option("-j,--jobs", extract.threads, "Worker threads (default: one per processor, up to 8)")
+    extractCommand
+        ->add_option("-j,--jobs", extract.threads,
+                     "Worker threads (default: one per processor, up to 8)")
         ->type_name("N")
         ->check(CLI::Range(1u, 64u));
-    extractCommand->add_option("--overwrite", overwrite, "A file already there: always replace it, or never")
+    extractCommand
+        ->add_option("--overwrite", overwrite, "A file already there: always replace it, or never")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"always", "never"}))
         ->capture_default_str();
@@ -133,18 +143,21 @@ int main(int argc, char** argv) {
         ->type_name("")
         ->required()
         ->expected(2, -1);
-    findCommand->add_flag("-i,--ignore-case", find.ignoreCase,
-                          "Ignore letter case (without it bytes are compared exactly, as Find does)");
+    findCommand->add_flag(
+        "-i,--ignore-case", find.ignoreCase,
+        "Ignore letter case (without it bytes are compared exactly, as Find does)");
     findCommand->add_option("-f,--format", findFormat, kFormats)
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"table", "tsv", "json"}))
         ->capture_default_str();
 
-    CLI::App* lstCommand = app.add_subcommand("lst", "Write the response file: every name, CR LF after each");
+    CLI::App* lstCommand =
+        app.add_subcommand("lst", "Write the response file: every name, CR LF after each");
     lstCommand->add_option("ARCHIVE", lst.archive, "A POD2 archive")->required()->type_name("");
-    lstCommand->add_option("FILE", lst.file,
-                           "The file to write (default: the archive's path with .lst for its extension; "
-                           "- for standard output)")
+    lstCommand
+        ->add_option("FILE", lst.file,
+                     "The file to write (default: the archive's path with .lst for its extension; "
+                     "- for standard output)")
         ->type_name("");
 
     try {
@@ -158,7 +171,9 @@ int main(int argc, char** argv) {
 
     // An operand that matches no archive is fatal, but the others are still worked on.
     bool unmatched = false;
-    auto worst = [&unmatched](int status) { return unmatched ? std::max(status, int(kFatal)) : status; };
+    auto worst = [&unmatched](int status) {
+        return unmatched ? std::max(status, int(kFatal)) : status;
+    };
     if (*listCommand) {
         list.archives = ExpandArchives(list.archives, unmatched);
         list.format = ParseFormat(listFormat);
@@ -166,7 +181,8 @@ int main(int argc, char** argv) {
     }
     if (*extractCommand) {
         extract.archives = ExpandArchives(extract.archives, unmatched);
-        extract.existing = overwrite == "never" ? files::ExistingFile::Keep : files::ExistingFile::Replace;
+        extract.existing =
+            overwrite == "never" ? files::ExistingFile::Keep : files::ExistingFile::Replace;
         const int status = ExtractArchives(extract);
         return status == kInterrupted ? status : worst(status);
     }

@@ -41,7 +41,8 @@ DataOutput& DataOutput::Padded(const std::string& text, int width) {
 
 void DataOutput::Flush() {
     if (buffer_.empty()) return;
-    if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
+    if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
+        failed_ = true;
     buffer_.clear();
 }
 

@@ -18,11 +18,13 @@ public:
     DataOutput& operator=(const DataOutput&) = delete;
 
     DataOutput& operator<<(const std::string& text) { return Add(text.data(), text.size()); }
-    DataOutput& operator<<(const char* text) { return Add(text, std::char_traits<char>::length(text)); }
+    DataOutput& operator<<(const char* text) {
+        return Add(text, std::char_traits<char>::length(text));
+    }
     DataOutput& operator<<(char c) { return Add(&c, 1); }
     DataOutput& Add(const char* data, size_t size);
-    DataOutput& Number(int64_t value, int width = 0);  // right-aligned in `width` columns
-    DataOutput& Shown(const std::string& text);         // as ::Shown(text)
+    DataOutput& Number(int64_t value, int width = 0);        // right-aligned in `width` columns
+    DataOutput& Shown(const std::string& text);              // as ::Shown(text)
     DataOutput& Padded(const std::string& text, int width);  // shown, then spaces to `width`
     bool Finish();  // flushes; false when anything could not be written
 

@@ -18,7 +18,8 @@ std::string Format(const char* format, double a, double b = 0) {
 std::string Duration(double seconds) {
     const long s = long(seconds + 0.5);
     char text[32];
-    if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
     else std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;
 }
@@ -63,13 +64,14 @@ void ProgressBar::Draw(const ExtractionProgress& progress) {
 
 std::string ProgressBar::Line(const std::string& label, const ExtractionProgress& p, double elapsed,
                               int columns) {
-    const double fraction = p.bytesTotal > 0 ? double(p.bytesDone) / double(p.bytesTotal)
+    const double fraction = p.bytesTotal > 0     ? double(p.bytesDone) / double(p.bytesTotal)
                             : p.entriesTotal > 0 ? double(p.entriesDone) / double(p.entriesTotal)
                                                  : 1.0;
     // The parts of the line, the most wanted first; a narrow terminal drops them from the end.
-    std::vector<std::string> figures = {std::to_string(p.entriesDone) + "/" + std::to_string(p.entriesTotal) +
-                                            " entries"};
-    if (fraction > 0 && fraction < 1) figures.push_back(Duration(elapsed * (1 - fraction) / fraction) + " left");
+    std::vector<std::string> figures = {std::to_string(p.entriesDone) + "/" +
+                                        std::to_string(p.entriesTotal) + " entries"};
+    if (fraction > 0 && fraction < 1)
+        figures.push_back(Duration(elapsed * (1 - fraction) / fraction) + " left");
     else if (fraction >= 1) figures.push_back("done in " + Duration(elapsed));
     figures.push_back(Format("%.1f/%.1f MiB", MiB(p.bytesDone), MiB(p.bytesTotal)));
     if (elapsed > 0) figures.push_back(Format("%.1f MiB/s", MiB(p.bytesDone) / elapsed));
@@ -84,13 +86,16 @@ std::string ProgressBar::Line(const std::string& label, const ExtractionProgress
     while (parts > 1 && int(name.size() + 2 + joined(parts).size()) > room) --parts;
     const std::string text = joined(parts);
 
-    const int barWidth = std::min(40, room - int(name.size() + text.size()) - 6);  // gaps and brackets
+    const int barWidth =
+        std::min(40, room - int(name.size() + text.size()) - 6);  // gaps and brackets
     std::string line = name + "  ";
     if (barWidth >= 10) {
         const int filled = int(fraction * barWidth + 1e-9);
-        line += "[" + std::string(size_t(filled), '#') + std::string(size_t(barWidth - filled), '.') + "]  ";
+        line += "[" + std::string(size_t(filled), '#') +
+                std::string(size_t(barWidth - filled), '.') + "]  ";
     }
     line += text;
-    if (int(line.size()) > room) line = line.substr(line.size() - size_t(room));  // the figures stay
+    if (int(line.size()) > room)
+        line = line.substr(line.size() - size_t(room));  // the figures stay
     return line;
 }

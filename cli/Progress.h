@@ -20,8 +20,8 @@ public:
     void Finish(const ExtractionProgress& progress);
 
     // The line for `progress` after `elapsed` seconds, at most `columns` characters.
-    static std::string Line(const std::string& label, const ExtractionProgress& progress, double elapsed,
-                            int columns);
+    static std::string Line(const std::string& label, const ExtractionProgress& progress,
+                            double elapsed, int columns);
 
 private:
     void Draw(const ExtractionProgress& progress);

@@ -30,7 +30,8 @@ int WriteResponseFile(const ResponseFileOptions& options) {
         Message("standard output: write failed");
         return kFatal;
     }
-    const std::string file = options.file.empty() ? DefaultResponseFile(options.archive) : options.file;
+    const std::string file =
+        options.file.empty() ? DefaultResponseFile(options.archive) : options.file;
     if (SaveNameList(file, names.size(), name)) return kAllDone;
     Message(Shown(file) + ": the response file could not be written");
     return kFatal;

@@ -23,7 +23,8 @@ struct Reference {
 };
 
 int32_t Int32At(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
 }
 
 // The reader's rules, written out without any of its shortcuts: a usable directory has the
@@ -76,11 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (ref.wrongTag != (read.result == DirectoryResult::WrongTag)) Disagree("wrong tag");
     if (ref.usable != (read.result == DirectoryResult::Loaded)) Disagree("loaded or not");
-    if (read.result == DirectoryResult::Damaged && read.fault == DirectoryFault::None) Disagree("no fault");
-    if (read.result != DirectoryResult::Damaged && read.fault != DirectoryFault::None) Disagree("a fault");
+    if (read.result == DirectoryResult::Damaged && read.fault == DirectoryFault::None)
+        Disagree("no fault");
+    if (read.result != DirectoryResult::Damaged && read.fault != DirectoryFault::None)
+        Disagree("a fault");
     if (dir.format != ref.format) Disagree("tag");
     if (read.result != DirectoryResult::Loaded) {
-        if (!dir.sizes.empty() || !dir.offsets.empty() || !dir.names.empty()) Disagree("tables kept");
+        if (!dir.sizes.empty() || !dir.offsets.empty() || !dir.names.empty())
+            Disagree("tables kept");
         return 0;
     }
     if (dir.volumeName != ref.volumeName || dir.count != ref.count) Disagree("header");

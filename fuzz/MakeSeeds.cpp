@@ -16,7 +16,9 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     seeds.emplace_back("empty.pod", BuildPod(empty));
 
     PodSpec flat;
-    for (int i = 0; i < 8; ++i) flat.entries.push_back({"F" + std::to_string(i) + ".DAT", std::string(size_t(i * 3), char('a' + i))});
+    for (int i = 0; i < 8; ++i)
+        flat.entries.push_back(
+            {"F" + std::to_string(i) + ".DAT", std::string(size_t(i * 3), char('a' + i))});
     seeds.emplace_back("flat.pod", BuildPod(flat));
 
     PodSpec cut;
@@ -25,9 +27,9 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     seeds.emplace_back("longnames.pod", BuildPod(cut));
 
     PodSpec hostile;
-    hostile.entries = {{"..\\UP.TXT", "up"},       {"A/../../B.TXT", "slash"},
-                       {"\\ROOT.TXT", "root"},     {"C:\\DRIVE.TXT", "drive"},
-                       {"CON", "device"},          {"SUB\\NUL.TXT", "device"},
+    hostile.entries = {{"..\\UP.TXT", "up"},    {"A/../../B.TXT", "slash"},
+                       {"\\ROOT.TXT", "root"},  {"C:\\DRIVE.TXT", "drive"},
+                       {"CON", "device"},       {"SUB\\NUL.TXT", "device"},
                        {"OK\\SAFE.TXT", "safe"}};
     seeds.emplace_back("hostile.pod", BuildPod(hostile));
 

@@ -52,7 +52,8 @@ std::vector<PodSpec> GoodArchives() {
 
     PodSpec flat;
     for (int i = 0; i < 40; ++i)
-        flat.entries.push_back({"FILE" + std::to_string(i) + ".DAT", std::string(size_t(i * 37), char('A' + i % 26))});
+        flat.entries.push_back(
+            {"FILE" + std::to_string(i) + ".DAT", std::string(size_t(i * 37), char('A' + i % 26))});
     good.push_back(flat);
 
     PodSpec deep;
@@ -75,16 +76,17 @@ std::vector<PodSpec> GoodArchives() {
 
 // Components that must never lead out of the folder or open a device.
 const char* const kHostileComponents[] = {
-    "..", "...", ". .", ".. ", "CON", "nul.txt", "Aux", "PRN .LOG", "COM1", "lpt9.dat",
-    "COM\xB9", "LPT\xB3.X", "CONIN$", "CONOUT$ ", "C:", "X.TXT:STREAM", "", "\\\\?\\C:",
-    "\\\\.\\", "//SERVER/SHARE",
+    "..",       "...",          ". .",      ".. ",       "CON",       "nul.txt",        "Aux",
+    "PRN .LOG", "COM1",         "lpt9.dat", "COM\xB9",   "LPT\xB3.X", "CONIN$",         "CONOUT$ ",
+    "C:",       "X.TXT:STREAM", "",         "\\\\?\\C:", "\\\\.\\",   "//SERVER/SHARE",
 };
 const char* const kSafeComponents[] = {"A", "TRUCK", "README.TXT", "..X", "CONSOLE", "COM10"};
 const char* const kSeparators[] = {"\\", "/"};
 
 const int32_t kExtremes[] = {
-    INT32_MIN, INT32_MIN + 1, -2, -1, 0, 1, 19, 20, 96, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
-    0x40000000, 0x7FFFFFF0, INT32_MAX - 1, INT32_MAX, 2000000000,
+    INT32_MIN, INT32_MIN + 1, -2,     -1,     0,       1,          19,         20,
+    96,        0x7FFF,        0x8000, 0xFFFF, 0x10000, 0x40000000, 0x7FFFFFF0, INT32_MAX - 1,
+    INT32_MAX, 2000000000,
 };
 
 template <typename T, size_t N>
@@ -109,16 +111,18 @@ std::string HostileName(std::mt19937& rng) {
         if (p > 0 || Below(rng, 5) == 0) name += Pick(rng, kSeparators);
         // ".." is what reaches outside, so it comes up more often than the others.
         const size_t kind = Below(rng, 5);
-        name += kind < 2 ? ".." : kind < 4 ? Pick(rng, kHostileComponents) : Pick(rng, kSafeComponents);
+        name += kind < 2   ? ".."
+                : kind < 4 ? Pick(rng, kHostileComponents)
+                           : Pick(rng, kSafeComponents);
     }
     return name + (Below(rng, 2) ? "\\OUT.TXT" : "");
 }
 
 int32_t Extreme(std::mt19937& rng, int64_t fileSize) {
     switch (Below(rng, 4)) {
-        case 0: return int32_t(fileSize);
-        case 1: return int32_t(fileSize + 1 - int64_t(Below(rng, 3)));
-        default: return Pick(rng, kExtremes);
+    case 0: return int32_t(fileSize);
+    case 1: return int32_t(fileSize + 1 - int64_t(Below(rng, 3)));
+    default: return Pick(rng, kExtremes);
     }
 }
 
@@ -126,7 +130,8 @@ std::string DamagedArchive(std::mt19937& rng, const std::vector<PodSpec>& good) 
     PodSpec recipe = good[Below(rng, good.size())];
     if (!recipe.entries.empty() && Below(rng, 2) == 0) {
         const size_t renamed = 1 + Below(rng, 3);
-        for (size_t k = 0; k < renamed; ++k) recipe.entries[Below(rng, recipe.entries.size())].name = HostileName(rng);
+        for (size_t k = 0; k < renamed; ++k)
+            recipe.entries[Below(rng, recipe.entries.size())].name = HostileName(rng);
     }
     std::string bytes = BuildPod(recipe);
     const int entries = int(recipe.entries.size());
@@ -136,31 +141,34 @@ std::string DamagedArchive(std::mt19937& rng, const std::vector<PodSpec>& good) 
         const int64_t size = int64_t(bytes.size());
         const int entry = 1 + int(Below(rng, size_t(std::max(entries, 1))));
         switch (Below(rng, 6)) {
-            case 0:  // cut at a random point
-                bytes.resize(Below(rng, bytes.size() + 1));
-                break;
-            case 1:
-                if (CountPos() + 4 <= size) PatchInt32(bytes, CountPos(), Extreme(rng, size));
-                break;
-            case 2:
-                if (SizeFieldPos(entry) + 4 <= size) PatchInt32(bytes, SizeFieldPos(entry), Extreme(rng, size));
-                break;
-            case 3:
-                if (OffsetFieldPos(entry) + 4 <= size) PatchInt32(bytes, OffsetFieldPos(entry), Extreme(rng, size));
-                break;
-            case 4: {  // a name that runs on: its zero byte overwritten
-                const int64_t names = pod2::NameTableOffset(entries);
-                if (names < size) {
-                    size_t at = bytes.find('\0', size_t(names) + Below(rng, size_t(size - names)));
-                    if (at != std::string::npos) bytes[at] = 'Z';
-                }
-                break;
+        case 0:  // cut at a random point
+            bytes.resize(Below(rng, bytes.size() + 1));
+            break;
+        case 1:
+            if (CountPos() + 4 <= size) PatchInt32(bytes, CountPos(), Extreme(rng, size));
+            break;
+        case 2:
+            if (SizeFieldPos(entry) + 4 <= size)
+                PatchInt32(bytes, SizeFieldPos(entry), Extreme(rng, size));
+            break;
+        case 3:
+            if (OffsetFieldPos(entry) + 4 <= size)
+                PatchInt32(bytes, OffsetFieldPos(entry), Extreme(rng, size));
+            break;
+        case 4: {  // a name that runs on: its zero byte overwritten
+            const int64_t names = pod2::NameTableOffset(entries);
+            if (names < size) {
+                size_t at = bytes.find('\0', size_t(names) + Below(rng, size_t(size - names)));
+                if (at != std::string::npos) bytes[at] = 'Z';
             }
-            default:  // a few random bytes anywhere in the header and records
-                for (int k = 0; k < 4 && !bytes.empty(); ++k)
-                    bytes[Below(rng, std::min<size_t>(bytes.size(), size_t(pod2::NameTableOffset(entries))))] =
-                        char(Below(rng, 256));
-                break;
+            break;
+        }
+        default:  // a few random bytes anywhere in the header and records
+            for (int k = 0; k < 4 && !bytes.empty(); ++k)
+                bytes[Below(
+                    rng, std::min<size_t>(bytes.size(), size_t(pod2::NameTableOffset(entries))))] =
+                    char(Below(rng, 256));
+            break;
         }
     }
     return bytes;
@@ -169,12 +177,13 @@ std::string DamagedArchive(std::mt19937& rng, const std::vector<PodSpec>& good) 
 // --- One input, in a child process
 
 const char kArchiveName[] = "SOAK.POD";
-const char* const kHostileResponseNames[] = {"..\\SOAK", "../SOAK.lst", "\\SOAK", "C:SOAK", "CON", "NUL.lst", "A\\..\\..\\SOAK"};
+const char* const kHostileResponseNames[] = {"..\\SOAK", "../SOAK.lst", "\\SOAK",         "C:SOAK",
+                                             "CON",      "NUL.lst",     "A\\..\\..\\SOAK"};
 
 // What the child did, for the closing figures.
 struct Outcome {
-    int32_t entries = 0;        // TotalFiles after the load, 0 when it was refused
-    int32_t notExtracted = 0;   // from the closing status of Extract All
+    int32_t entries = 0;       // TotalFiles after the load, 0 when it was refused
+    int32_t notExtracted = 0;  // from the closing status of Extract All
 };
 
 int32_t NotExtracted(const std::string& status) {
@@ -201,7 +210,8 @@ int32_t NotExtracted(const std::string& status) {
         const std::string& name = form.lstName.rows[Below(rng, form.lstName.rows.size())];
         if (!name.empty()) text = name.substr(Below(rng, name.size()), 1 + Below(rng, 4));
     }
-    if (Below(rng, 3) == 0) form.lstName.SetListIndex(int(Below(rng, form.lstName.rows.size() + 1)) - 1);
+    if (Below(rng, 3) == 0)
+        form.lstName.SetListIndex(int(Below(rng, form.lstName.rows.size() + 1)) - 1);
     archive.FindFile(text);
     archive.FindFile(text);
 
@@ -268,8 +278,8 @@ Verdict RunOne(const Sandbox& s, const std::mt19937& rng, double timeoutSeconds,
     }
     close(fds[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     int status = 0;
     rusage usage{};
     Verdict verdict = Verdict::Ok;
@@ -286,7 +296,8 @@ Verdict RunOne(const Sandbox& s, const std::mt19937& rng, double timeoutSeconds,
         nanosleep(&nap, nullptr);
     }
     peakKb = std::max(peakKb, usage.ru_maxrss);
-    if (verdict == Verdict::Ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) verdict = Verdict::Crash;
+    if (verdict == Verdict::Ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        verdict = Verdict::Crash;
     if (verdict == Verdict::Ok && read(fds[0], &outcome, sizeof outcome) != ssize_t(sizeof outcome))
         verdict = Verdict::Crash;
     close(fds[0]);
@@ -344,23 +355,31 @@ int main(int argc, char** argv) {
             entries += outcome.entries;
             refused += outcome.notExtracted;
             // Every file in the folder but the archive and the response file was extracted.
-            extracted += std::max(0, CountFiles(s.App()) - 1 - int(fs::exists(s.App() / "SOAK.lst")));
+            extracted +=
+                std::max(0, CountFiles(s.App()) - 1 - int(fs::exists(s.App() / "SOAK.lst")));
         }
         if (v != Verdict::Ok || outside > 0) {
-            std::printf("  input %d (%s%s)\n", i, v == Verdict::Hang ? "hang" : v == Verdict::Crash ? "crash" : "",
+            std::printf("  input %d (%s%s)\n", i,
+                        v == Verdict::Hang    ? "hang"
+                        : v == Verdict::Crash ? "crash"
+                                              : "",
                         outside > 0 ? " wrote outside" : "");
             if (!opt.failures.empty()) {
                 fs::create_directories(opt.failures);
-                SaveFile((fs::path(opt.failures) / ("input-" + std::to_string(i) + ".pod")).string(), bytes);
+                SaveFile(
+                    (fs::path(opt.failures) / ("input-" + std::to_string(i) + ".pod")).string(),
+                    bytes);
             }
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("soak: %d inputs tried, %d crashes, %d hangs, %d wrote outside the folder\n", tried,
                 crashes, hangs, escapes);
-    std::printf("soak: %ld loaded with entries (%ld entries), %ld extracted, %ld refused; "
-                "%.1f s, peak child RSS %ld KiB\n",
-                loaded, entries, extracted, refused, seconds, peakKb);
+    std::printf(
+        "soak: %ld loaded with entries (%ld entries), %ld extracted, %ld refused; "
+        "%.1f s, peak child RSS %ld KiB\n",
+        loaded, entries, extracted, refused, seconds, peakKb);
     return crashes == 0 && hangs == 0 && escapes == 0 ? 0 : 1;
 }

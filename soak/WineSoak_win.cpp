@@ -1,8 +1,8 @@
 // The soak's samples through the real program: each damaged archive is put alone into a fresh
 // application folder, deep inside a sandbox, and darvex.exe, copied there and started from the
-// sandbox's top folder, is driven from outside through Load, Extract All, Find (twice) and Make Response File.
-// Counts the samples tried, the crashes, the hangs and the samples that wrote anything
-// outside the application folder; fails unless the last three are 0.
+// sandbox's top folder, is driven from outside through Load, Extract All, Find (twice) and Make
+// Response File. Counts the samples tried, the crashes, the hangs and the samples that wrote
+// anything outside the application folder; fails unless the last three are 0.
 //
 //   wine_soak.exe SAMPLES-FOLDER DARVEX-EXE
 #include <windows.h>
@@ -98,8 +98,10 @@ Verdict RunSample(const std::string& exe, const fs::path& app, const fs::path& w
             if (!first.empty()) text = first.substr(first.size() / 2, 3);
         }
         SendMessageTimeoutA(d.Control(IDC_TXT_FIND), WM_SETTEXT, 0,
-                            reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
-        onTime = Click(d, IDC_CMD_FIND) && Click(d, IDC_CMD_FIND) && Click(d, IDC_CMD_MAKE_RES_FILE);
+                            reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+        onTime =
+            Click(d, IDC_CMD_FIND) && Click(d, IDC_CMD_FIND) && Click(d, IDC_CMD_MAKE_RES_FILE);
     }
     if (!d.Running()) {
         std::printf("  %s: the program ended with code 0x%lx\n", sampleName.c_str(), d.ExitCode());
@@ -127,7 +129,8 @@ bool SoakOne(const std::string& exe, const fs::path& sample, Verdict& verdict) {
     if (verdict != Verdict::Ok || outside)
         std::printf("  %s: %s%s\n", sample.filename().string().c_str(), Describe(verdict),
                     outside ? ", wrote outside" : "");
-    RemoveVerbatim(sandbox.Top().wstring());  // before the sandbox's own clean-up, whatever is in it
+    RemoveVerbatim(
+        sandbox.Top().wstring());  // before the sandbox's own clean-up, whatever is in it
     return outside;
 }
 
@@ -166,13 +169,15 @@ int main(int argc, char** argv) {
     for (std::thread& t : workers) t.join();
     for (const std::string& name : TopOfDrive(fs::temp_directory_path())) {
         if (driveBefore.count(name)) continue;
-        std::printf("  outside: %s\n", (fs::temp_directory_path().root_path() / name).string().c_str());
+        std::printf("  outside: %s\n",
+                    (fs::temp_directory_path().root_path() / name).string().c_str());
         ++escapes;
     }
 
-    std::printf("wine soak: %d inputs tried, %d crashes, %d hangs, %d wrote outside the folder"
-                " (%.1f s)\n",
-                tried.load(), crashes.load(), hangs.load(), escapes.load(),
-                (GetTickCount() - start) / 1000.0);
+    std::printf(
+        "wine soak: %d inputs tried, %d crashes, %d hangs, %d wrote outside the folder"
+        " (%.1f s)\n",
+        tried.load(), crashes.load(), hangs.load(), escapes.load(),
+        (GetTickCount() - start) / 1000.0);
     return tried > 0 && crashes == 0 && hangs == 0 && escapes == 0 ? 0 : 1;
 }

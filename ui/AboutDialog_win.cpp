@@ -85,8 +85,8 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
-        if (HBRUSH b = ControlColours(kAboutForm, reinterpret_cast<HWND>(lp),
-                                      reinterpret_cast<HDC>(wp)))
+        if (HBRUSH b =
+                ControlColours(kAboutForm, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)))
             return reinterpret_cast<INT_PTR>(b);
         return FALSE;
     }
@@ -113,6 +113,6 @@ void ShowAboutDialog(HWND owner, int dpi) {
     AboutDialog about{owner, dpi, nullptr, {}};
     std::vector<WORD> dialogTemplate = AboutTemplate();
     DialogBoxIndirectParamA(GetModuleHandleA(nullptr),
-                            reinterpret_cast<DLGTEMPLATE*>(dialogTemplate.data()), owner,
-                            AboutProc, reinterpret_cast<LPARAM>(&about));
+                            reinterpret_cast<DLGTEMPLATE*>(dialogTemplate.data()), owner, AboutProc,
+                            reinterpret_cast<LPARAM>(&about));
 }

@@ -27,21 +27,20 @@ HFONT MakeFont(const char* face, int tenthsOfPoint, bool bold, int dpi) {
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR formId,
                                DWORD_PTR row) {
     const auto& form = *reinterpret_cast<const FormLayout*>(formId);
-    const auto& spec = *reinterpret_cast<const ControlSpec*>(row);
+    const auto& desc = *reinterpret_cast<const ControlSpec*>(row);
     switch (msg) {
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-    case WM_DRAWITEM:
-        return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
+    case WM_DRAWITEM: return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
     case WM_ERASEBKGND:
-        if (spec.kind != ControlKind::Frame)  // a frame's WM_PAINT fills it all
-            FillBackground(hwnd, reinterpret_cast<HDC>(wp), BackgroundColour(form, spec));
+        if (desc.kind != ControlKind::Frame)  // a frame's WM_PAINT fills it all
+            FillBackground(hwnd, reinterpret_cast<HDC>(wp), BackgroundColour(form, desc));
         return 1;
     case WM_PAINT:
-        if (spec.kind == ControlKind::Frame) {
+        if (desc.kind == ControlKind::Frame) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
             PaintFrame(hwnd, dc);
@@ -49,9 +48,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
             return 0;
         }
         break;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, ContainerProc, formId);
-        break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, ContainerProc, formId); break;
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
@@ -65,33 +62,29 @@ struct WindowKind {
 WindowKind KindOf(const ControlSpec& s, bool isContainer) {
     const DWORD tab = (s.style & kNoTabStop) ? 0u : DWORD(WS_TABSTOP);
     switch (s.kind) {
-    case ControlKind::Frame:
-        return {"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
+    case ControlKind::Frame: return {"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
     case ControlKind::Label: {
-        DWORD align = (s.style & kCentered) ? SS_CENTER
+        DWORD align = (s.style & kCentered)   ? SS_CENTER
                       : (s.style & kWordWrap) ? SS_LEFT
                                               : SS_LEFTNOWORDWRAP;
         return {"STATIC", align | SS_NOPREFIX, 0};
     }
-    case ControlKind::TextBox:
-        return {"EDIT", ES_AUTOHSCROLL | tab, WS_EX_CLIENTEDGE};
-    case ControlKind::Button:
-        return {"BUTTON", BS_PUSHBUTTON | tab, 0};
+    case ControlKind::TextBox: return {"EDIT", ES_AUTOHSCROLL | tab, WS_EX_CLIENTEDGE};
+    case ControlKind::Button: return {"BUTTON", BS_PUSHBUTTON | tab, 0};
     case ControlKind::List:
         // An entry list keeps no rows of its own: Win32List holds them and the window draws
         // them, so that millions of rows cost no more each than a few.
-        return {"LISTBOX",
-                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | WS_VSCROLL |
-                    tab,
-                WS_EX_CLIENTEDGE};
+        return {
+            "LISTBOX",
+            LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | WS_VSCROLL | tab,
+            WS_EX_CLIENTEDGE};
     case ControlKind::FileList:
         return {"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | tab, WS_EX_CLIENTEDGE};
     case ControlKind::Picture:
         return {"STATIC", SS_NOTIFY,
                 DWORD((s.style & kBorderless) ? 0 : WS_EX_CLIENTEDGE) |
                     (isContainer ? WS_EX_CONTROLPARENT : 0u)};
-    case ControlKind::Icon:
-        return {"STATIC", SS_ICON | SS_CENTERIMAGE, 0};
+    case ControlKind::Icon: return {"STATIC", SS_ICON | SS_CENTERIMAGE, 0};
     }
     return {"STATIC", 0, 0};
 }
@@ -172,7 +165,8 @@ void PlaceControls(const std::map<int, HWND>& controls, const FormLayout& form, 
 void FitLabelToText(HWND label, bool centred) {
     const std::string text = WindowText(label);
     HDC dc = GetDC(label);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
     RECT r = {0, 0, 0, 0};
     DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);

@@ -23,13 +23,13 @@ int BackgroundColour(const FormLayout& form, const ControlSpec& control) {
 }
 
 HBRUSH ControlColours(const FormLayout& form, HWND control, HDC dc) {
-    const ControlSpec* spec = form.Find(GetDlgCtrlID(control));
-    if (!spec || spec->kind == ControlKind::TextBox || spec->kind == ControlKind::List ||
-        spec->kind == ControlKind::FileList)
+    const ControlSpec* desc = form.Find(GetDlgCtrlID(control));
+    if (!desc || desc->kind == ControlKind::TextBox || desc->kind == ControlKind::List ||
+        desc->kind == ControlKind::FileList)
         return nullptr;
-    const int back = BackgroundColour(form, *spec);
+    const int back = BackgroundColour(form, *desc);
     SetBkColor(dc, GetSysColor(back));
-    SetTextColor(dc, (spec->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, (desc->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
     return GetSysColorBrush(back);
 }
 

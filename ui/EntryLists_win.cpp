@@ -91,17 +91,15 @@ void Win32List::EndFill() {
 
 int Win32List::MaxRows() const {
     const FreeAddressSpace free = MeasureFreeAddressSpace();
-    return int(std::min<uint64_t>({free.total / kEntryBytes,
-                                   free.largest / kLargestTableEntryBytes, INT32_MAX}));
+    return int(std::min<uint64_t>(
+        {free.total / kEntryBytes, free.largest / kLargestTableEntryBytes, INT32_MAX}));
 }
 
 void Win32List::RaiseClick() {
     if (click_) click_();
 }
 
-int Win32List::TopRow() const {
-    return hwnd_ ? int(SendMessageA(hwnd_, LB_GETTOPINDEX, 0, 0)) : 0;
-}
+int Win32List::TopRow() const { return hwnd_ ? int(SendMessageA(hwnd_, LB_GETTOPINDEX, 0, 0)) : 0; }
 
 void Win32List::SetTopRow(int row) {
     if (hwnd_) SendMessageA(hwnd_, LB_SETTOPINDEX, WPARAM(row), 0);
@@ -180,8 +178,7 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         RemoveWindowSubclass(hwnd, Proc, 0);
         hwnd_ = nullptr;
         return DefSubclassProc(hwnd, msg, wp, lp);
-    default:
-        result = DefSubclassProc(hwnd, msg, wp, lp);
+    default: result = DefSubclassProc(hwnd, msg, wp, lp);
     }
     if (link_) link_->Follow(*this);
     return result;

@@ -22,7 +22,7 @@ public:
     Win32List(const Win32List&) = delete;
     Win32List& operator=(const Win32List&) = delete;
 
-    void Attach(HWND hwnd, const ControlSpec& spec) override;
+    void Attach(HWND hwnd, const ControlSpec& desc) override;
     HWND Handle() const { return hwnd_; }
 
     void Clear() override;

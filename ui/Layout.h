@@ -12,14 +12,14 @@ enum ControlStyle : unsigned {
     kTransparent = 1u << 1,  // painted in its container's background
     kAutoSize = 1u << 2,     // sized to its text
     kWordWrap = 1u << 3,
-    kHeader = 1u << 4,       // "MS Sans Serif" 8.25 pt bold, window-text colour
+    kHeader = 1u << 4,  // "MS Sans Serif" 8.25 pt bold, window-text colour
     kCentered = 1u << 5,
     kBorderless = 1u << 6,
     kBlack = 1u << 7,
     kNoTabStop = 1u << 8,
-    kTitleFont = 1u << 9,    // "MS Sans Serif" 9.75 pt
-    kSmallFont = 1u << 10,   // "Small Fonts" 6 pt
-    kMenuColour = 1u << 11,  // system colour 4
+    kTitleFont = 1u << 9,      // "MS Sans Serif" 9.75 pt
+    kSmallFont = 1u << 10,     // "Small Fonts" 6 pt
+    kMenuColour = 1u << 11,    // system colour 4
     kWindowColour = 1u << 12,  // system colour 5
     kLightColour = 1u << 13,   // system colour 22, 3-D light
 };

@@ -105,11 +105,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::LoadIcons() {
-    icon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX), IMAGE_ICON,
-                                          GetSystemMetrics(SM_CXICON),
-                                          GetSystemMetrics(SM_CYICON), 0));
-    smallIcon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX),
-                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+    icon_ =
+        static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    smallIcon_ = static_cast<HICON>(LoadImageA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
@@ -142,16 +142,14 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
 
 LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_COMMAND:
-        OnCommand(GET_WM_COMMAND_ID(wp, lp), GET_WM_COMMAND_CMD(wp, lp));
-        return 0;
+    case WM_COMMAND: OnCommand(GET_WM_COMMAND_ID(wp, lp), GET_WM_COMMAND_CMD(wp, lp)); return 0;
     case WM_TIMER:
         if (wp == kResetStatusTimer && form_) form_->tmrResetStatus_Timer();
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        if (HBRUSH b = ControlColours(kMainForm, reinterpret_cast<HWND>(lp),
-                                      reinterpret_cast<HDC>(wp)))
+        if (HBRUSH b =
+                ControlColours(kMainForm, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)))
             return reinterpret_cast<LRESULT>(b);
         break;
     case WM_DRAWITEM: {
@@ -160,9 +158,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         DrawEntryRow(*item);
         return TRUE;
     }
-    case WM_DPICHANGED:
-        OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
-        return 0;
+    case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_ACTIVATE:
         // The control that had the focus gets it back when the window is active again, after
         // About or another program, as in a dialog.

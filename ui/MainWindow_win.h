@@ -63,9 +63,9 @@ private:
     Win32FileList filePods_;
     Win32Timer tmrResetStatus_;
     Win32Shell shell_{hwnd_, lblStatus_};
-    MainControls mainControls_{lstName_,       lstSize_,       lstOffset_, lblFormat_,
+    MainControls mainControls_{lstName_,       lstSize_,       lstOffset_,  lblFormat_,
                                lblVolumeName_, lblTotalFile_,  txtResFile_, txtFind_,
-                               cmdExtractSel_, cmdExtractAll_, cmdFind_,   cmdMakeResFile_,
+                               cmdExtractSel_, cmdExtractAll_, cmdFind_,    cmdMakeResFile_,
                                shell_};
     FormControls formControls_{filePods_, cmdLoad_, lblStatus_, tmrResetStatus_, *this};
     std::unique_ptr<MainForm> form_;

@@ -49,10 +49,10 @@ void Win32FileList::SetListIndex(int row) {
 
 // --- Labels and the status line
 
-void Win32Label::Attach(HWND hwnd, const ControlSpec& spec) {
+void Win32Label::Attach(HWND hwnd, const ControlSpec& desc) {
     hwnd_ = hwnd;
-    autoSize_ = (spec.style & kAutoSize) != 0;
-    centred_ = (spec.style & kCentered) != 0;
+    autoSize_ = (desc.style & kAutoSize) != 0;
+    centred_ = (desc.style & kCentered) != 0;
 }
 
 void Win32Label::SetCaption(const std::string& text) {

@@ -15,7 +15,7 @@
 class Win32Control {
 public:
     virtual ~Win32Control() = default;
-    virtual void Attach(HWND hwnd, const ControlSpec& spec) = 0;
+    virtual void Attach(HWND hwnd, const ControlSpec& desc) = 0;
 };
 
 class Win32FileList : public FileListControl, public Win32Control {
@@ -33,7 +33,7 @@ private:
 
 class Win32Label : public LabelControl, public Win32Control {
 public:
-    void Attach(HWND hwnd, const ControlSpec& spec) override;
+    void Attach(HWND hwnd, const ControlSpec& desc) override;
     void SetCaption(const std::string& text) override;
 
 protected:
@@ -53,7 +53,7 @@ private:
 class StatusLine : public Win32Label {
 public:
     void SetCaption(const std::string& text) override;  // shown at once
-    void Post(const std::string& text);                  // shown at once or within a moment
+    void Post(const std::string& text);                 // shown at once or within a moment
     void Flush();
     unsigned Paints() const { return paints_; }
 

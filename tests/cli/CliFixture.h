@@ -32,7 +32,9 @@ protected:
             if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) lf += text[k];
         return lf;
     }
-    void Put(const std::string& name, const std::string& bytes) { SaveFile(folder.Child(name).string(), bytes); }
+    void Put(const std::string& name, const std::string& bytes) {
+        SaveFile(folder.Child(name).string(), bytes);
+    }
     void PutPod(const std::string& name, const PodSpec& recipe) { Put(name, BuildPod(recipe)); }
     std::string Get(const std::string& relative, bool* ok = nullptr) const {
         return LoadFile(folder.Child(relative).string(), ok);
@@ -40,7 +42,8 @@ protected:
 };
 
 // A recipe of the given entries.
-inline PodSpec Recipe(const std::vector<PodEntry>& entries, const std::string& volume = "TEST VOLUME") {
+inline PodSpec Recipe(const std::vector<PodEntry>& entries,
+                      const std::string& volume = "TEST VOLUME") {
     PodSpec recipe;
     recipe.volume = volume;
     recipe.entries = entries;

@@ -54,7 +54,8 @@ RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& 
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    if (posix_spawn(&process_->pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0)
+    if (posix_spawn(&process_->pid, program.c_str(), &actions, &attributes, argv.data(), environ) !=
+        0)
         process_->pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

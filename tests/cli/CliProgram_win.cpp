@@ -46,7 +46,8 @@ bool OwnConsole() {
 void ReadAll(HANDLE pipe, std::string* into) {
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into->append(buffer, got);
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        into->append(buffer, got);
     CloseHandle(pipe);
 }
 
@@ -82,8 +83,8 @@ RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& 
     CreatePipe(&errRead, &errWrite, &inherit, 0);
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
 
     std::string command = Quoted(CliPath());
     for (const std::string& a : args) command += " " + Quoted(a);
@@ -93,8 +94,8 @@ RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& 
     start.hStdInput = input;
     start.hStdOutput = outWrite;
     start.hStdError = errWrite;
-    process_->started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0,
-                                       nullptr, folder.c_str(), &start, &process_->info) != 0;
+    process_->started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                       folder.c_str(), &start, &process_->info) != 0;
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     CloseHandle(input);

@@ -24,7 +24,8 @@ protected:
 };
 
 void ExpectSummary(const std::string& err, const std::string& archive, const std::string& counts) {
-    const std::regex line("darvex-cli: " + archive + ": " + counts + "[^\n]*, [0-9]+\\.[0-9]{2} s\n");
+    const std::regex line("darvex-cli: " + archive + ": " + counts +
+                          "[^\n]*, [0-9]+\\.[0-9]{2} s\n");
     EXPECT_TRUE(std::regex_search(err, line)) << "no summary \"" << counts << "\" in:\n" << err;
 }
 
@@ -32,13 +33,16 @@ TEST_F(ExtractTest, EveryEntryGoesUnderTheFolderItMakes) {
     const CliResult r = Run({"extract", "CARS.POD", "-C", "OUT/NESTED", "-j", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Under("OUT"), (Files{"NESTED/", "NESTED/ART/", "NESTED/ART/TRUCKS/", "NESTED/ART/TRUCKS/SELECT.PCX",
-                                   "NESTED/README.TXT", "NESTED/SOUNDS/", "NESTED/SOUNDS/ENGINE.WAV",
-                                   "NESTED/SOUNDS/HORN.WAV", "NESTED/TRUCK/", "NESTED/TRUCK/BIGFOOT.BIN",
-                                   "NESTED/TRUCK/RAM.BIN"}));
-    for (const PodEntry& e : kCars.entries) EXPECT_EQ(Get("OUT/NESTED/" + e.name), e.data) << e.name;
+    EXPECT_EQ(Under("OUT"),
+              (Files{"NESTED/", "NESTED/ART/", "NESTED/ART/TRUCKS/", "NESTED/ART/TRUCKS/SELECT.PCX",
+                     "NESTED/README.TXT", "NESTED/SOUNDS/", "NESTED/SOUNDS/ENGINE.WAV",
+                     "NESTED/SOUNDS/HORN.WAV", "NESTED/TRUCK/", "NESTED/TRUCK/BIGFOOT.BIN",
+                     "NESTED/TRUCK/RAM.BIN"}));
+    for (const PodEntry& e : kCars.entries)
+        EXPECT_EQ(Get("OUT/NESTED/" + e.name), e.data) << e.name;
     ExpectSummary(r.err, "CARS.POD", "6 extracted, 0 kept, 0 refused, 0 failed, 30 bytes");
-    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+    EXPECT_EQ(r.err.find('\r'), std::string::npos)
+        << "no progress bar when standard error is not a terminal";
 
     const CliResult quiet = Run({"extract", "-q", "CARS.POD", "--directory=OUT2"});
     EXPECT_EQ(quiet.status, 0);
@@ -73,7 +77,9 @@ TEST_F(ExtractTest, PatternsChooseEntriesAndTheirFoldersOnly) {
         {{"Sounds"}, {"SOUNDS/", "SOUNDS/ENGINE.WAV", "SOUNDS/HORN.WAV"}},
         {{"art/trucks/"}, {"ART/", "ART/TRUCKS/", "ART/TRUCKS/SELECT.PCX"}},
         {{"README.TXT", "*horn*"}, {"README.TXT", "SOUNDS/", "SOUNDS/HORN.WAV"}},
-        {{"*T*K*"}, {"ART/", "ART/TRUCKS/", "ART/TRUCKS/SELECT.PCX", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}},
+        {{"*T*K*"},
+         {"ART/", "ART/TRUCKS/", "ART/TRUCKS/SELECT.PCX", "TRUCK/", "TRUCK/BIGFOOT.BIN",
+          "TRUCK/RAM.BIN"}},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -89,7 +95,8 @@ TEST_F(ExtractTest, PatternsChooseEntriesAndTheirFoldersOnly) {
 TEST_F(ExtractTest, APatternThatMatchesNothingIsNamedAndTheRestIsExtracted) {
     CliResult r = Run({"extract", "-q", "CARS.POD", "--", "ENGINE.WAV", "*.BIN", "-j"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "darvex-cli: no entry matches \"ENGINE.WAV\"\ndarvex-cli: no entry matches \"-j\"\n")
+    EXPECT_EQ(r.err,
+              "darvex-cli: no entry matches \"ENGINE.WAV\"\ndarvex-cli: no entry matches \"-j\"\n")
         << "a name is matched whole, from its first folder; after -- nothing is an option";
     EXPECT_EQ(Under("."), (Files{"CARS.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
 
@@ -121,20 +128,27 @@ TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
     for (const std::string dir : {"DIR", "."}) {
         const CliResult r = Run({"extract", "HOSTILE.POD", "-C", dir});
         EXPECT_EQ(r.status, 1) << dir;
-        const char* const refused[] = {
-            "entry 1 \"..\\OUTSIDE1.TXT\": unsafe name",         "entry 3 \"SUB\\..\\..\\OUTSIDE2.TXT\": unsafe name",
-            "entry 4 \"/OUTSIDE3.TXT\": unsafe name",            "entry 5 \"\\OUTSIDE4.TXT\": unsafe name",
-            "entry 6 \"C:\\OUTSIDE5.TXT\": unsafe name",         "entry 7 \"C:OUTSIDE6.TXT\": unsafe name",
-            "entry 8 \"../OUTSIDE7.TXT\": unsafe name",          "entry 9 \"NUL\": unsafe name",
-            "entry 10 \"GOOD\\COM1.TXT\": unsafe name",          "entry 12 \"FAR.TXT\": range beyond the end of the archive"};
+        const char* const refused[] = {"entry 1 \"..\\OUTSIDE1.TXT\": unsafe name",
+                                       "entry 3 \"SUB\\..\\..\\OUTSIDE2.TXT\": unsafe name",
+                                       "entry 4 \"/OUTSIDE3.TXT\": unsafe name",
+                                       "entry 5 \"\\OUTSIDE4.TXT\": unsafe name",
+                                       "entry 6 \"C:\\OUTSIDE5.TXT\": unsafe name",
+                                       "entry 7 \"C:OUTSIDE6.TXT\": unsafe name",
+                                       "entry 8 \"../OUTSIDE7.TXT\": unsafe name",
+                                       "entry 9 \"NUL\": unsafe name",
+                                       "entry 10 \"GOOD\\COM1.TXT\": unsafe name",
+                                       "entry 12 \"FAR.TXT\": range beyond the end of the archive"};
         for (const char* message : refused)
-            EXPECT_NE(r.err.find(std::string("darvex-cli: HOSTILE.POD: ") + message + "\n"), std::string::npos)
-                << message << " not in:\n" << r.err;
+            EXPECT_NE(r.err.find(std::string("darvex-cli: HOSTILE.POD: ") + message + "\n"),
+                      std::string::npos)
+                << message << " not in:\n"
+                << r.err;
         ExpectSummary(r.err, "HOSTILE.POD", "2 extracted, 0 kept, 10 refused, 0 failed, 2 bytes");
     }
-    EXPECT_EQ(Tree(folder.Sandbox()), (Files{"WORK/", "WORK/HOSTILE.POD", "WORK/CARS.POD", "WORK/DIR/",
-                                             "WORK/DIR/GOOD/", "WORK/DIR/GOOD/A.TXT", "WORK/DIR/B.TXT",
-                                             "WORK/GOOD/", "WORK/GOOD/A.TXT", "WORK/B.TXT"}));
+    EXPECT_EQ(Tree(folder.Sandbox()),
+              (Files{"WORK/", "WORK/HOSTILE.POD", "WORK/CARS.POD", "WORK/DIR/", "WORK/DIR/GOOD/",
+                     "WORK/DIR/GOOD/A.TXT", "WORK/DIR/B.TXT", "WORK/GOOD/", "WORK/GOOD/A.TXT",
+                     "WORK/B.TXT"}));
 }
 
 TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwo) {
@@ -145,11 +159,14 @@ TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwo) {
         std::string message;
     };
     const Case cases[] = {
-        {{"NONE.POD", "CARS.POD"}, "darvex-cli: NONE.POD: the archive cannot be opened as a file\n"},
-        {{"TEXT.POD", "CARS.POD"}, "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")\n"},
+        {{"NONE.POD", "CARS.POD"},
+         "darvex-cli: NONE.POD: the archive cannot be opened as a file\n"},
+        {{"TEXT.POD", "CARS.POD"},
+         "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")\n"},
         {{"CARS.POD", "-C", "FILE"}, "darvex-cli: FILE: the folder cannot be made\n"},
         {{"CARS.POD", "-C", "FILE/SUB"}, "darvex-cli: FILE/SUB: the folder cannot be made\n"},
-        {{"CARS.POD", "-C", "FILE/SUB/DEEPER"}, "darvex-cli: FILE/SUB/DEEPER: the folder cannot be made\n"},
+        {{"CARS.POD", "-C", "FILE/SUB/DEEPER"},
+         "darvex-cli: FILE/SUB/DEEPER: the folder cannot be made\n"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -168,7 +185,8 @@ TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwo) {
 TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     std::filesystem::create_directory(folder.Child("OUT"));
     Put("OUT/README.TXT", "mine");
-    CliResult r = Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite=never", "--", "README.TXT", "*RAM*"});
+    CliResult r =
+        Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite=never", "--", "README.TXT", "*RAM*"});
     EXPECT_EQ(r.status, 0) << r.err;
     ExpectSummary(r.err, "CARS.POD", "1 extracted, 1 kept, 0 refused, 0 failed, 3 bytes");
     EXPECT_EQ(Get("OUT/README.TXT"), "mine");
@@ -182,7 +200,9 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
 // A disk that fills up: the entry that does not fit is named, the old file at its path stays
 // whole, nothing is left half written, and the rest is extracted.
 TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
-    PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"}, {"BIG.BIN", std::string(300000, 'b')}, {"NEW.BIN", std::string(200000, 'n')}}));
+    PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"},
+                              {"BIG.BIN", std::string(300000, 'b')},
+                              {"NEW.BIN", std::string(200000, 'n')}}));
     std::filesystem::create_directory(folder.Child("OUT"));
     Put("OUT/BIG.BIN", "old");
 #ifdef _WIN32
@@ -194,8 +214,12 @@ TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
     if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
     const CliResult r = Run({"extract", "BIG.POD", "-C", "OUT"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 2 \"BIG.BIN\": write failed\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 3 \"NEW.BIN\": write failed\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 2 \"BIG.BIN\": write failed\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 3 \"NEW.BIN\": write failed\n"),
+              std::string::npos)
+        << r.err;
     ExpectSummary(r.err, "BIG.POD", "1 extracted, 0 kept, 0 refused, 2 failed, 5 bytes");
     EXPECT_EQ(Under("OUT"), (Files{"BIG.BIN", "SMALL.TXT"}));
     EXPECT_EQ(Get("OUT/BIG.BIN"), "old");

@@ -8,7 +8,8 @@ namespace {
 class FindTest : public CliTest {
 protected:
     void SetUp() override {
-        PutPod("CARS.POD", Recipe({{"TRUCK\\BIGFOOT.BIN", "1"}, {"readme.txt", "2"}, {"TRUCK\\RAM.BIN", "3"}}));
+        PutPod("CARS.POD",
+               Recipe({{"TRUCK\\BIGFOOT.BIN", "1"}, {"readme.txt", "2"}, {"TRUCK\\RAM.BIN", "3"}}));
         PutPod("SOUNDS.POD", Recipe({{"SOUNDS\\Truck.wav", "4"}, {"\xE9t\xE9.WAV", "5"}}));
     }
 };
@@ -36,12 +37,15 @@ TEST_F(FindTest, IgnoreCaseUpperCasesBothSidesByTheCodePage) {
         std::string text, tsv;
     };
     const Case cases[] = {
-        {"truck", "CARS.POD\t1\tTRUCK\\BIGFOOT.BIN\nCARS.POD\t3\tTRUCK\\RAM.BIN\nSOUNDS.POD\t1\tSOUNDS\\Truck.wav\n"},
+        {"truck",
+         "CARS.POD\t1\tTRUCK\\BIGFOOT.BIN\nCARS.POD\t3\tTRUCK\\RAM.BIN\nSOUNDS."
+         "POD\t1\tSOUNDS\\Truck.wav\n"},
         {"README", "CARS.POD\t2\treadme.txt\n"},
         {"\xC9T\xC9", "SOUNDS.POD\t2\t\xE9t\xE9.WAV\n"},  // E acute upper-cased in Windows-1252
     };
     for (const Case& c : cases) {
-        const CliResult r = Run({"find", "--ignore-case", "-f", "tsv", "CARS.POD", "SOUNDS.POD", c.text});
+        const CliResult r =
+            Run({"find", "--ignore-case", "-f", "tsv", "CARS.POD", "SOUNDS.POD", c.text});
         EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
         EXPECT_EQ(r.out, c.tsv) << c.text;
         EXPECT_EQ(Run({"find", "-i", "-f", "tsv", "CARS.POD", "SOUNDS.POD", c.text}).out, c.tsv);

@@ -50,7 +50,8 @@ TEST_F(InterruptTest, CtrlCStopsAfterTheEntriesInFlightAndLeavesOnlyWholeFiles) 
     for (const std::string& file : left) {
         EXPECT_EQ(names.count(file), 1u) << file << " is not an entry";
         if (file.back() != '/') {
-            EXPECT_EQ(int64_t(std::filesystem::file_size(folder.Child("OUT/" + file))), size) << file;
+            EXPECT_EQ(int64_t(std::filesystem::file_size(folder.Child("OUT/" + file))), size)
+                << file;
         }
     }
 }

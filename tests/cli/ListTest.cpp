@@ -68,7 +68,8 @@ TEST_F(ListTest, TsvGivesOneLinePerEntryWithItsArchive) {
 TEST_F(ListTest, JsonParsesBackToTheDirectory) {
     const CliResult r = Run({"list", "--format=json", "LIST.POD", "EMPTY.POD"});
     EXPECT_EQ(r.status, 0) << r.err;
-    const nlohmann::json all = nlohmann::json::parse(r.out);  // throws on anything but valid UTF-8 JSON
+    const nlohmann::json all =
+        nlohmann::json::parse(r.out);  // throws on anything but valid UTF-8 JSON
     ASSERT_TRUE(all.is_array());
     ASSERT_EQ(all.size(), 2u);
     const nlohmann::json& list = all[0];
@@ -77,7 +78,8 @@ TEST_F(ListTest, JsonParsesBackToTheDirectory) {
     EXPECT_EQ(list["volumeName"], "TEST VOLUME");
     EXPECT_EQ(list["totalFiles"], 5);
     const std::vector<std::string> names = {"TRUCK\\BIGFOOT.BIN", "EMPTY.TXT",
-                                            "SOUNDS\\" + std::string(25, 'S'), "CAF\xC3\x89.TXT", "TAB\tNAME"};
+                                            "SOUNDS\\" + std::string(25, 'S'), "CAF\xC3\x89.TXT",
+                                            "TAB\tNAME"};
     ASSERT_EQ(list["entries"].size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         const nlohmann::json& e = list["entries"][i];
@@ -89,7 +91,8 @@ TEST_F(ListTest, JsonParsesBackToTheDirectory) {
     EXPECT_EQ(all[1]["archive"], "EMPTY.POD");
     EXPECT_EQ(all[1]["totalFiles"], 0);
     EXPECT_TRUE(all[1]["entries"].empty());
-    EXPECT_EQ(nlohmann::json::parse(Run({"list", "-f", "json", "NONE.POD"}).out), nlohmann::json::array());
+    EXPECT_EQ(nlohmann::json::parse(Run({"list", "-f", "json", "NONE.POD"}).out),
+              nlohmann::json::array());
 }
 
 TEST_F(ListTest, AnArchiveThatCannotBeReadIsNamedWithItsReasonAndTheOthersAreListed) {

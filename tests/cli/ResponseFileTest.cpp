@@ -9,9 +9,12 @@ class ResponseFileTest : public CliTest {
 protected:
     void SetUp() override {
         PodSpec recipe;
-        recipe.entries = {{"TRUCK\\BIGFOOT.BIN", "1"}, {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "2"},
-                          {"CAF\xC9.TXT", "3"}, {"", "4"}};
-        for (int i = 0; i < 5000; ++i) recipe.entries.push_back({"DIR\\FILE" + std::to_string(i) + ".BIN", ""});
+        recipe.entries = {{"TRUCK\\BIGFOOT.BIN", "1"},
+                          {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "2"},
+                          {"CAF\xC9.TXT", "3"},
+                          {"", "4"}};
+        for (int i = 0; i < 5000; ++i)
+            recipe.entries.push_back({"DIR\\FILE" + std::to_string(i) + ".BIN", ""});
         PutPod("CARS.POD", recipe);
     }
 
@@ -47,15 +50,18 @@ TEST_F(ResponseFileTest, TheFileStandardOutputAndANamedFileHoldTheWindowsBytes) 
     Put("LISTS\\NAMES.TXT", std::string(200000, 'x'));
     r = Run({"lst", "CARS.POD", "LISTS/NAMES.TXT"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Get("LISTS\\NAMES.TXT"), window) << "a longer file is replaced whole, its name kept as given";
+    EXPECT_EQ(Get("LISTS\\NAMES.TXT"), window)
+        << "a longer file is replaced whole, its name kept as given";
 }
 
 TEST_F(ResponseFileTest, TheDefaultNameReplacesTheArchivesExtension) {
     struct Case {
         std::string archive, file;
     };
-    const Case cases[] = {{"CARS.POD", "CARS.lst"}, {"SUB/CARS.pod", "SUB/CARS.lst"},
-                          {"NOEXT", "NOEXT.lst"},   {"SUB.D/NOEXT", "SUB.D/NOEXT.lst"},
+    const Case cases[] = {{"CARS.POD", "CARS.lst"},
+                          {"SUB/CARS.pod", "SUB/CARS.lst"},
+                          {"NOEXT", "NOEXT.lst"},
+                          {"SUB.D/NOEXT", "SUB.D/NOEXT.lst"},
                           {".POD", ".POD.lst"}};
     std::filesystem::create_directory(folder.Child("SUB"));
     std::filesystem::create_directory(folder.Child("SUB.D"));

@@ -18,26 +18,54 @@ namespace {
 // Names that would reach outside the folder they are joined to, or open a device, with
 // both separators; several carry folders, so a folder made for them would show.
 const char* const kHostile[] = {
-    "..\\OUT1.TXT",          "../OUT2.TXT",          "..\\EVIL1\\X.TXT",
-    "../EVIL2/X.TXT",        "A\\..\\..\\OUT3.TXT",  "A/../../EVIL3\\X.TXT",
-    "A\\B\\..\\..\\..\\OUT4", "...\\OUT5.TXT",        ". .\\EVIL4\\X.TXT",
-    "\\OUT6.TXT",            "/OUT7.TXT",            "\\\\SERVER\\SHARE\\X",
-    "//SERVER/SHARE/X",      "\\\\?\\C:\\OUT8.TXT",  "\\\\.\\NUL",
-    "C:OUT9.TXT",            "C:\\OUT10.TXT",        "C:/EVIL5/X.TXT",
-    "Z:..\\OUT11.TXT",       "SAFE.TXT:STREAM",      "SAFE.TXT::$DATA",
-    "CON",                   "con.txt",              "Aux.Bin",
-    "NUL",                   "PRN.",                 "NUL .TXT",
-    "COM1",                  "com9.log",             "LPT1.TXT",
-    "lpt9",                  "CONIN$",               "CONOUT$.X",
-    "DEV\\NUL",              "DEV/CON.TXT",          "COM3\\EVIL6.TXT",
-    "LPT2/EVIL7.TXT",        "DEV\\AUX\\EVIL8.TXT",  "",
-    "TRAIL.TXT.",            "SPACE \\EVIL9.TXT",    "DOT.\\EVIL10.TXT",
+    "..\\OUT1.TXT",
+    "../OUT2.TXT",
+    "..\\EVIL1\\X.TXT",
+    "../EVIL2/X.TXT",
+    "A\\..\\..\\OUT3.TXT",
+    "A/../../EVIL3\\X.TXT",
+    "A\\B\\..\\..\\..\\OUT4",
+    "...\\OUT5.TXT",
+    ". .\\EVIL4\\X.TXT",
+    "\\OUT6.TXT",
+    "/OUT7.TXT",
+    "\\\\SERVER\\SHARE\\X",
+    "//SERVER/SHARE/X",
+    "\\\\?\\C:\\OUT8.TXT",
+    "\\\\.\\NUL",
+    "C:OUT9.TXT",
+    "C:\\OUT10.TXT",
+    "C:/EVIL5/X.TXT",
+    "Z:..\\OUT11.TXT",
+    "SAFE.TXT:STREAM",
+    "SAFE.TXT::$DATA",
+    "CON",
+    "con.txt",
+    "Aux.Bin",
+    "NUL",
+    "PRN.",
+    "NUL .TXT",
+    "COM1",
+    "com9.log",
+    "LPT1.TXT",
+    "lpt9",
+    "CONIN$",
+    "CONOUT$.X",
+    "DEV\\NUL",
+    "DEV/CON.TXT",
+    "COM3\\EVIL6.TXT",
+    "LPT2/EVIL7.TXT",
+    "DEV\\AUX\\EVIL8.TXT",
+    "",
+    "TRAIL.TXT.",
+    "SPACE \\EVIL9.TXT",
+    "DOT.\\EVIL10.TXT",
 };
 
 // Safe names that look like hostile ones; they must still be extracted.
 const char* const kSafe[] = {
-    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT",  "..A\\B.TXT",     "A.B\\C.TXT",
-    "CONSOLE.TXT",    "NULL.BIN",      "X.CON",        "COMA\\LPT.TXT",  "AUXILIARY",
+    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT", "..A\\B.TXT",    "A.B\\C.TXT",
+    "CONSOLE.TXT",    "NULL.BIN",      "X.CON",        "COMA\\LPT.TXT", "AUXILIARY",
     "SAFE\\.\\D.TXT", "DOTS...X.TXT",  "SAFE\\PRNX",
 };
 
@@ -56,7 +84,8 @@ protected:
 PodSpec Mixed() {
     PodSpec recipe;
     unsigned n = 0;
-    for (const char* name : kHostile) recipe.entries.push_back({name, "hostile " + std::to_string(++n)});
+    for (const char* name : kHostile)
+        recipe.entries.push_back({name, "hostile " + std::to_string(++n)});
     for (const char* name : kSafe) recipe.entries.push_back({name, std::string("safe ") + name});
     return recipe;
 }
@@ -83,11 +112,13 @@ TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
 
     // Only the safe entries and their folders, inside the application folder.
     const std::set<std::string> expected = {
-        "app/",           "app/MIXED.POD",   "app/PLAIN.TXT",      "app/SAFE/",
-        "app/SAFE/ONE.TXT", "app/SAFE/TWO.TXT", "app/..A/",        "app/..A/B.TXT",
-        "app/A.B/",       "app/A.B/C.TXT",   "app/CONSOLE.TXT",    "app/NULL.BIN",
-        "app/X.CON",      "app/COMA/",       "app/COMA/LPT.TXT",   "app/AUXILIARY",
-        "app/SAFE/D.TXT", "app/DOTS...X.TXT", "app/SAFE/PRNX",
+        "app/",          "app/MIXED.POD",    "app/PLAIN.TXT",
+        "app/SAFE/",     "app/SAFE/ONE.TXT", "app/SAFE/TWO.TXT",
+        "app/..A/",      "app/..A/B.TXT",    "app/A.B/",
+        "app/A.B/C.TXT", "app/CONSOLE.TXT",  "app/NULL.BIN",
+        "app/X.CON",     "app/COMA/",        "app/COMA/LPT.TXT",
+        "app/AUXILIARY", "app/SAFE/D.TXT",   "app/DOTS...X.TXT",
+        "app/SAFE/PRNX",
     };
     EXPECT_EQ(Tree(outer.Path()), expected);
 }

@@ -8,7 +8,6 @@
 #include "FileSizeLimit.h"
 #include "PodFileWriter.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,11 +62,11 @@ TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
     archive.ExtractAll();
 
     for (int i = 1; i <= int(recipe.entries.size()); ++i) ExpectEntry(recipe, i);
-    EXPECT_EQ(Tree(folder.Path()),
-              (std::set<std::string>{"GARAGE.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN",
-                                     "CAR/", "CAR/SPORT/", "CAR/SPORT/FAST/",
-                                     "CAR/SPORT/FAST/GT.BIN", "EMPTY.BIN", "ROOT.TXT", "BIG/",
-                                     "BIG/HUGE.BIN"}));
+    EXPECT_EQ(
+        Tree(folder.Path()),
+        (std::set<std::string>{"GARAGE.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN", "CAR/",
+                               "CAR/SPORT/", "CAR/SPORT/FAST/", "CAR/SPORT/FAST/GT.BIN",
+                               "EMPTY.BIN", "ROOT.TXT", "BIG/", "BIG/HUGE.BIN"}));
     // The first entry's name shows at once, later ones as the workers reach them, "Ready" last.
     const std::vector<std::string>& history = form.shell.statusHistory;
     ASSERT_GE(history.size(), 2u);
@@ -75,7 +74,8 @@ TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
     EXPECT_EQ(history.back(), "Ready");
     std::set<std::string> names;
     for (const PodEntry& e : recipe.entries) names.insert("Extracting - " + e.name);
-    for (size_t i = 0; i + 1 < history.size(); ++i) EXPECT_EQ(names.count(history[i]), 1u) << history[i];
+    for (size_t i = 0; i + 1 < history.size(); ++i)
+        EXPECT_EQ(names.count(history[i]), 1u) << history[i];
     EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
 }
 
@@ -131,12 +131,12 @@ TEST_F(ExtractionTest, ZeroEntriesMakeNothingAndEndReady) {
 
 TEST_F(ExtractionTest, EntryNumbersBeyond32767Work) {
     PodSpec recipe;
-    for (int i = 1; i <= 40000; ++i) recipe.entries.push_back({"E" + std::to_string(i), std::to_string(i)});
+    for (int i = 1; i <= 40000; ++i)
+        recipe.entries.push_back({"E" + std::to_string(i), std::to_string(i)});
     Load(recipe);
     archive.ExtractFile(40000);
     EXPECT_EQ(Get("E40000"), "40000");
-    EXPECT_EQ(form.shell.statusHistory,
-              (std::vector<std::string>{"Extracting - E40000", "Ready"}));
+    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Extracting - E40000", "Ready"}));
 }
 
 TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
@@ -157,8 +157,9 @@ TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
 // The benchmark's archives are written to disk piece by piece; they extract like built ones.
 TEST_F(ExtractionTest, AnArchiveWrittenPieceByPieceExtractsTheSameBytes) {
     PodSpec recipe;
-    recipe.entries = {{"S\\ONE.BIN", Pattern((size_t(5) << 19) + 3, 11)}, {"S\\TWO.BIN", ""},
-                    {"THREE.BIN", Pattern(999, 12)}};
+    recipe.entries = {{"S\\ONE.BIN", Pattern((size_t(5) << 19) + 3, 11)},
+                      {"S\\TWO.BIN", ""},
+                      {"THREE.BIN", Pattern(999, 12)}};
     std::vector<PodFileEntry> layout;
     for (const PodEntry& e : recipe.entries) layout.push_back({e.name, int64_t(e.data.size())});
     ASSERT_TRUE(WritePodFile(folder.Child("STREAM.POD").string(), layout,
@@ -176,8 +177,8 @@ TEST_F(ExtractionTest, AnArchiveWrittenPieceByPieceExtractsTheSameBytes) {
 // not written, the file already at its path is kept, and the other entries are extracted.
 TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
     PodSpec recipe;
-    recipe.entries = {{"FIRST.BIN", Pattern(100, 5)}, {"BAD.BIN", Pattern(50, 6)},
-                    {"LAST.BIN", Pattern(30, 7)}};
+    recipe.entries = {
+        {"FIRST.BIN", Pattern(100, 5)}, {"BAD.BIN", Pattern(50, 6)}, {"LAST.BIN", Pattern(30, 7)}};
     const std::string good = BuildPod(recipe);
     const int32_t fileSize = int32_t(good.size());
     const int32_t badOffset = int32_t(DataOffset(recipe, 2));
@@ -257,7 +258,8 @@ TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
 
 TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) {
     PodSpec recipe;
-    recipe.entries = {{"A.BIN", Pattern(20, 1)}, {"TAKEN", Pattern(20, 2)}, {"C.BIN", Pattern(20, 3)}};
+    recipe.entries = {
+        {"A.BIN", Pattern(20, 1)}, {"TAKEN", Pattern(20, 2)}, {"C.BIN", Pattern(20, 3)}};
     Load(recipe);
     fs::create_directory(folder.Child("TAKEN"));  // a non-empty folder where a file should go
     Put("TAKEN\\KEEP.TXT", "keep");

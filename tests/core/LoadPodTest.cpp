@@ -63,9 +63,13 @@ TEST_F(LoadPodTest, ReportsProgressAndLeavesTheCommandsReady) {
 }
 
 TEST_F(LoadPodTest, ResponseFileNameDropsTheLastThreeCharacters) {
-    struct Case { std::string archive, expected; };
-    const Case cases[] = {{"CARS.POD", "CARS.lst"}, {"cars.pod", "cars.lst"},
-                          {"A.B.POD", "A.B.lst"},   {"X.POD", "X.lst"}};
+    struct Case {
+        std::string archive, expected;
+    };
+    const Case cases[] = {{"CARS.POD", "CARS.lst"},
+                          {"cars.pod", "cars.lst"},
+                          {"A.B.POD", "A.B.lst"},
+                          {"X.POD", "X.lst"}};
     for (const Case& c : cases) {
         PutPod(c.archive, ThreeCars());
         archive.LoadPod(c.archive);
@@ -151,9 +155,13 @@ TEST_F(LoadPodTest, ZeroBytesInTagAndVolumeEndTheLabelsButStayInPodData) {
 }
 
 TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
-    struct Case { std::string tag, label; };
-    const Case cases[] = {{"pod2", "Format: pod2"}, {"POD1", "Format: POD1"},
-                          {"POD3", "Format: POD3"}, {"PK\x03\x04", "Format: PK\x03\x04"}};
+    struct Case {
+        std::string tag, label;
+    };
+    const Case cases[] = {{"pod2", "Format: pod2"},
+                          {"POD1", "Format: POD1"},
+                          {"POD3", "Format: POD3"},
+                          {"PK\x03\x04", "Format: PK\x03\x04"}};
     for (const Case& c : cases) {
         ArchiveFixture f;
         f.PutPod("CARS.POD", ThreeCars());
@@ -185,8 +193,9 @@ TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
         EXPECT_TRUE(f.form.cmdFind.enabled);
         EXPECT_TRUE(f.form.cmdMakeResFile.enabled);
         EXPECT_FALSE(f.form.cmdExtractSel.enabled);
-        EXPECT_EQ(f.form.shell.statusHistory,
-                  (std::vector<std::string>{"Loading - BAD.POD", "Invalid POD file! Not POD2 Format."}));
+        EXPECT_EQ(
+            f.form.shell.statusHistory,
+            (std::vector<std::string>{"Loading - BAD.POD", "Invalid POD file! Not POD2 Format."}));
         EXPECT_EQ(f.form.shell.busyHistory, (std::vector<bool>{true, false}));
         EXPECT_TRUE(f.form.shell.errors.empty());
 
@@ -239,7 +248,8 @@ TEST_F(LoadPodTest, DamagedArchivesShowTheErrorBoxAndAnEmptyDirectory) {
         EXPECT_EQ(pod.PodPath, path);
         EXPECT_EQ(pod.TotalFiles, 0) << d.what;
         EXPECT_TRUE(pod.FileName.empty() && pod.FileSize.empty() && pod.FileOffset.empty());
-        EXPECT_TRUE(f.archive.TablesDescribePodPath()) << "an empty directory that belongs to PodPath";
+        EXPECT_TRUE(f.archive.TablesDescribePodPath())
+            << "an empty directory that belongs to PodPath";
         EXPECT_EQ(f.form.lstName.ListCount(), 0) << d.what;
         EXPECT_EQ(f.form.lstSize.ListCount(), 0) << d.what;
         EXPECT_EQ(f.form.lstOffset.ListCount(), 0) << d.what;

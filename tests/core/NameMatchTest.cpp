@@ -42,11 +42,12 @@ TEST(NamePatternTest, MatchesByWildcardsSeparatorsAndLetterCase) {
         {"TRUCKS", "ART\\TRUCKS\\SELECT.PCX", false},
         {"SOUNDS", "SOUNDS", true},
         {"\xE9t\xE9.*", "\xC9T\xC9.WAV", true},  // accented letters of the code page
-        {"[AB].TXT", "A.TXT", false},           // brackets are plain characters
+        {"[AB].TXT", "A.TXT", false},            // brackets are plain characters
         {"[AB].TXT", "[AB].TXT", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NamePattern(c.pattern).Matches(c.name), c.matches) << c.pattern << " / " << c.name;
+        EXPECT_EQ(NamePattern(c.pattern).Matches(c.name), c.matches)
+            << c.pattern << " / " << c.name;
 }
 
 TEST(NameContainsTest, ComparesBytesWithoutFoldingCase) {

@@ -25,7 +25,8 @@ TEST_F(NameSearchTest, FindsTheFirstMatchWhenNothingIsSelected) {
     archive.FindFile(UpperCaseAnsi("txt"));
     EXPECT_EQ(form.lstName.ListIndex(), 0);
     EXPECT_EQ(clicks, 1) << "selecting the row acts as a click";
-    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Searching for TXT", "Found TXT"}));
+    EXPECT_EQ(form.shell.statusHistory,
+              (std::vector<std::string>{"Searching for TXT", "Found TXT"}));
     EXPECT_EQ(form.shell.busyHistory, (std::vector<bool>{true, false}));
 }
 
@@ -46,14 +47,14 @@ TEST_F(NameSearchTest, StartsAfterTheSelectedRowAndWrapsRoundOnce) {
         const char* status;
     };
     const Case cases[] = {
-        {"B.", 1, 1, "Found B."},           // the only match is the selected row: found again
-        {"A.", 0, 0, "Found A."},           // the same from row 0: the second pass runs from 2
-        {"A.", 2, 0, "Found A."},           // behind the selection: the second pass finds it
-        {"C.", 0, 2, "Found C."},           // ahead of the selection
-        {"TXT", 2, 0, "Found TXT"},         // from the last row round to the first
+        {"B.", 1, 1, "Found B."},    // the only match is the selected row: found again
+        {"A.", 0, 0, "Found A."},    // the same from row 0: the second pass runs from 2
+        {"A.", 2, 0, "Found A."},    // behind the selection: the second pass finds it
+        {"C.", 0, 2, "Found C."},    // ahead of the selection
+        {"TXT", 2, 0, "Found TXT"},  // from the last row round to the first
         {"ZIP", -1, -1, "ZIP was not found."},
         {"ZIP", 1, 1, "ZIP was not found."},  // the selection stays where it was
-        {".T", -1, 0, "Found .T"},          // a match anywhere in the name
+        {".T", -1, 0, "Found .T"},            // a match anywhere in the name
     };
     for (const Case& c : cases) {
         Load({"A.TXT", "B.TXT", "C.TXT"});
@@ -78,17 +79,27 @@ TEST_F(NameSearchTest, NamesAreComparedAsStoredAndOnlyTheTextIsUpperCased) {
 
 TEST_F(NameSearchTest, UpperCasingFollowsTheAnsiCodePageBeyondAToZ) {
     // Windows-1252: e acute 0xE9 -> 0xC9, y diaeresis 0xFF -> 0x9F, oe 0x9C -> 0x8C.
-    Load({"CAF\xC9.TXT", "\x9F" "ES", "\x8C" "UVRE"});
+    Load({"CAF\xC9.TXT",
+          "\x9F"
+          "ES",
+          "\x8C"
+          "UVRE"});
     archive.FindFile(UpperCaseAnsi("caf\xE9"));
     EXPECT_EQ(form.lstName.ListIndex(), 0);
-    archive.FindFile(UpperCaseAnsi("\xFF" "es"));
+    archive.FindFile(
+        UpperCaseAnsi("\xFF"
+                      "es"));
     EXPECT_EQ(form.lstName.ListIndex(), 1);
-    archive.FindFile(UpperCaseAnsi("\x9C" "uvre"));
+    archive.FindFile(
+        UpperCaseAnsi("\x9C"
+                      "uvre"));
     EXPECT_EQ(form.lstName.ListIndex(), 2);
 }
 
 TEST(UpperCaseAnsi, MapsTheWindows1252Letters) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"abc xyz 019", "ABC XYZ 019"},
         {"\xE0\xE9\xF6\xFE", "\xC0\xC9\xD6\xDE"},

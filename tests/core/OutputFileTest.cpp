@@ -187,7 +187,8 @@ bool KillAWriter(const std::string& target) {
 #ifdef _WIN32
     char self[MAX_PATH * 2];
     const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string command = "\"" + std::string(self, n) + "\" --gtest_filter=OutputFileChild.WritesUntilKilled";
+    std::string command =
+        "\"" + std::string(self, n) + "\" --gtest_filter=OutputFileChild.WritesUntilKilled";
     SetEnvironmentVariableA(kKillTarget, target.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;

@@ -68,7 +68,8 @@ PodSpec Crowded(int rounds) {
         const unsigned seed = unsigned(r * 16);
         s.entries.push_back({"SAME\\DUP.BIN", Bytes(size_t(100 + r * 37), seed + 1)});
         s.entries.push_back({"FILE" + std::to_string(r) + ".BIN", Bytes(size_t(r % 50), seed + 2)});
-        s.entries.push_back({r % 2 ? "same\\dup.bin" : "Same\\Dup.Bin", Bytes(size_t(90 + r), seed + 3)});
+        s.entries.push_back(
+            {r % 2 ? "same\\dup.bin" : "Same\\Dup.Bin", Bytes(size_t(90 + r), seed + 3)});
         s.entries.push_back({"EMPTY\\E" + std::to_string(r % 7), ""});
         s.entries.push_back({"..\\OUT" + std::to_string(r), "hostile"});
         s.entries.push_back({"SAME\\.\\LAST.BIN", Bytes(size_t(r + 1), seed + 4)});
@@ -121,9 +122,11 @@ TEST(ParallelExtractionTest, TheLastEntryOfAFileWinsAndAFailingOneLeavesTheOneBe
     std::string lastDup, lastGood;
     for (int i = 1; i <= int(s.entries.size()); ++i) {
         const PodEntry& e = s.entries[size_t(i - 1)];
-        if (e.name == "SAME\\DUP.BIN" || e.name == "same\\dup.bin" || e.name == "Same\\Dup.Bin") lastDup = e.data;
+        if (e.name == "SAME\\DUP.BIN" || e.name == "same\\dup.bin" || e.name == "Same\\Dup.Bin")
+            lastDup = e.data;
         const bool cut = e.name == "SAME\\LAST.BIN" && (i / 7) % 2 == 0;
-        if ((e.name == "SAME\\LAST.BIN" || e.name == "SAME\\.\\LAST.BIN") && !cut) lastGood = e.data;
+        if ((e.name == "SAME\\LAST.BIN" || e.name == "SAME\\.\\LAST.BIN") && !cut)
+            lastGood = e.data;
     }
 #ifdef _WIN32
     EXPECT_TRUE(got.files.at("SAME/DUP.BIN") == lastDup) << "one file, whatever the letter case";
@@ -145,7 +148,8 @@ TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
     PodSpec s;
     std::map<std::string, std::string> before;
     for (int i = 0; i < 64; ++i) {
-        const std::string target = "T\\B" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".TXT";
+        const std::string target =
+            "T\\B" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".TXT";
         before[target] = "the user's old file";
         s.entries.push_back({target, Bytes(size_t(256 << 10) + size_t(i), unsigned(i))});
         if (i % 8 == 7) {
@@ -174,7 +178,8 @@ TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
 
 TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
     PodSpec s;
-    s.entries = {{"DIR\\A.BIN", Bytes(300, 1)}, {"B.BIN", Bytes(20, 2)}, {"DIR\\SUB\\C.BIN", Bytes(9, 3)}};
+    s.entries = {
+        {"DIR\\A.BIN", Bytes(300, 1)}, {"B.BIN", Bytes(20, 2)}, {"DIR\\SUB\\C.BIN", Bytes(9, 3)}};
     const std::string good = BuildPod(s);
     PodSpec other = s;
     other.entries[0].data = Bytes(300, 9);  // the same layout with other bytes
@@ -184,19 +189,18 @@ TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
         const char* what;
         void (*change)(const fs::path& archive, const std::string& good, const std::string& other);
     } cases[] = {
-        {"cut", [](const fs::path& a, const std::string& g, const std::string&) {
-             SaveFile(a.string(), g.substr(0, g.size() - 5));
-         }},
-        {"grown", [](const fs::path& a, const std::string& g, const std::string&) {
-             SaveFile(a.string(), g + "more");
-         }},
+        {"cut", [](const fs::path& a, const std::string& g,
+                   const std::string&) { SaveFile(a.string(), g.substr(0, g.size() - 5)); }},
+        {"grown", [](const fs::path& a, const std::string& g,
+                     const std::string&) { SaveFile(a.string(), g + "more"); }},
         {"rewritten in place with other bytes of the same size",
          [](const fs::path& a, const std::string&, const std::string& o) {
              const auto then = fs::last_write_time(a);
              SaveFile(a.string(), o);
              fs::last_write_time(a, then + std::chrono::seconds(2));
          }},
-        {"replaced by another file", [](const fs::path& a, const std::string&, const std::string& o) {
+        {"replaced by another file",
+         [](const fs::path& a, const std::string&, const std::string& o) {
              const fs::path next = a.string() + ".NEW";
              SaveFile(next.string(), o);
              fs::last_write_time(next, fs::last_write_time(a));
@@ -214,7 +218,8 @@ TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
         EXPECT_EQ(f.form.shell.status, "Ready - 3 of 3 files could not be extracted.") << c.what;
         f.archive.ExtractFile(2);
         EXPECT_EQ(f.form.shell.status, "Ready - 1 of 1 files could not be extracted.") << c.what;
-        EXPECT_EQ(Tree(f.folder.Path()), (std::set<std::string>{"TEST.POD"})) << c.what << ": wrote something";
+        EXPECT_EQ(Tree(f.folder.Path()), (std::set<std::string>{"TEST.POD"}))
+            << c.what << ": wrote something";
 
         f.archive.LoadPod("TEST.POD");  // read again, it extracts as what it now is
         f.archive.ExtractAll();
@@ -271,14 +276,18 @@ TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
 
 TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
     PodSpec s;
-    s.entries = {{"OK.BIN", Bytes(10, 1)}, {"..\\UP.BIN", "up"}, {"RANGE.BIN", Bytes(5, 2)},
+    s.entries = {{"OK.BIN", Bytes(10, 1)},
+                 {"..\\UP.BIN", "up"},
+                 {"RANGE.BIN", Bytes(5, 2)},
                  {"SUB\\DEEP.BIN", Bytes(7, 3)}};
     EngineRun run(s);
     run.offsets[2] = 1 << 30;
     std::vector<ExtractionProgress> seen;
-    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) { seen.push_back(p); });
-    EXPECT_EQ(outcomes, (std::vector<EntryOutcome>{EntryOutcome::Extracted, EntryOutcome::UnsafeName,
-                                                   EntryOutcome::BadRange, EntryOutcome::WriteFailed}))
+    const std::vector<EntryOutcome> outcomes =
+        run.Run([&](const ExtractionProgress& p) { seen.push_back(p); });
+    EXPECT_EQ(outcomes,
+              (std::vector<EntryOutcome>{EntryOutcome::Extracted, EntryOutcome::UnsafeName,
+                                         EntryOutcome::BadRange, EntryOutcome::WriteFailed}))
         << "SUB has no folder: the job names none";
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().entriesDone, 4);
@@ -296,7 +305,8 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
 // is started, and nothing half written is left.
 TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore) {
     PodSpec s;
-    for (int i = 0; i < 3000; ++i) s.entries.push_back({"F" + std::to_string(i), Bytes(size_t(i % 200), unsigned(i))});
+    for (int i = 0; i < 3000; ++i)
+        s.entries.push_back({"F" + std::to_string(i), Bytes(size_t(i % 200), unsigned(i))});
     EngineRun run(s);
     std::atomic<bool> stop{true};
     run.job.stop = &stop;
@@ -324,8 +334,8 @@ TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore)
 }
 
 TEST(ExtractionEngineTest, FoldersComeOnceEachAndBeforeTheFoldersInside) {
-    const std::vector<std::string> names = {"A\\B\\C.TXT", "A\\D.TXT",  "TOP.TXT",   "A\\B\\E.TXT",
-                                            "..\\X\\Y.TXT", "F\\G\\H\\I", "f\\g\\J",   "A\\B\\"};
+    const std::vector<std::string> names = {"A\\B\\C.TXT",  "A\\D.TXT",   "TOP.TXT", "A\\B\\E.TXT",
+                                            "..\\X\\Y.TXT", "F\\G\\H\\I", "f\\g\\J", "A\\B\\"};
     EXPECT_EQ(FoldersFor(names), (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\",
                                                            "F\\G\\H\\", "f\\", "f\\g\\"}));
 }

@@ -13,14 +13,14 @@ protected:
     void SetUp() override {
         PodSpec recipe;
         recipe.entries = {{"TRUCK\\BIGFOOT.BIN", "1"},
-                        {"README.TXT", "2"},
-                        {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "3"}};  // cut to 32
+                          {"README.TXT", "2"},
+                          {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "3"}};  // cut to 32
         PutPod("CARS.POD", recipe);
         archive.LoadPod("CARS.POD");
         form.shell.statusHistory.clear();
     }
-    const std::string kLines = "TRUCK\\BIGFOOT.BIN\r\nREADME.TXT\r\nSOUNDS\\" +
-                               std::string(25, 'S') + "\r\n";
+    const std::string kLines =
+        "TRUCK\\BIGFOOT.BIN\r\nREADME.TXT\r\nSOUNDS\\" + std::string(25, 'S') + "\r\n";
 };
 
 TEST_F(ResponseFileTest, WritesTheNameListWithCrLfLineEnds) {
@@ -36,9 +36,11 @@ TEST_F(ResponseFileTest, WritesTheNameListWithCrLfLineEnds) {
 }
 
 TEST_F(ResponseFileTest, CompletesTheNameWithDotLst) {
-    struct Case { std::string name, file; };
-    const Case cases[] = {{"CARS", "CARS.lst"},         {"CARS.LST", "CARS.LST.lst"},
-                          {"CARS.lst", "CARS.lst"},     {"lst", "lst.lst"},
+    struct Case {
+        std::string name, file;
+    };
+    const Case cases[] = {{"CARS", "CARS.lst"},           {"CARS.LST", "CARS.LST.lst"},
+                          {"CARS.lst", "CARS.lst"},       {"lst", "lst.lst"},
                           {"NAMES.TXT", "NAMES.TXT.lst"}, {"X.Lst", "X.Lst.lst"}};
     for (const Case& c : cases) {
         archive.MakeResponseFile(c.name);
@@ -85,18 +87,30 @@ TEST_F(ResponseFileTest, AManyRowListIsWrittenWhole) {
 TEST_F(ResponseFileTest, ANameThatLeavesTheFolderOrCannotBeWrittenFails) {
     std::filesystem::create_directory(folder.Child("SUB"));
     std::filesystem::create_directory(folder.Child("TAKEN.lst"));
-    const std::string names[] = {
-        "..\\OUTSIDE",   "../OUTSIDE",    "SUB\\..\\..\\OUTSIDE", "\\ROOTED",      "/ROOTED",
-        "C:\\X",         "C:X",           "\\\\server\\share\\X", "X.lst:stream",  "NUL",
-        "CON.lst",       "SUB\\AUX",      "com1",                 "LPT9.txt",      "NOFOLDER\\X",
-        "TAKEN"};
+    const std::string names[] = {"..\\OUTSIDE",
+                                 "../OUTSIDE",
+                                 "SUB\\..\\..\\OUTSIDE",
+                                 "\\ROOTED",
+                                 "/ROOTED",
+                                 "C:\\X",
+                                 "C:X",
+                                 "\\\\server\\share\\X",
+                                 "X.lst:stream",
+                                 "NUL",
+                                 "CON.lst",
+                                 "SUB\\AUX",
+                                 "com1",
+                                 "LPT9.txt",
+                                 "NOFOLDER\\X",
+                                 "TAKEN"};
     for (const std::string& n : names) {
         form.shell.statusHistory.clear();
         archive.MakeResponseFile(n);
         std::string completed = n.size() >= 4 && n.substr(n.size() - 4) == ".lst" ? n : n + ".lst";
-        EXPECT_EQ(form.shell.statusHistory,
-                  (std::vector<std::string>{"Creating Response File.",
-                                            "Response File " + completed + " Could Not Be Created."}))
+        EXPECT_EQ(
+            form.shell.statusHistory,
+            (std::vector<std::string>{"Creating Response File.",
+                                      "Response File " + completed + " Could Not Be Created."}))
             << n;
     }
     // Nothing was written beside or above the application folder.

@@ -3,9 +3,8 @@
 PodSpec ThreeCars() {
     PodSpec s;
     s.volume = "CARS VOLUME";
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"},
-                 {"TRUCK\\RAM.BIN", "ram"},
-                 {"README.TXT", ""}};
+    s.entries = {
+        {"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"}, {"TRUCK\\RAM.BIN", "ram"}, {"README.TXT", ""}};
     return s;
 }
 
@@ -13,7 +12,7 @@ PodSpec Trucks() {
     PodSpec s;
     s.volume = "TRUCKS";
     s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
-                 {"ART\\SELECT.PCX", "pcx"},         {"README.TXT", "read me"},
+                 {"ART\\SELECT.PCX", "pcx"},        {"README.TXT", "read me"},
                  {"SOUND\\HORN.WAV", "honk"},       {"SOUND\\CRASH.WAV", "crash"}};
     return s;
 }

@@ -83,10 +83,9 @@ struct BasicMemoryForm {
     MemoryTextBox txtResFile, txtFind;
     MemoryButton cmdExtractSel, cmdExtractAll, cmdFind, cmdMakeResFile;
     Shell shell;
-    MainControls controls{lstName,       lstSize,       lstOffset,    lblFormat,
-                          lblVolumeName, lblTotalFile,  txtResFile,   txtFind,
-                          cmdExtractSel, cmdExtractAll, cmdFind,      cmdMakeResFile,
-                          shell};
+    MainControls controls{lstName,      lstSize,        lstOffset, lblFormat,     lblVolumeName,
+                          lblTotalFile, txtResFile,     txtFind,   cmdExtractSel, cmdExtractAll,
+                          cmdFind,      cmdMakeResFile, shell};
 };
 
 using MemoryForm = BasicMemoryForm<MemoryShell>;

@@ -35,8 +35,8 @@ std::string BuildPod(const PodSpec& recipe) {
     const int32_t count = int32_t(recipe.entries.size());
     std::string out(size_t(pod2::NameTableOffset(count)), '\0');
     out.replace(0, std::min<size_t>(4, recipe.tag.size()), recipe.tag, 0, 4);
-    out.replace(size_t(pod2::kVolumeOffset), std::min<size_t>(80, recipe.volume.size()), recipe.volume,
-                0, 80);
+    out.replace(size_t(pod2::kVolumeOffset), std::min<size_t>(80, recipe.volume.size()),
+                recipe.volume, 0, 80);
     PatchInt32(out, 4, 0x12345678);  // fields the reader skips hold noise
     PatchInt32(out, CountPos(), count);
     PatchInt32(out, 92, -1);

@@ -11,7 +11,7 @@ struct PodEntry {
 };
 
 struct PodSpec {
-    std::string tag = "POD2";      // written as its first 4 bytes, padded with zeros
+    std::string tag = "POD2";  // written as its first 4 bytes, padded with zeros
     std::string volume = "TEST VOLUME";
     std::vector<PodEntry> entries;
 };

@@ -24,8 +24,8 @@ bool WithAbout(int dpi, const std::function<void(HWND)>& look) {
     TempFolder folder{"APP"};
     MainWindow window(folder.Path(), OnClose::KeepLoop, dpi);
     PumpMessages();
-    return WatchModal(DARVEX_ABOUT_CAPTION, [&] { ClickButton(window.Control(IDC_CMD_ABOUT)); },
-                      look);
+    return WatchModal(
+        DARVEX_ABOUT_CAPTION, [&] { ClickButton(window.Control(IDC_CMD_ABOUT)); }, look);
 }
 
 TEST(AboutLayoutTest, AtEachDpiEveryControlLiesAndSizesAsTheTableSaysInItsFont) {

@@ -55,8 +55,8 @@ Sighting Watch(HWND main, HWND load) {
     s.website = WindowText(GetDlgItem(about, IDC_LBL_WEBSITE));
     s.copyright = WindowText(GetDlgItem(about, IDC_LBL_COPYRIGHT));
     HWND picIcon = GetDlgItem(GetDlgItem(about, IDC_FRA_ICON), IDC_PIC_ICON);
-    s.hasIcon = SendMessageA(picIcon, STM_GETICON, 0, 0) ==
-                SendMessageA(main, WM_GETICON, ICON_BIG, 0);
+    s.hasIcon =
+        SendMessageA(picIcon, STM_GETICON, 0, 0) == SendMessageA(main, WM_GETICON, ICON_BIG, 0);
     s.hasIcon = s.hasIcon && SendMessageA(picIcon, STM_GETICON, 0, 0) != 0;
     s.toolWindow = (GetWindowLongA(about, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 

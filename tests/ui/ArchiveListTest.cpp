@@ -31,9 +31,9 @@ TEST(ArchiveListTest, ArchiveNamesEndInPodInAnyCase) {
         const char* name;
         bool archive;
     } cases[] = {
-        {"CARS.POD", true}, {"cars.pod", true}, {"Cars.pOd", true}, {".pod", true},
-        {"X.POD2", false},  {"POD", false},     {"CARS.PO", false}, {"CARS_POD", false},
-        {"CARS.POD ", false},
+        {"CARS.POD", true}, {"cars.pod", true},  {"Cars.pOd", true},
+        {".pod", true},     {"X.POD2", false},   {"POD", false},
+        {"CARS.PO", false}, {"CARS_POD", false}, {"CARS.POD ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsArchiveName(c.name), c.archive) << c.name;
 }

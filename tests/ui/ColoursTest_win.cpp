@@ -142,11 +142,12 @@ TEST_F(ColoursTest, TheMainWindowsLabelsFramesAndRulesShowTheirSystemColours) {
 TEST_F(ColoursTest, TheAboutDialogsLabelsAreBlackOnTheFaceColourAndItsFrameOpaque) {
     MainWindow window(folder.Path(), OnClose::KeepLoop);
     PumpMessages();
-    EXPECT_TRUE(WatchModal(DARVEX_ABOUT_CAPTION, [&] { ClickButton(window.Control(IDC_CMD_ABOUT)); },
-                           [&](HWND about) {
-                               const ScreenPixels screen(ScreenRect(about));
-                               ExpectColours(screen, about, kAboutForm);
-                           }));
+    EXPECT_TRUE(WatchModal(
+        DARVEX_ABOUT_CAPTION, [&] { ClickButton(window.Control(IDC_CMD_ABOUT)); },
+        [&](HWND about) {
+            const ScreenPixels screen(ScreenRect(about));
+            ExpectColours(screen, about, kAboutForm);
+        }));
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
 LRESULT AskText(HWND hwnd, UINT msg, WPARAM wp, std::string& text) {
     std::vector<wchar_t> wide(size_t(wp > 0 && msg == WM_GETTEXT ? wp : 65536), L'\0');
     DWORD_PTR got = 0;
-    if (!hwnd || !SendMessageTimeoutW(hwnd, msg, msg == WM_GETTEXT ? WPARAM(wide.size()) : wp,
-                                      reinterpret_cast<LPARAM>(wide.data()), SMTO_ABORTIFHUNG,
-                                      10000, &got))
+    if (!hwnd ||
+        !SendMessageTimeoutW(hwnd, msg, msg == WM_GETTEXT ? WPARAM(wide.size()) : wp,
+                             reinterpret_cast<LPARAM>(wide.data()), SMTO_ABORTIFHUNG, 10000, &got))
         return -1;
     const int length = int(LRESULT(got));
     if (length <= 0) {

@@ -55,11 +55,11 @@ public:
     std::string ListItem(int id, int row) const;
     int ListIndex(int id) const;
 
-    void Press(int id);                // a click on a button, through the program's queue
-    void PressRow(int id, int row);    // a click on a row of a list, through the queue
+    void Press(int id);                  // a click on a button, through the program's queue
+    void PressRow(int id, int row);      // a click on a row of a list, through the queue
     bool Sync(DWORD timeoutMs = 60000);  // false when the program did not get there in time
 
-    void Click(int id);               // the real pointer: move, press, release
+    void Click(int id);  // the real pointer: move, press, release
     void ClickRow(int id, int row);
     void DoubleClickRow(int id, int row);  // two such clicks, well within the double-click time
     void SetText(int id, const std::string& text);  // as if typed: WM_SETTEXT
@@ -73,7 +73,7 @@ public:
     // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
     HWND FindDialog() const;
     std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between
-    std::string Caption(HWND window) const;      // its title
+    std::string Caption(HWND window) const;     // its title
     void Dismiss(HWND dialog);                  // presses its OK button
     bool IsEnabledWindow() const { return window_ && IsWindowEnabled(window_); }
 

@@ -60,9 +60,7 @@ TEST_F(DpiTest, AtEachDpiEveryControlLiesAndSizesAsTheTableSaysInItsFont) {
 }
 
 TEST_F(DpiTest, AfterADpiChangeTheWindowIsLaidOutAsIfItHadStartedAtTheNewDpi) {
-    const struct {
-        int from, to;
-    } changes[] = {{96, 144}, {144, 96}, {96, 120}, {120, 144}};
+    const struct { int from, to; } changes[] = {{96, 144}, {144, 96}, {96, 120}, {120, 144}};
     for (const auto& c : changes) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " dpi");
         auto moved = OpenUsed(folder, c.from);
@@ -117,8 +115,8 @@ TEST_F(DpiTest, TheExecutableDeclaresPerMonitorAwarenessThatTheSystemApplies) {
     using GetContext = HANDLE(WINAPI*)();
     using AwarenessOf = int(WINAPI*)(HANDLE);
     HMODULE user32 = GetModuleHandleA("user32.dll");
-    auto getContext = reinterpret_cast<GetContext>(reinterpret_cast<void (*)()>(
-        GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    auto getContext = reinterpret_cast<GetContext>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
     auto awarenessOf = reinterpret_cast<AwarenessOf>(reinterpret_cast<void (*)()>(
         GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
     if (!getContext || !awarenessOf) GTEST_SKIP() << "no DPI awareness contexts on this system";

@@ -119,9 +119,17 @@ TEST_F(EntryListsTest, WhateverScrollsOneListScrollsTheOtherTwoToTheSameTopRow) 
         {"the wheel over lstName", [&] { Wheel(IDC_LST_NAME, 4); }, false},
         {"the wheel over lstOffset", [&] { Wheel(IDC_LST_OFFSET, 7); }, false},
         // Wine's list box takes the first key after a load to select the first row.
-        {"PageDown in lstName", [&] { for (int i = 0; i < 3; ++i) Key(IDC_LST_NAME, VK_NEXT); },
+        {"PageDown in lstName",
+         [&] {
+             for (int i = 0; i < 3; ++i) Key(IDC_LST_NAME, VK_NEXT);
+         },
          true},
-        {"End in lstName", [&] { Key(IDC_LST_NAME, VK_END); Key(IDC_LST_NAME, VK_END); }, true},
+        {"End in lstName",
+         [&] {
+             Key(IDC_LST_NAME, VK_END);
+             Key(IDC_LST_NAME, VK_END);
+         },
+         true},
         {"the scroll bar of lstSize, a page down",
          [&] { SendMessageA(C(IDC_LST_SIZE), WM_VSCROLL, SB_PAGEDOWN, 0); }, false},
         {"the thumb of lstName dragged with the mouse",
@@ -201,8 +209,8 @@ public:
             if (free.total <= freeBytes + (64u << 20)) break;
             const uint64_t piece =
                 std::min(free.largest, free.total - freeBytes) & ~uint64_t(0xFFFFF);
-            void* at = piece ? VirtualAlloc(nullptr, SIZE_T(piece), MEM_RESERVE, PAGE_NOACCESS)
-                             : nullptr;
+            void* at =
+                piece ? VirtualAlloc(nullptr, SIZE_T(piece), MEM_RESERVE, PAGE_NOACCESS) : nullptr;
             if (!at) break;
             held_.push_back(at);
         }
@@ -247,8 +255,9 @@ TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDa
         window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
         const DWORD start = GetTickCount();
         std::string box;
-        EXPECT_EQ(WatchModal("Error", [&] { ClickButton(C(IDC_CMD_LOAD)); },
-                             [&](HWND dialog) { box = WindowText(dialog); }),
+        EXPECT_EQ(WatchModal(
+                      "Error", [&] { ClickButton(C(IDC_CMD_LOAD)); },
+                      [&](HWND dialog) { box = WindowText(dialog); }),
                   !c.loads);
         if (!c.loads) {
             EXPECT_EQ(box, "Error");

@@ -19,8 +19,7 @@ std::string VersionString(const std::vector<char>& info, const std::string& name
     void* value = nullptr;
     UINT length = 0;
     const std::string path = "\\StringFileInfo\\040904E4\\" + name;
-    if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || length == 0)
-        return "<none>";
+    if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || length == 0) return "<none>";
     return std::string(static_cast<const char*>(value));
 }
 

@@ -15,8 +15,10 @@ namespace {
 
 PodSpec Cars() {
     PodSpec s;
-    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
-                 {"ART\\SELECT.PCX", "pcx"},         {"README.TXT", "read me"},
+    s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"},
+                 {"TRUCK\\RAM.BIN", "ram bytes"},
+                 {"ART\\SELECT.PCX", "pcx"},
+                 {"README.TXT", "read me"},
                  {"SOUND\\HORN.WAV", "honk"}};
     return s;
 }

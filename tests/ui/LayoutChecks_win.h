@@ -48,10 +48,11 @@ inline LOGFONTA FontOf(HWND control) {
 // The size `text` takes on one line in `control`'s font.
 inline SIZE TextSize(HWND control, const std::string& text) {
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
     SIZE size = {};
-    GetTextExtentPoint32A(dc, text.empty() ? " " : text.c_str(), int(text.empty() ? 1 : text.size()),
-                          &size);
+    GetTextExtentPoint32A(dc, text.empty() ? " " : text.c_str(),
+                          int(text.empty() ? 1 : text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     if (text.empty()) size.cx = 0;

@@ -84,10 +84,14 @@ TEST_F(MainFormTest, TheThreeListsFollowTheRowSelectedInTheNameList) {
         bool extractSel;
     } cases[] = {
         {"row 2 of lstName", {{&form.lstName, 2}}, 2, true},
-        {"row 4 of lstSize while row 1 of lstName", {{&form.lstName, 1}, {&form.lstSize, 4}}, 1,
+        {"row 4 of lstSize while row 1 of lstName",
+         {{&form.lstName, 1}, {&form.lstSize, 4}},
+         1,
          true},
-        {"row 3 of lstOffset while row 5 of lstName", {{&form.lstName, 5}, {&form.lstOffset, 3}},
-         5, true},
+        {"row 3 of lstOffset while row 5 of lstName",
+         {{&form.lstName, 5}, {&form.lstOffset, 3}},
+         5,
+         true},
         {"row 4 of lstSize right after a load", {{&form.lstSize, 4}}, -1, false},
         {"row 3 of lstOffset right after a load", {{&form.lstOffset, 3}}, -1, false},
         {"lstName set to the row it has", {{&form.lstName, 2}, {&form.lstName, 2}}, 2, true},

@@ -107,9 +107,9 @@ TEST_F(WindowTest, EveryControlOfTheTableIsARealChildWindowWhereTheTableSaysIt) 
 
 TEST_F(WindowTest, InsideTheDisplayTheRulesLieOverTheHeadersAndTheListsBeneath) {
     Open();
-    const std::vector<int> topToBottom = {IDC_PIC_LINE2,     IDC_PIC_LINE1,     IDC_PIC_LINE3,
+    const std::vector<int> topToBottom = {IDC_PIC_LINE2,       IDC_PIC_LINE1,     IDC_PIC_LINE3,
                                           IDC_FRA_FILE_OFFSET, IDC_FRA_FILE_SIZE, IDC_FRA_FILE_NAME,
-                                          IDC_LST_OFFSET,    IDC_LST_SIZE,      IDC_LST_NAME};
+                                          IDC_LST_OFFSET,      IDC_LST_SIZE,      IDC_LST_NAME};
     std::vector<int> stack;
     for (HWND c = GetWindow(C(IDC_PIC_DISPLAY), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         stack.push_back(GetDlgCtrlID(c));
@@ -189,8 +189,8 @@ TEST_F(WindowTest, LoadFillsTheLabelsAndTheThreeLists) {
     EXPECT_EQ(ListRow(C(IDC_LST_NAME), 1), "TRUCK\\RAM.BIN");
     EXPECT_EQ(ListRow(C(IDC_LST_SIZE), 1), "9");
     EXPECT_EQ(Rows(), (std::vector<int>{-1, -1, -1}));
-    for (int id : {IDC_CMD_EXTRACT_ALL, IDC_CMD_FIND, IDC_TXT_FIND, IDC_CMD_MAKE_RES_FILE,
-                   IDC_TXT_RES_FILE})
+    for (int id :
+         {IDC_CMD_EXTRACT_ALL, IDC_CMD_FIND, IDC_TXT_FIND, IDC_CMD_MAKE_RES_FILE, IDC_TXT_RES_FILE})
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_FALSE(Enabled(IDC_CMD_EXTRACT_SEL));
 }
@@ -203,10 +203,14 @@ TEST_F(WindowTest, ClicksInAnyListKeepTheThreeOnTheNameListsRow) {
         bool extractSel;
     } cases[] = {
         {"row 2 of lstName", {{IDC_LST_NAME, 2}}, 2, true},
-        {"row 4 of lstSize while row 1 of lstName", {{IDC_LST_NAME, 1}, {IDC_LST_SIZE, 4}}, 1,
+        {"row 4 of lstSize while row 1 of lstName",
+         {{IDC_LST_NAME, 1}, {IDC_LST_SIZE, 4}},
+         1,
          true},
         {"row 3 of lstOffset while row 5 of lstName",
-         {{IDC_LST_NAME, 5}, {IDC_LST_OFFSET, 3}}, 5, true},
+         {{IDC_LST_NAME, 5}, {IDC_LST_OFFSET, 3}},
+         5,
+         true},
         {"row 4 of lstSize right after a load", {{IDC_LST_SIZE, 4}}, -1, false},
         {"row 3 of lstOffset right after a load", {{IDC_LST_OFFSET, 3}}, -1, false},
     };
@@ -306,10 +310,9 @@ TEST_F(WindowTest, TheSameStatusAgainIsNotPaintedAgainButKeepsTheWindowAnswering
 TEST_F(WindowTest, TabMovesThroughTheControlsInReadingOrder) {
     OpenLoaded();
     ClickRow(C(IDC_LST_NAME), 0);  // Extract Selected becomes reachable too
-    const std::vector<int> order = {IDC_FILE_PODS, IDC_CMD_LOAD,       IDC_TXT_RES_FILE,
-                                    IDC_CMD_MAKE_RES_FILE, IDC_TXT_FIND, IDC_CMD_FIND,
-                                    IDC_LST_NAME,  IDC_CMD_EXTRACT_SEL, IDC_CMD_EXTRACT_ALL,
-                                    IDC_CMD_ABOUT};
+    const std::vector<int> order = {
+        IDC_FILE_PODS, IDC_CMD_LOAD, IDC_TXT_RES_FILE,    IDC_CMD_MAKE_RES_FILE, IDC_TXT_FIND,
+        IDC_CMD_FIND,  IDC_LST_NAME, IDC_CMD_EXTRACT_SEL, IDC_CMD_EXTRACT_ALL,   IDC_CMD_ABOUT};
     std::vector<int> forward, backward;
     HWND at = C(IDC_FILE_PODS);
     for (size_t i = 0; i < order.size(); ++i) {

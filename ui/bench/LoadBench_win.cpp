@@ -38,7 +38,6 @@ void PumpPending() {
     }
 }
 
-
 std::string EntryName(size_t i) {
     return "DATA\\FOLDER" + std::to_string(i % 100) + "\\FILE" + std::to_string(i) + ".BIN";
 }
@@ -97,10 +96,10 @@ int main(int argc, char** argv) {
         const double used = double(freeBefore) - double(MeasureFreeAddressSpace().total);
 
         const int rows = int(SendMessageA(window->Control(IDC_LST_NAME), LB_GETCOUNT, 0, 0));
-        std::printf("load: %9d entries: core %7.0f ms; window %7.0f ms, shown %7.0f ms, "
-                    "%.2f x the core; %4.0f bytes of address space per entry\n",
-                    entries, coreMs, loadMs, shownMs, shownMs / coreMs,
-                    used / entries);
+        std::printf(
+            "load: %9d entries: core %7.0f ms; window %7.0f ms, shown %7.0f ms, "
+            "%.2f x the core; %4.0f bytes of address space per entry\n",
+            entries, coreMs, loadMs, shownMs, shownMs / coreMs, used / entries);
         std::fflush(stdout);
         ok = ok && rows == entries && coreRows == entries;
     }

@@ -56,10 +56,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    bool ok = SaveFile(folder + "/CARS.POD", BuildPod(Cars())) &&
-              SaveFile(folder + "/TRACKS.POD", BuildPod(Tracks())) &&
-              SaveFile(folder + "/Sounds.pod", BuildPod(Sounds())) &&
-              SaveFile(folder + "/NOTES.TXT", "Not an archive: Darvex does not list this file.\r\n");
+    bool ok =
+        SaveFile(folder + "/CARS.POD", BuildPod(Cars())) &&
+        SaveFile(folder + "/TRACKS.POD", BuildPod(Tracks())) &&
+        SaveFile(folder + "/Sounds.pod", BuildPod(Sounds())) &&
+        SaveFile(folder + "/NOTES.TXT", "Not an archive: Darvex does not list this file.\r\n");
     if (!ok) {
         std::fprintf(stderr, "make_sample: cannot write into %s\n", folder.c_str());
         return 1;
