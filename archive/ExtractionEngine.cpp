@@ -321,9 +321,8 @@ std::vector<std::string> FoldersFor(const std::vector<std::string>& names) {
 }
 
 unsigned DefaultExtractionThreads() {
-    const unsigned kMostThreads = 8;
     const unsigned processors = std::thread::hardware_concurrency();
-    return std::max(1u, std::min(processors, kMostThreads));
+    return std::max(1u, std::min(processors, files::UsefulWriters()));
 }
 
 const char* DescribeOutcome(EntryOutcome outcome) {

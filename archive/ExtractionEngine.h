@@ -76,5 +76,5 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 // (a folder before the folders inside it); each ends with '\'.
 std::vector<std::string> FoldersFor(const std::vector<std::string>& names);
 
-// Worker threads for this machine: one per processor, up to a few.
+// Worker threads for this machine: one per processor, up to what the file system gains from.
 unsigned DefaultExtractionThreads();

@@ -148,6 +148,10 @@ private:
 #endif
 };
 
+// How many threads writing files side by side still make the writing faster here: beyond this
+// they mostly wait on one another in the file system, and each costs its memory.
+unsigned UsefulWriters();
+
 // Creates one folder; false when it cannot be made (it exists, say).
 bool CreateFolder(const std::string& path);
 // True when `path` is a folder.

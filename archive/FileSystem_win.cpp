@@ -202,6 +202,10 @@ void OutputFile::Discard() {
     temp_.clear();
 }
 
+// Measured under Wine: four writers are as fast as eight (file creation is serialised there),
+// and each writer thread holds about 2 MiB.
+unsigned UsefulWriters() { return 4; }
+
 bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
 bool IsFolder(const std::string& path) {

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     extractCommand
         ->add_option("-j,--jobs", extract.threads,
-                     "Worker threads (default: one per processor, up to 8)")
+                     "Worker threads (default: one per processor, up to 8; up to 4 on Windows)")
         ->type_name("N")
         ->check(CLI::Range(1u, 64u));
     extractCommand

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds Darvex natively and for Windows and runs the extraction benchmarks: natively against
-# GNU tar, then the Windows build under Wine against a bare sequential Win32 program. Each makes
-# its own archives in $DARVEX_BUILD/bench-work (about 3 GiB free needed) and prints its figures.
+# Builds Darvex natively and for Windows and runs the benchmarks: extraction natively against
+# GNU tar, then the Windows build under Wine against a bare sequential Win32 program, then the
+# window's load of huge directories under Wine. Each makes its own archives in
+# $DARVEX_BUILD/bench-work (about 3 GiB free needed) or a folder for temporary files, and
+# prints its figures.
 # Usage: bench.sh [ROUNDS]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 setup
 say "building the benchmarks (logs in $build/logs)"
 build_native extract_bench
-build_windows extract_bench_win
+build_windows extract_bench_win load_bench
 
 work="$build/bench-work"
 trap 'rm -rf "$work"' EXIT
@@ -17,3 +19,6 @@ trap 'rm -rf "$work"' EXIT
 # slow; it all goes here, natively.
 rm -rf "$work" && mkdir -p "$work/wine"
 bash "$DARVEX_ROOT/scripts/wine-run.sh" "$build/win32/bench/extract_bench_win.exe" "$(windows_path "$work/wine")" "$@"
+# The window's load of 100,000, 1,000,000 and 5,000,000 entries, on a display of its own.
+bash "$DARVEX_ROOT/scripts/with-display.sh" bash "$DARVEX_ROOT/scripts/wine-run.sh" \
+  "$build/win32/ui/load_bench.exe"
