@@ -57,8 +57,10 @@ void PodArchive::ExtractFile(int32_t entry) {
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
         if (exists) ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
-        notExtracted = Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{});
-        if (!exists) notExtracted = 1;
+        // The folders of every name are made even when there is no such entry.
+        const int32_t missed =
+            Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{});
+        notExtracted = exists ? missed : 1;
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, 1));
     ui_.shell.SetBusyPointer(false);

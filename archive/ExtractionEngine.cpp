@@ -231,7 +231,6 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
     Run run(tables, job);
     const size_t n = job.entries.size();
     run.outcomes.assign(n, EntryOutcome::NotTried);
-    run.keys.assign(n, std::string());
     const unsigned threads = std::max(1u, job.threads ? job.threads : DefaultExtractionThreads());
 
     // Every worker reads through a handle of its own, each checked against what the directory

@@ -40,17 +40,16 @@ bool IsRefusal(EntryOutcome outcome) {
 
 struct Counts {
     int32_t extracted = 0, kept = 0, refused = 0, failed = 0, notTried = 0;
-    int64_t bytes = 0;
 };
 
-std::string Summary(const std::string& archive, const Counts& c, double seconds) {
+std::string Summary(const std::string& archive, const Counts& c, int64_t bytes, double seconds) {
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
     std::string text = Shown(archive) + ": " + std::to_string(c.extracted) + " extracted, " +
                        std::to_string(c.kept) + " kept, " + std::to_string(c.refused) +
                        " refused, " + std::to_string(c.failed) + " failed";
     if (c.notTried > 0) text += ", " + std::to_string(c.notTried) + " not tried";
-    return text + ", " + std::to_string(c.bytes) + " bytes, " + time;
+    return text + ", " + std::to_string(bytes) + " bytes, " + time;
 }
 
 // Extracts the entries of one archive that the patterns choose (all, without patterns);
@@ -109,10 +108,7 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
         const int32_t entry = job.entries[k];
         const EntryOutcome outcome = outcomes[k];
         switch (outcome) {
-        case EntryOutcome::Extracted:
-            ++counts.extracted;
-            counts.bytes += dir.sizes[size_t(entry - 1)];
-            continue;
+        case EntryOutcome::Extracted: ++counts.extracted; continue;
         case EntryOutcome::Kept: ++counts.kept; continue;
         case EntryOutcome::NotTried: ++counts.notTried; continue;
         default: break;
@@ -121,7 +117,7 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
         Message(Shown(path) + ": entry " + std::to_string(entry) + " \"" +
                 Shown(dir.names[size_t(entry - 1)]) + "\": " + DescribeOutcome(outcome));
     }
-    if (!options.quiet) Message(Summary(path, counts, seconds));
+    if (!options.quiet) Message(Summary(path, counts, last.bytesDone, seconds));
     return counts.refused + counts.failed > 0 ? kSomeNotDone : kAllDone;
 }
 

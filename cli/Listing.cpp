@@ -14,8 +14,6 @@ namespace {
 
 const char kGap[] = "  ";
 
-int WorseOf(int a, int b) { return std::max(a, b); }
-
 // --- list
 
 void ListTable(DataOutput& out, const std::string& path, const PodDirectory& dir) {
@@ -165,7 +163,8 @@ int FindEntries(const FindOptions& options) {
         }
         const std::vector<std::string>& names = read.directory.names;
         for (size_t i = 0; i < names.size(); ++i)
-            if (NameContains(options.ignoreCase ? UpperCaseAnsi(names[i]) : names[i], text))
+            if (options.ignoreCase ? NameContains(UpperCaseAnsi(names[i]), text)
+                                   : NameContains(names[i], text))
                 found.push_back({a, int32_t(i + 1), names[i]});
     }
     DataOutput out;
@@ -178,7 +177,7 @@ int FindEntries(const FindOptions& options) {
     }
     if (found.empty()) {
         Message("no entry name contains \"" + Shown(options.text) + "\"");
-        status = WorseOf(status, kSomeNotDone);
+        status = std::max(status, int(kSomeNotDone));
     }
     return Finished(out, status);
 }

@@ -183,8 +183,7 @@ int main(int argc, char** argv) {
         extract.archives = ExpandArchives(extract.archives, unmatched);
         extract.existing =
             overwrite == "never" ? files::ExistingFile::Keep : files::ExistingFile::Replace;
-        const int status = ExtractArchives(extract);
-        return status == kInterrupted ? status : worst(status);
+        return worst(ExtractArchives(extract));
     }
     if (*findCommand) {
         find.archives = ExpandArchives({findOperands.begin(), findOperands.end() - 1}, unmatched);
