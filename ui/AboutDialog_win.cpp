@@ -12,10 +12,6 @@
 #include "Win32Controls_win.h"
 #include "WindowPlacement_win.h"
 
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-
 const char kAboutAuthor[] = "By the Darvex team";
 const char kAboutEmail[] = "Email: darvex@example.org";
 const char kAboutWebsite[] = "Web: www.example.org/darvex";
@@ -56,12 +52,8 @@ void LoadAbout(HWND dialog, AboutDialog& about) {
 void ChangeDpi(HWND dialog, AboutDialog& about, int dpi, const RECT* suggested) {
     if (dpi <= 0) return;
     about.dpi = dpi;
-    auto fonts = std::make_unique<ControlFonts>(dpi);
-    PlaceControls(about.controls, kAboutForm, dpi, *fonts);
-    about.fonts = std::move(fonts);
-    POINT corner = {suggested ? suggested->left : 0, suggested ? suggested->top : 0};
-    SetInsideSize(dialog, kAboutWidth, kAboutHeight, dpi, suggested ? &corner : nullptr);
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    LayOutAgain(dialog, about.controls, kAboutForm, kAboutWidth, kAboutHeight, dpi, suggested,
+                about.fonts);
 }
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {

@@ -180,3 +180,14 @@ void FitLabelToText(HWND label, bool centred) {
     const int left = centred ? (now.left + now.right) / 2 - width / 2 : now.left;
     SetWindowPos(label, nullptr, left, now.top, width, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void LayOutAgain(HWND window, const std::map<int, HWND>& controls, const FormLayout& form,
+                 int width, int height, int dpi, const RECT* suggested,
+                 std::unique_ptr<ControlFonts>& fonts) {
+    auto made = std::make_unique<ControlFonts>(dpi);
+    PlaceControls(controls, form, dpi, *made);
+    fonts = std::move(made);
+    const POINT corner = {suggested ? suggested->left : 0, suggested ? suggested->top : 0};
+    SetInsideSize(window, width, height, dpi, suggested ? &corner : nullptr);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}

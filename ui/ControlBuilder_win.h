@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 
 #include "Layout.h"
 
@@ -31,6 +32,13 @@ std::map<int, HWND> BuildControls(HWND window, const FormLayout& form, int dpi,
 // all a change of DPI needs.
 void PlaceControls(const std::map<int, HWND>& controls, const FormLayout& form, int dpi,
                    const ControlFonts& fonts);
+
+// Lays a window that BuildControls filled out again at `dpi`, fonts too, with its inside
+// `width` x `height` twips and its corner where Windows suggests (`suggested` may be null): all
+// a change of DPI needs. `fonts` gets the new fonts; the old go once no control uses them.
+void LayOutAgain(HWND window, const std::map<int, HWND>& controls, const FormLayout& form,
+                 int width, int height, int dpi, const RECT* suggested,
+                 std::unique_ptr<ControlFonts>& fonts);
 
 // Resizes a label to its text; a centred one keeps its centre.
 void FitLabelToText(HWND label, bool centred);

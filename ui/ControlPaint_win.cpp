@@ -62,20 +62,12 @@ void PaintFrame(HWND frame, HDC dc) {
     SelectObject(dc, old);
 }
 
-void DrawEntryRow(const DRAWITEMSTRUCT& item) {
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text) {
     HDC dc = item.hDC;
     RECT r = item.rcItem;
     if (item.itemID == UINT(-1)) {  // an empty list that has the focus
         if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
         return;
-    }
-    std::string text;
-    const LRESULT length = SendMessageA(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
-    if (length > 0) {
-        text.assign(size_t(length) + 1, '\0');
-        const LRESULT got = SendMessageA(item.hwndItem, LB_GETTEXT, item.itemID,
-                                         reinterpret_cast<LPARAM>(&text[0]));
-        text.resize(got > 0 ? size_t(got) : 0);
     }
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;

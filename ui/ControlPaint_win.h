@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "Layout.h"
 
 // The background `control` of `form` shows, as a system colour index. A transparent control
@@ -20,5 +22,5 @@ void FillBackground(HWND container, HDC dc, int colour);
 // edge. A themed group box would leave its inside to show what lies beneath.
 void PaintFrame(HWND frame, HDC dc);
 
-// One row of an entry list (WM_DRAWITEM), drawn as a plain list box draws its rows.
-void DrawEntryRow(const DRAWITEMSTRUCT& item);
+// One row of an entry list (WM_DRAWITEM) with its text, drawn as a plain list box draws its rows.
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text);

@@ -9,10 +9,6 @@
 #include "ResourceIds.h"
 #include "WindowPlacement_win.h"
 
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-
 namespace {
 
 const UINT_PTR kResetStatusTimer = 1;
@@ -154,8 +150,9 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item->CtlType != ODT_LISTBOX) break;
-        DrawEntryRow(*item);
+        const Win32List* list = EntryList(int(item->CtlID));
+        if (item->CtlType != ODT_LISTBOX || !list) break;
+        DrawEntryRow(*item, list->List(int(item->itemID)));
         return TRUE;
     }
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
@@ -202,12 +199,9 @@ void MainWindow::OnCommand(int id, int code) {
         default: return;
         }
     } else if (code == LBN_SELCHANGE) {
-        switch (id) {
-        case IDC_LST_NAME: lstName_.RaiseClick(); break;
-        case IDC_LST_SIZE: lstSize_.RaiseClick(); break;
-        case IDC_LST_OFFSET: lstOffset_.RaiseClick(); break;
-        default: return;
-        }
+        Win32List* list = EntryList(id);
+        if (!list) return;
+        list->RaiseClick();
     } else if (code == LBN_DBLCLK && id == IDC_FILE_PODS) {
         // A double-click on an archive loads it. One on an entry is two clicks, no more.
         if (!IsWindowEnabled(Control(IDC_CMD_LOAD))) return;
@@ -216,6 +210,15 @@ void MainWindow::OnCommand(int id, int code) {
         return;
     }
     lblStatus_.Flush();
+}
+
+Win32List* MainWindow::EntryList(int id) {
+    switch (id) {
+    case IDC_LST_NAME: return &lstName_;
+    case IDC_LST_SIZE: return &lstSize_;
+    case IDC_LST_OFFSET: return &lstOffset_;
+    default: return nullptr;
+    }
 }
 
 void MainWindow::OnEnter() {
@@ -227,11 +230,8 @@ void MainWindow::OnEnter() {
             return;
         }
     // On a button, Enter presses it, as Space does.
-    char kind[16] = {};
-    GetClassNameA(focus, kind, sizeof kind);
-    const LONG style = GetWindowLongA(focus, GWL_STYLE) & BS_TYPEMASK;
-    if (lstrcmpiA(kind, "Button") == 0 && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON) &&
-        IsWindowEnabled(focus))
+    const ControlSpec* spec = kMainForm.Find(focused);
+    if (spec && spec->kind == ControlKind::Button && IsWindowEnabled(focus))
         SendMessageA(focus, BM_CLICK, 0, 0);
 }
 
@@ -241,13 +241,8 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     if (dpi <= 0 || !hwnd_) return;
     dpi_ = dpi;
     const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
-    auto fonts = std::make_unique<ControlFonts>(dpi_);
-    PlaceControls(controls_, kMainForm, dpi_, *fonts);
-    fonts_ = std::move(fonts);  // the old fonts go once no control uses them
+    LayOutAgain(hwnd_, controls_, kMainForm, kMainWidth, kMainHeight, dpi_, suggested, fonts_);
     lstName_.ScrollTo(top);
-    POINT corner = {suggested ? suggested->left : 0, suggested ? suggested->top : 0};
-    SetInsideSize(hwnd_, kMainWidth, kMainHeight, dpi_, suggested ? &corner : nullptr);
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 int RunMessageLoop(HWND main) {

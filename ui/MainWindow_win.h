@@ -42,6 +42,7 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnCommand(int id, int code);
     void OnEnter();
+    Win32List* EntryList(int id);  // lstName_, lstSize_ or lstOffset_ by control id; or null
     void OnDpiChanged(int dpi, const RECT* suggested);
     void LoadIcons();
 

@@ -61,8 +61,7 @@ void Win32Label::SetCaption(const std::string& text) {
 }
 
 void StatusLine::SetCaption(const std::string& text) {
-    dirty_ = false;
-    pending_.clear();
+    pending_ = text;
     shown_ = text;
     Win32Label::SetCaption(text);
     InvalidateRect(hwnd_, nullptr, TRUE);
@@ -70,10 +69,9 @@ void StatusLine::SetCaption(const std::string& text) {
 
 void StatusLine::Post(const std::string& text) {
     pending_ = text;
-    dirty_ = text != shown_;
     const DWORD now = GetTickCount();
     if (painted_ && now - lastPaint_ < kStatusPaintInterval) return;
-    if (dirty_) Paint(pending_);  // the same text again is not painted again
+    if (pending_ != shown_) Paint(pending_);  // the same text again is not painted again
     lastPaint_ = now;
     painted_ = true;
     // Looking at the queue is what tells Windows the program still answers; nothing is
@@ -83,11 +81,10 @@ void StatusLine::Post(const std::string& text) {
 }
 
 void StatusLine::Flush() {
-    if (dirty_) Paint(pending_);
+    if (pending_ != shown_) Paint(pending_);
 }
 
 void StatusLine::Paint(const std::string& text) {
-    dirty_ = false;
     shown_ = text;
     Win32Label::SetCaption(text);
     // Paint now, with the loop held: the label and what lies under the text it replaced.

@@ -60,9 +60,8 @@ public:
 private:
     void Paint(const std::string& text);
 
-    std::string pending_;
+    std::string pending_;  // the latest text; painted when it differs from shown_
     std::string shown_;
-    bool dirty_ = false;
     DWORD lastPaint_ = 0;
     bool painted_ = false;
     unsigned paints_ = 0;

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0  // older SDK headers lack it
+#endif
+
 // The system's DPI: what every window uses where Windows has no DPI of its own per monitor.
 int SystemDpi();
 
