@@ -12,19 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bytes of every value, so a byte lost, added or reordered shows.
-std::string Pattern(size_t size, unsigned seed) {
-    std::string s(size, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return s;
-}
-
 PodSpec Garage() {
     PodSpec s;
     s.entries = {{"TRUCK\\BIGFOOT.BIN", Pattern(5000, 1)},

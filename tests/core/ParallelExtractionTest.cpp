@@ -19,16 +19,6 @@ namespace {
 
 const unsigned kManyWorkers = 8;
 
-std::string Bytes(size_t size, unsigned seed) {
-    std::string s(size, '\0');
-    uint32_t x = seed * 2654435761u + 7;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = char(x >> 16);
-    }
-    return s;
-}
-
 // Every file under `root` with its bytes, folders with a trailing '/'.
 std::map<std::string, std::string> Contents(const fs::path& root) {
     std::map<std::string, std::string> out;
@@ -66,14 +56,15 @@ PodSpec Crowded(int rounds) {
     PodSpec s;
     for (int r = 0; r < rounds; ++r) {
         const unsigned seed = unsigned(r * 16);
-        s.entries.push_back({"SAME\\DUP.BIN", Bytes(size_t(100 + r * 37), seed + 1)});
-        s.entries.push_back({"FILE" + std::to_string(r) + ".BIN", Bytes(size_t(r % 50), seed + 2)});
+        s.entries.push_back({"SAME\\DUP.BIN", Pattern(size_t(100 + r * 37), seed + 1)});
         s.entries.push_back(
-            {r % 2 ? "same\\dup.bin" : "Same\\Dup.Bin", Bytes(size_t(90 + r), seed + 3)});
+            {"FILE" + std::to_string(r) + ".BIN", Pattern(size_t(r % 50), seed + 2)});
+        s.entries.push_back(
+            {r % 2 ? "same\\dup.bin" : "Same\\Dup.Bin", Pattern(size_t(90 + r), seed + 3)});
         s.entries.push_back({"EMPTY\\E" + std::to_string(r % 7), ""});
         s.entries.push_back({"..\\OUT" + std::to_string(r), "hostile"});
-        s.entries.push_back({"SAME\\.\\LAST.BIN", Bytes(size_t(r + 1), seed + 4)});
-        s.entries.push_back({"SAME\\LAST.BIN", Bytes(size_t(3 * r + 2), seed + 5)});
+        s.entries.push_back({"SAME\\.\\LAST.BIN", Pattern(size_t(r + 1), seed + 4)});
+        s.entries.push_back({"SAME\\LAST.BIN", Pattern(size_t(3 * r + 2), seed + 5)});
     }
     return s;
 }
@@ -151,10 +142,10 @@ TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
         const std::string target =
             "T\\B" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".TXT";
         before[target] = "the user's old file";
-        s.entries.push_back({target, Bytes(size_t(256 << 10) + size_t(i), unsigned(i))});
+        s.entries.push_back({target, Pattern(size_t(256 << 10) + size_t(i), unsigned(i))});
         if (i % 8 == 7) {
             const std::string temp = files::DefaultTempName("B000.TXT", unsigned(i / 8));
-            s.entries.push_back({"T\\" + temp, Bytes(size_t(100 + i), unsigned(100 + i))});
+            s.entries.push_back({"T\\" + temp, Pattern(size_t(100 + i), unsigned(100 + i))});
         }
     }
     const std::string usersOwn = files::DefaultTempName("B000.TXT", 8);
@@ -178,11 +169,12 @@ TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
 
 TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
     PodSpec s;
-    s.entries = {
-        {"DIR\\A.BIN", Bytes(300, 1)}, {"B.BIN", Bytes(20, 2)}, {"DIR\\SUB\\C.BIN", Bytes(9, 3)}};
+    s.entries = {{"DIR\\A.BIN", Pattern(300, 1)},
+                 {"B.BIN", Pattern(20, 2)},
+                 {"DIR\\SUB\\C.BIN", Pattern(9, 3)}};
     const std::string good = BuildPod(s);
     PodSpec other = s;
-    other.entries[0].data = Bytes(300, 9);  // the same layout with other bytes
+    other.entries[0].data = Pattern(300, 9);  // the same layout with other bytes
     const std::string replacement = BuildPod(other);
 
     struct Case {
@@ -276,10 +268,10 @@ TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
 
 TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
     PodSpec s;
-    s.entries = {{"OK.BIN", Bytes(10, 1)},
+    s.entries = {{"OK.BIN", Pattern(10, 1)},
                  {"..\\UP.BIN", "up"},
-                 {"RANGE.BIN", Bytes(5, 2)},
-                 {"SUB\\DEEP.BIN", Bytes(7, 3)}};
+                 {"RANGE.BIN", Pattern(5, 2)},
+                 {"SUB\\DEEP.BIN", Pattern(7, 3)}};
     EngineRun run(s);
     run.offsets[2] = 1 << 30;
     std::vector<ExtractionProgress> seen;
@@ -306,7 +298,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
 TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore) {
     PodSpec s;
     for (int i = 0; i < 3000; ++i)
-        s.entries.push_back({"F" + std::to_string(i), Bytes(size_t(i % 200), unsigned(i))});
+        s.entries.push_back({"F" + std::to_string(i), Pattern(size_t(i % 200), unsigned(i))});
     EngineRun run(s);
     std::atomic<bool> stop{true};
     run.job.stop = &stop;

@@ -32,5 +32,9 @@ int64_t DataOffset(const PodSpec& recipe, int entry);
 
 // Writes `bytes` to `path` (a native path), replacing it; false on failure.
 bool SaveFile(const std::string& path, const std::string& bytes);
+
+// `size` bytes of every value, the same for the same `seed`, so that a byte lost, added or
+// reordered shows.
+std::string Pattern(size_t size, unsigned seed);
 // The whole file at `path`, or "" with `ok` false when it cannot be read.
 std::string LoadFile(const std::string& path, bool* ok = nullptr);

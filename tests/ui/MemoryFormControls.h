@@ -35,9 +35,8 @@ public:
 class MemoryWindow : public FormWindow {
 public:
     void CenterOnScreen() override { ++centred; }
-    void ShowAbout() override { ++aboutShown; }
+    void ShowAbout() override {}
     int centred = 0;
-    int aboutShown = 0;
 };
 
 // frmMain's own controls in their start-up state.
