@@ -230,8 +230,8 @@ void MainWindow::OnEnter() {
             return;
         }
     // On a button, Enter presses it, as Space does.
-    const ControlSpec* spec = kMainForm.Find(focused);
-    if (spec && spec->kind == ControlKind::Button && IsWindowEnabled(focus))
+    const ControlSpec* row = kMainForm.Find(focused);
+    if (row && row->kind == ControlKind::Button && IsWindowEnabled(focus))
         SendMessageA(focus, BM_CLICK, 0, 0);
 }
 
