@@ -53,6 +53,11 @@ public:
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetBusyPointer(bool busy) = 0;  // hourglass while true, default pointer otherwise
     virtual void ShowErrorBox(const std::string& text, const std::string& title) = 0;
+    // Called about every 50 ms while a long command (Load, Extract Selected, Extract All)
+    // works: the window answers what is waiting for it (paints, Escape, closing) and returns
+    // true once the user has asked the command to stop. The command then ends as soon as it
+    // can, leaving only whole files.
+    virtual bool StopRequested() { return false; }
 };
 
 // The controls of frmMain that the archive procedures use.
