@@ -24,6 +24,9 @@ function(darvex_test_program target)
   endif()
   string(REGEX REPLACE "_tests$" "" name ${target})
   add_dependencies(darvex_tests ${target})
+  # The test program's own sources need no more than -O1, which compiles them a fifth faster;
+  # the code they test comes from its libraries, built as users get it.
+  target_compile_options(${target} PRIVATE -O1)
   if(WIN32)
     if(NOT ARG_TIME_LIMIT)
       set(ARG_TIME_LIMIT 300)

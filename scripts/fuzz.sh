@@ -11,10 +11,9 @@ seconds="${1:-180}"
 runs="$build/fuzz-runs"
 
 setup
-build_in fuzz pod_fuzzer directory_fuzzer make_seeds -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+build_sanitized pod_fuzzer directory_fuzzer make_seeds
 mkdir -p "$runs/seeds"
-"$build/fuzz/fuzz/make_seeds" "$runs/seeds"
+"$build/sanitized/fuzz/make_seeds" "$runs/seeds"
 
 # Scratch folders go to memory when it can, so the file system is not the limit, inside a
 # folder of this run's own that goes even when a fuzzer stops on a failure.
@@ -32,7 +31,7 @@ fuzz_target() {
   local dir="$runs/$target"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   local status=0
-  "$build/fuzz/fuzz/$target" "$dir/corpus" "$runs/seeds" -max_total_time="$seconds" \
+  "$build/sanitized/fuzz/$target" "$dir/corpus" "$runs/seeds" -max_total_time="$seconds" \
       -dict=fuzz/pod2.dict -artifact_prefix="$dir/artifacts/" -print_final_stats=1 "$@" \
       >"$dir/last-run.log" 2>&1 || status=$?
   local count rate peak

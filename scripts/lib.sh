@@ -53,6 +53,13 @@ native_options=(-DCMAKE_BUILD_TYPE=Release)
 windows_options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$DARVEX_ROOT/cmake/mingw-i686.cmake")
 build_native() { build_in native "$@" -- "${native_options[@]}"; }
 build_windows() { build_in win32 "$@" -- "${windows_options[@]}"; }
+# The clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which the sanitized
+# tests and the fuzz targets share (the fuzzer's coverage hooks in every library do the tests no
+# harm, and one build costs half of two).
+build_sanitized() {
+  build_in sanitized "$@" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+}
 
 # Makes the 32-bit Wine prefix $WINEPREFIX when it is missing, and puts Wine's own fonts
 # (fonts-wine: Tahoma, Marlett for the caption buttons, MS Sans Serif, Small Fonts) into its

@@ -40,10 +40,10 @@ suite native "native tests"            300 cpu "native:darvex_tests" \
 # build is configured.
 windows_suites() {
   local file="$build/win32/wine-suites.txt"
-  if [ ! -f "$file" ] && ! { setup && configure_in win32 "${windows_options[@]}"; } \
-       >"$build/logs/win32-configure.log" 2>&1; then
+  # Configured again each time (a second or two), so that a program added since is known.
+  if ! { setup && configure_in win32 "${windows_options[@]}"; } >"$build/logs/win32-configure.log" 2>&1; then
     say "the Windows build could not be configured, so its suites are not known (log: $build/logs/win32-configure.log)"
-    return 1
+    [ -f "$file" ] || return 1
   fi
   local name seconds display target program
   while IFS=$'\t' read -r name seconds display target program; do
@@ -57,7 +57,7 @@ windows_suites() {
   done <"$file"
 }
 mkdir -p "$build/logs"
-windows_suites
+windows_suites || exit 1
 
 suite asan "native tests with ASan and UBSan" 900 cpu "" "bash scripts/sanitize.sh"
 suite fuzz "fuzz, 20 s a target"              300 cpu "" "bash scripts/fuzz.sh 20"
@@ -81,8 +81,10 @@ for arg in "$@"; do
       chosen+=("$arg") ;;
   esac
 done
+everything=no
 if [ ${#chosen[@]} -eq 0 ]; then
   chosen=("${names[@]}")
+  everything=yes
 else  # in the order of the list, each once
   picked=" ${chosen[*]} "
   chosen=()
@@ -94,11 +96,15 @@ results="$build/logs/results"
 rm -rf "$results"
 mkdir -p "$results"
 
-# The targets each build must make for the chosen suites.
+# The targets each build must make for the chosen suites; for all suites, everything the
+# project builds (the benchmarks and tools too), so that all of it is known to compile.
 declare -A targets=()
 for name in "${chosen[@]}"; do
   for need in ${needs[$name]}; do targets[${need%%:*}]+=" ${need#*:}"; done
 done
+if [ "$everything" = yes ]; then
+  for tree in "${!targets[@]}"; do targets[$tree]=""; done
+fi
 
 # build TREE: builds TREE's targets for the chosen suites, once; says so in $results/TREE.built
 # (or .failed). Wait for it with built TREE.
@@ -193,19 +199,32 @@ for name in "${chosen[@]}"; do
 done
 say "running ${chosen[*]} (logs in $build/logs)"
 
+# lane TREE SUITE...: runs the suites one after the other, building TREE (win32 or native)
+# before the first that needs it, and at the end when a suite of the other lane needs it.
+lane() {
+  local tree=$1 name; shift
+  for name in "$@"; do
+    [[ " ${needs[$name]} " == *" $tree:"* ]] && build_once "$tree"
+    run_suite "$name"
+  done
+  build_once "$tree"
+}
+build_once() {
+  [ -n "${targets[$1]+set}" ] && [ ! -f "$results/$1.built" ] && [ ! -f "$results/$1.failed" ] &&
+    build "$1"
+}
 {
   if [ ${#wine_lane[@]} -gt 0 ]; then
     prepare_wine >"$build/logs/wine-prefix.log" 2>&1 &  # while the Windows build runs
-    [ -n "${targets[win32]+set}" ] && build win32
+    build_once win32
     wait
   fi
-  for name in "${wine_lane[@]}"; do run_suite "$name"; done
-} &
+  lane win32 "${wine_lane[@]}"
+} </dev/null &
 {
-  renice -n 10 -p "$BASHPID" >/dev/null
-  [ -n "${targets[native]+set}" ] && build native
-  for name in "${cpu_lane[@]}"; do run_suite "$name"; done
-} &
+  renice -n 19 -p "$BASHPID" >/dev/null
+  lane native "${cpu_lane[@]}"
+} </dev/null &
 
 passed=0 failed=0 failures=()
 for name in "${chosen[@]}"; do
