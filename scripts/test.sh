@@ -31,9 +31,9 @@ suite() {
 }
 
 q() { printf '%q' "$1"; }
-suite format "clang-format 14, dry run" 120 cpu "" "bash scripts/format.sh --check"
-suite native "native tests"            300 cpu "native:darvex_tests" \
-  "ctest --test-dir $(q "$build/native") -j $jobs --output-on-failure"
+suite format "clang-format 14, dry run"   120 cpu "" "bash scripts/format.sh --check"
+suite native "native tests, case by case" 300 cpu "native:darvex_tests" \
+  "ctest --test-dir $(q "$build/native") -j $jobs --timeout 120 --output-on-failure"
 
 # One suite for each Windows test program, as tests/ registers them (darvex_test_program in
 # cmake/TestPrograms.cmake): the whole program in one Wine process. Known once the Windows
@@ -61,7 +61,7 @@ windows_suites || exit 1
 
 suite asan "native tests with ASan and UBSan" 900 cpu "" "bash scripts/sanitize.sh"
 suite fuzz "fuzz, 20 s a target"              300 cpu "" "bash scripts/fuzz.sh 20"
-suite soak "soak"                             900 wine "native:hostile_soak win32:darvex win32:wine_soak" \
+suite soak "hostile-archive soak"             900 wine "native:hostile_soak win32:darvex win32:wine_soak" \
   "bash scripts/soak.sh 1000 1 50"
 
 # --- What to run ---------------------------------------------------------------------------
