@@ -187,7 +187,9 @@ run_suite() {
       if [ -n "$cases" ]; then echo "$cases"; else tail -n 25 "$log"; fi | sed 's/^/        /'
     } >"$out"
     # What a stopped suite left running in the prefix; only the Wine lane uses it.
-    [ "${lane[$name]}" = wine ] && [ "$status" -ge 124 ] && wineserver -k 2>/dev/null
+    if [ "${lane[$name]}" = wine ] && { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; }; then
+      wineserver -k 2>/dev/null
+    fi
   fi
   echo "$status" >"$results/$name.status"
 }
@@ -221,14 +223,23 @@ build_once() {
   fi
   lane win32 "${wine_lane[@]}"
 } </dev/null &
+lanes=($!)
 {
   renice -n 19 -p "$BASHPID" >/dev/null
   lane native "${cpu_lane[@]}"
 } </dev/null &
+lanes+=($!)
+running() { local pid; for pid in "${lanes[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done; return 1; }
 
 passed=0 failed=0 failures=()
 for name in "${chosen[@]}"; do
-  while [ ! -f "$results/$name.status" ]; do read -r -t 0.2 -u "$nap" || true; done
+  while [ ! -f "$results/$name.status" ]; do
+    if ! running && [ ! -f "$results/$name.status" ]; then  # its lane ended without it
+      echo "FAILED  $name (${title[$name]}): did not run" >"$results/$name.out"
+      echo 1 >"$results/$name.status"
+    fi
+    read -r -t 0.2 -u "$nap" || true
+  done
   cat "$results/$name.out"
   if [ "$(cat "$results/$name.status")" = 0 ]; then
     passed=$((passed + 1))
