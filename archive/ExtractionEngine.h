@@ -40,8 +40,8 @@ private:
     size_t count_;
 };
 
-// The most memory Extract All takes for each entry beyond the loaded directory (the job's
-// entry list, the outcomes and the plan). The window admits a load only when this much per
+// The most memory extraction takes for each entry of a job beyond the loaded directory and
+// job.entries: the plan and the outcome. The window admits a load only when this much per
 // entry is left, so that whatever loads can be extracted.
 constexpr size_t kPlanBytesPerEntry = 16;
 

@@ -18,7 +18,9 @@ constexpr uint64_t kBlockOverhead = uint64_t(64) << 10;
 std::vector<uint64_t> BlocksFor(uint64_t count) {
     std::vector<uint64_t> blocks = {
         count * pod2::kMaxNameLength,  // the names, each at its longest
-        count * kPlanBytesPerEntry,    // Extract All's entry list, outcomes and plan
+        count * kPlanBytesPerEntry,    // Extract All's plan and outcomes
+        count * sizeof(int32_t),       // the entry numbers Extract All asks for
+        count * sizeof(int32_t),       // and the job's copy of them
         count * sizeof(int32_t),       // sizes
         count * sizeof(int32_t),       // offsets
         count * sizeof(uint32_t),      // where each name ends

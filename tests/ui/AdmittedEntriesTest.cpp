@@ -10,8 +10,9 @@
 namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
-// The names at their longest, a size, an offset, where the name ends, and the plan.
-constexpr uint64_t kEntryBytes = 32 + 4 + 4 + 4 + kPlanBytesPerEntry;
+// The names at their longest, a size, an offset, where the name ends; Extract All's entry
+// numbers, twice, and its plan.
+constexpr uint64_t kEntryBytes = 32 + 4 + 4 + 4 + 8 + kPlanBytesPerEntry;
 
 std::vector<uint64_t> Regions(size_t count, uint64_t size) {
     return std::vector<uint64_t>(count, size);
