@@ -30,7 +30,8 @@ public:
     const std::string& AppFolder() const { return appFolder_; }
     // True when TotalFiles and the tables describe the file at PodPath: after the load of a
     // POD2 archive, and after a damaged one (which leaves no entries). False before the first
-    // load and after a rejected file, when PodPath names a file the tables do not describe.
+    // load, after a rejected file, when PodPath names a file the tables do not describe, and
+    // after a stopped load.
     bool TablesDescribePodPath() const { return podPathStamp_.has_value(); }
     // The worker threads extraction writes with; 0 (the default) lets the engine choose.
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
@@ -40,6 +41,7 @@ private:
     void ShowDamaged();
     void EnableDirectoryCommands(bool enabled);
     void ClearDirectory();
+    const std::vector<std::string>& Folders();  // folders_, found now if need be
     // Writes `entries` with the folders of every name first; returns how many were not written.
     int32_t Extract(const std::vector<int32_t>& entries);
 
@@ -50,7 +52,6 @@ private:
     std::optional<files::FileStamp> podPathStamp_;
     // What MakeFolders makes for the tables, in order; found when first needed, so that a
     // load takes no longer than reading the directory.
-    const std::vector<std::string>& Folders();
     std::optional<std::vector<std::string>> folders_;
     unsigned threads_ = 0;
 };
