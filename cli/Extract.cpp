@@ -35,7 +35,7 @@ bool RefusesArchive(EntryOutcome outcome) {
 }
 
 bool IsRefusal(EntryOutcome outcome) {
-    return outcome == EntryOutcome::UnsafeName || outcome == EntryOutcome::BadRange;
+    return IsDecidedFromDirectory(outcome);
 }
 
 struct Counts {
