@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "AddressSpace_win.h"
 #include "ControlIds.h"
+#include "ExtractionEngine.h"
 #include "EntryLists_win.h"
 #include "MainWindow_win.h"
 #include "ModalWatch_win.h"
@@ -270,6 +274,183 @@ TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDa
                   "Total Files: " + std::to_string(c.loads ? c.count : 0));
         window.reset();
     }
+}
+
+// Holds the free address space in reservations of `hole` bytes and gives back every other
+// one: about half of it stays free, in runs no longer than two holes.
+class AddressSpaceFragments {
+public:
+    explicit AddressSpaceFragments(SIZE_T hole) {
+        std::vector<void*> taken;
+        while (void* at = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS))
+            taken.push_back(at);
+        std::sort(taken.begin(), taken.end());
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (k % 2 == 1) VirtualFree(taken[k], 0, MEM_RELEASE);
+            else held_.push_back(taken[k]);
+        }
+    }
+    ~AddressSpaceFragments() {
+        for (void* at : held_) VirtualFree(at, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<void*> held_;
+};
+
+// Name `i` of 32 characters.
+std::string LongName(int32_t i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "DATA\\FOLDER%02d\\ENTRY%09d.BIN", i % 100, i);
+    return name;
+}
+
+// A directory of `count` entries of 32-character names, written piece by piece so that no
+// large block of memory is needed for it. Every entry is empty, or with `beyondTheEnd` one
+// byte at an offset the file does not reach.
+void SaveLongNames(const std::string& path, int32_t count, bool beyondTheEnd = false) {
+    std::string header = BuildPod(PodSpec{});
+    PatchInt32(header, CountPos(), count);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::string piece = header.substr(0, 96);
+    std::string record(20, '\0');
+    if (beyondTheEnd) {
+        record[4] = 1;                             // size
+        record.replace(8, 4, "\xF0\xFF\xFF\x7F");  // offset
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        piece += record;
+        if (piece.size() >= 65536 || i + 1 == count) {
+            ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), f), piece.size());
+            piece.clear();
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        piece += LongName(i);
+        piece += '\0';
+        if (piece.size() >= 65536 || i + 1 == count) {
+            ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), f), piece.size());
+            piece.clear();
+        }
+    }
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Plenty free in all, but in short runs: no more entries are admitted than the names of which
+// fit one free run, and that many load.
+TEST_F(EntryListsTest, AFragmentedAddressSpaceAdmitsOnlyWhatItsLongestFreeRunHolds) {
+    TempFolder app{"APP"};
+    const std::string archive = app.Child("NAMES.POD").string();
+    AddressSpaceFragments fragments(SIZE_T(16) << 20);
+    const FreeAddressSpace free = MeasureFreeAddressSpace();
+    ASSERT_GT(free.total, uint64_t(512) << 20);
+    ASSERT_LE(free.largest, uint64_t(32) << 20);
+    const int maxRows = Win32List().MaxRows();
+    EXPECT_LE(uint64_t(maxRows) * 32, free.largest) << "the names of every entry fit one run";
+    ASSERT_GT(maxRows, 100000);
+
+    SaveLongNames(archive, maxRows);
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+    EXPECT_FALSE(WatchModal(
+        "Error", [&] { ClickButton(C(IDC_CMD_LOAD)); }, [](HWND) {}));
+    PumpMessages();
+    EXPECT_EQ(RowCount(C(IDC_LST_NAME)), maxRows);
+    EXPECT_EQ(ListRow(C(IDC_LST_NAME), maxRows - 1), LongName(maxRows - 1));
+    window.reset();
+}
+
+// Holds the whole free address space but one run of `bytes` (a multiple of 1 MiB) while it
+// lives, and short runs of about 64 MiB in all where the system finds room for its own needs
+// (thread stacks among them).
+class AddressSpaceHole {
+public:
+    explicit AddressSpaceHole(SIZE_T bytes) {
+        for (SIZE_T piece = SIZE_T(1) << 30; piece >= (SIZE_T(1) << 20);) {
+            if (void* at = VirtualAlloc(nullptr, piece, MEM_RESERVE, PAGE_NOACCESS))
+                held_.push_back({at, piece});
+            else piece /= 2;
+        }
+        // The smallest piece that holds the run goes, and what of it lies beyond the run is
+        // taken again.
+        auto best = held_.end();
+        for (auto h = held_.begin(); h != held_.end(); ++h)
+            if (h->second >= bytes && (best == held_.end() || h->second < best->second)) best = h;
+        if (best == held_.end()) return;
+        char* at = static_cast<char*>(best->first);
+        const SIZE_T size = best->second;
+        VirtualFree(at, 0, MEM_RELEASE);
+        held_.erase(best);
+        if (size > bytes)
+            held_.push_back(
+                {VirtualAlloc(at + bytes, size - bytes, MEM_RESERVE, PAGE_NOACCESS), size - bytes});
+        std::sort(held_.begin(), held_.end(),
+                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        SIZE_T given = 0;
+        while (!held_.empty() && given < (SIZE_T(64) << 20) &&
+               held_.front().second <= (SIZE_T(4) << 20)) {
+            given += held_.front().second;
+            VirtualFree(held_.front().first, 0, MEM_RELEASE);
+            held_.erase(held_.begin());
+        }
+    }
+    ~AddressSpaceHole() {
+        for (const auto& h : held_)
+            if (h.first) VirtualFree(h.first, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<std::pair<void*, SIZE_T>> held_;
+};
+
+// With one free run of 128 MiB and a little room elsewhere, nearly the most entries of
+// 32-character names the window admits load, and Extract All of them plans every entry (here
+// each is refused for its range, so only their folders are made) without running out of
+// memory.
+TEST_F(EntryListsTest, WhatALoadAdmitsExtractAllCanPlanInTheSameAddressSpace) {
+    TempFolder app{"APP"};
+    const std::string archive = app.Child("NAMES.POD").string();
+    AddressSpaceHole hole(SIZE_T(128) << 20);
+    ASSERT_LT(MeasureFreeAddressSpace().total, uint64_t(200) << 20);
+    // Near the most a window admits, measured with one open: what the test and the window
+    // allocate before the load takes some of the room (about 6 MiB).
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+    PumpMessages();
+    const int maxRows = Win32List().MaxRows() / 100 * 90;
+    window.reset();
+    ASSERT_GT(maxRows, 1000000);
+    SaveLongNames(archive, maxRows, true);
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+
+    EXPECT_FALSE(WatchModal(
+        "Error", [&] { ClickButton(C(IDC_CMD_LOAD)); }, [](HWND) {}));
+    PumpMessages();
+    ASSERT_EQ(RowCount(C(IDC_LST_NAME)), maxRows);
+    ClickButton(C(IDC_CMD_EXTRACT_ALL));
+    PumpMessages();
+    const std::string all = std::to_string(maxRows);
+    EXPECT_EQ(WindowText(C(IDC_LBL_STATUS)),
+              "Ready - " + all + " of " + all + " files could not be extracted.");
+    for (const std::string& made : Tree(app.Path()))  // the folders of the names, no file
+        EXPECT_TRUE(made == "NAMES.POD" || made.back() == '/') << made;
+
+    // The same job through the engine, to see why each entry was not written.
+    const PodData& pod = window->Form().Archive().Data();
+    ExtractionJob job;
+    job.archivePath = pod.PodPath;
+    files::InputFile file;
+    ASSERT_TRUE(file.Open(pod.PodPath));
+    job.archiveStamp = file.Stamp();
+    job.outputFolder = app.Path();
+    job.entries.resize(size_t(pod.TotalFiles));
+    for (int32_t i = 1; i <= pod.TotalFiles; ++i) job.entries[size_t(i - 1)] = i;
+    std::vector<char> buffer;
+    const std::vector<EntryOutcome> outcomes =
+        Extract(EntryTables{pod.FileSize, pod.FileOffset, pod.FileName}, job, buffer,
+                [](const ExtractionProgress&) {});
+    ASSERT_EQ(outcomes.size(), size_t(maxRows));
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::BadRange), maxRows);
+    window.reset();
 }
 
 }  // namespace
