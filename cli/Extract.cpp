@@ -34,9 +34,7 @@ bool RefusesArchive(EntryOutcome outcome) {
     return outcome == EntryOutcome::ArchiveChanged || outcome == EntryOutcome::ArchiveUnreadable;
 }
 
-bool IsRefusal(EntryOutcome outcome) {
-    return IsDecidedFromDirectory(outcome);
-}
+bool IsRefusal(EntryOutcome outcome) { return IsDecidedFromDirectory(outcome); }
 
 struct Counts {
     int32_t extracted = 0, kept = 0, refused = 0, failed = 0, notTried = 0;
