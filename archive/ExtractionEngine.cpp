@@ -119,7 +119,9 @@ struct Worker {
             }
         };
         files::OutputFile out;
-        switch (out.Create(files::JoinPath(run.job.outputFolder, name), folders, options)) {
+        const std::string path =
+            files::JoinPath(run.job.outputFolder, run.job.diskName ? run.job.diskName(name) : name);
+        switch (out.Create(path, folders, options)) {
         case files::OutputFile::Result::Done: break;
         case files::OutputFile::Result::Kept: return EntryOutcome::Kept;
         case files::OutputFile::Result::Failed: return EntryOutcome::WriteFailed;
@@ -143,8 +145,10 @@ struct Worker {
                     if (run.Stopped()) return;
                     run.latestStarted = run.job.entries[k];
                     run.outcomes[k] = ExtractOne(k);
-                    if (run.outcomes[k] == EntryOutcome::Extracted)
+                    if (run.outcomes[k] == EntryOutcome::Extracted) {
                         run.bytesDone += run.tables.sizes[size_t(run.job.entries[k] - 1)];
+                        if (run.job.extracted) run.job.extracted(k);
+                    }
                     ++run.entriesDone;
                 }
             }
@@ -255,7 +259,8 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 
     if (job.folders)
         for (const std::string& folder : *job.folders)
-            files::CreateFolder(files::JoinPath(job.outputFolder, folder));
+            files::CreateFolder(
+                files::JoinPath(job.outputFolder, job.diskName ? job.diskName(folder) : folder));
 
     // No more workers than there are batches to share out; one where short names may stand
     // for other names.

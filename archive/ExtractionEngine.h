@@ -62,6 +62,12 @@ struct ExtractionJob {
     // Once set, no further entry is started; the entries being written are finished.
     const std::atomic<bool>* stop = nullptr;
     std::chrono::milliseconds progressInterval{50};
+    // The name that an entry's file and folders get on disk, made from the name in the archive
+    // where the output path is joined; the archive's bytes as they are when null. Natively
+    // darvex-cli gives UTF-8 names here. Called from the workers' threads.
+    std::function<std::string(const std::string& name)> diskName;
+    // Called on a worker's thread as soon as entry job.entries[k] is extracted; may be null.
+    std::function<void(size_t k)> extracted;
 };
 
 // Runs `job`. `progress` is called on the calling thread, about every progressInterval while

@@ -1,0 +1,53 @@
+#include "NameText.h"
+
+#include <CLI/CLI.hpp>
+
+#include "Output.h"
+#include "TextCase.h"
+
+std::string NameText::Shown(std::string_view bytes) const {
+#ifdef _WIN32
+    return EscapeControls(bytes);
+#else
+    return EscapeControls(page_.ToUtf8(bytes));
+#endif
+}
+
+std::string NameText::OnDisk(const std::string& name) const {
+#ifdef _WIN32
+    return name;
+#else
+    return page_.ToUtf8(name);
+#endif
+}
+
+std::string NameText::Typed(const std::string& text, bool* complete) const {
+    *complete = true;
+#ifdef _WIN32
+    return text;  // the ANSI code page's bytes already
+#else
+    return page_.FromUtf8(text, complete);
+#endif
+}
+
+std::string NameText::Upper(std::string_view bytes) const {
+#ifdef _WIN32
+    return UpperCaseAnsi(std::string(bytes));
+#else
+    return page_.Upper(bytes);
+#endif
+}
+
+void AddCodePageOption(CLI::App& command, unsigned& number) {
+    command
+        .add_option("--codepage", number,
+                    "The Windows code page of the archives' names (default 1252, Western; "
+                    "1251 Cyrillic, 1250 Central European, 932 Japanese ...)")
+        ->option_text("N");
+}
+
+bool OpenCodePage(unsigned number, CodePage& page) {
+    if (page.Open(number)) return true;
+    Message("code page " + std::to_string(number) + ": not known to this system");
+    return false;
+}
