@@ -34,17 +34,17 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
     using Clock = std::chrono::steady_clock;
     int32_t shown = entries.empty() ? 0 : entries.front();
     Clock::time_point lastShown = Clock::now();
-    const std::vector<EntryOutcome> outcomes =
-        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-                  [&](const ExtractionProgress& p) {
-                      const Clock::time_point now = Clock::now();
-                      if (p.latestStarted == 0 ||
-                          (p.latestStarted == shown && now - lastShown < std::chrono::seconds(1)))
-                          return;
-                      shown = p.latestStarted;
-                      lastShown = now;
-                      ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(shown - 1)]);
-                  });
+    const std::vector<EntryOutcome> outcomes = ::Extract(
+        EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
+        [&](const ExtractionProgress& p) {
+            const Clock::time_point now = Clock::now();
+            if (p.latestStarted == 0 ||
+                (p.latestStarted == shown && now - lastShown < std::chrono::seconds(1)))
+                return;
+            shown = p.latestStarted;
+            lastShown = now;
+            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(shown - 1)]));
+        });
     int32_t notExtracted = 0;
     for (EntryOutcome outcome : outcomes) notExtracted += outcome != EntryOutcome::Extracted;
     return notExtracted;
@@ -56,7 +56,8 @@ void PodArchive::ExtractFile(int32_t entry) {
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
-        if (exists) ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
+        if (exists)
+            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
         // The folders of every name are made even when there is no such entry.
         const int32_t missed =
             Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{});
@@ -73,7 +74,7 @@ void PodArchive::ExtractAll() {
     if (total > 0) {
         std::vector<int32_t> entries(static_cast<size_t>(total));
         for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
-        ui_.shell.SetStatus("Extracting - " + pod_.FileName[0]);
+        ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
         notExtracted = Extract(entries);
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, total));

@@ -24,7 +24,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The file an output name leads to, as Windows sees it: letter case and the two separators
 // make no difference, nor do empty and "." components.
-std::string OutputKey(const std::string& name) {
+std::string OutputKey(std::string_view name) {
     std::string key;
     key.reserve(name.size());
     size_t start = 0;
@@ -34,7 +34,7 @@ std::string OutputKey(const std::string& name) {
         const size_t length = end - start;
         if (length > 0 && !(length == 1 && name[start] == '.')) {
             if (!key.empty()) key += '\\';
-            key.append(name, start, length);
+            key.append(name.substr(start, length));
         }
         start = end + 1;
     }
@@ -103,12 +103,12 @@ struct Worker {
 
     EntryOutcome ExtractOne(size_t k) {
         const size_t index = size_t(run.job.entries[k] - 1);
-        const std::string& name = run.tables.names[index];
+        const std::string name(run.tables.Name(index));
         const std::string& key = run.keys[k];
         const Run* shared = &run;
         files::OutputOptions options;
         options.existing = run.job.existing;
-        options.size = run.tables.sizes[index];
+        options.size = run.tables.Size(index);
         // A temporary file beside the target never takes the name of an entry of this job.
         options.tempName = [shared, &key](const std::string& target, unsigned attempt) {
             const std::string folder = FolderKey(key);
@@ -126,7 +126,7 @@ struct Worker {
         case files::OutputFile::Result::Kept: return EntryOutcome::Kept;
         case files::OutputFile::Result::Failed: return EntryOutcome::WriteFailed;
         }
-        const EntryOutcome copied = Copy(out, run.tables.offsets[index], run.tables.sizes[index]);
+        const EntryOutcome copied = Copy(out, run.tables.Offset(index), run.tables.Size(index));
         if (copied != EntryOutcome::Extracted) return copied;  // `out` discards what it holds
         switch (out.Commit()) {
         case files::OutputFile::Result::Done: return EntryOutcome::Extracted;
@@ -146,7 +146,7 @@ struct Worker {
                     run.latestStarted = run.job.entries[k];
                     run.outcomes[k] = ExtractOne(k);
                     if (run.outcomes[k] == EntryOutcome::Extracted) {
-                        run.bytesDone += run.tables.sizes[size_t(run.job.entries[k] - 1)];
+                        run.bytesDone += run.tables.Size(size_t(run.job.entries[k] - 1));
                         if (run.job.extracted) run.job.extracted(k);
                     }
                     ++run.entriesDone;
@@ -167,13 +167,13 @@ void Plan(Run& run) {
     lastOfKey.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         const size_t index = size_t(entries[k] - 1);
-        const int64_t size = run.tables.sizes[index], offset = run.tables.offsets[index];
-        if (!IsSafeRelativeName(run.tables.names[index])) {
+        const int64_t size = run.tables.Size(index), offset = run.tables.Offset(index);
+        if (!IsSafeRelativeName(std::string(run.tables.Name(index)))) {
             run.outcomes[k] = EntryOutcome::UnsafeName;
         } else if (size < 0 || offset < 0 || offset + size > run.archiveSize) {
             run.outcomes[k] = EntryOutcome::BadRange;
         } else {
-            run.keys[k] = OutputKey(run.tables.names[index]);
+            run.keys[k] = OutputKey(run.tables.Name(index));
             auto [last, isNew] = lastOfKey.emplace(run.keys[k], k);
             if (isNew) {
                 run.units.push_back(k);
@@ -196,7 +196,7 @@ void Plan(Run& run) {
             bytesInBatch = 0;
         }
         for (size_t k = run.units[u]; k != kNone; k = run.nextSame[k]) {
-            const int64_t size = run.tables.sizes[size_t(entries[k] - 1)];
+            const int64_t size = run.tables.Size(size_t(entries[k] - 1));
             ++entriesInBatch;
             bytesInBatch += size;
             run.bytesTotal += size;
@@ -305,18 +305,21 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
     return run.outcomes;
 }
 
-std::vector<std::string> FoldersFor(const std::vector<std::string>& names) {
+std::vector<std::string> FoldersFor(const PackedNames& names) {
     std::vector<std::string> folders;
     std::unordered_set<std::string> made;
     std::string lastFolder;  // names of one folder often come one after another
-    for (const std::string& name : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
         const size_t last = name.rfind('\\');
         if (last == std::string::npos) continue;
         if (name.compare(0, last + 1, lastFolder) == 0 && lastFolder.size() == last + 1) continue;
-        if (made.count(name.substr(0, last + 1)) != 0 || !IsSafeRelativeName(name)) continue;
+        if (made.count(std::string(name.substr(0, last + 1))) != 0 ||
+            !IsSafeRelativeName(std::string(name)))
+            continue;
         for (size_t j = 0; j <= last; ++j) {
             if (name[j] != '\\') continue;
-            std::string folder = name.substr(0, j + 1);
+            std::string folder(name.substr(0, j + 1));
             if (made.insert(folder).second) folders.push_back(std::move(folder));
         }
         lastFolder = name.substr(0, last + 1);

@@ -14,16 +14,36 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileSystem.h"
+#include "PackedNames.h"
 
-// The tables of a directory that extraction works from, entry 1 at index 0.
-struct EntryTables {
-    const std::vector<int32_t>& sizes;
-    const std::vector<int32_t>& offsets;
-    const std::vector<std::string>& names;
+// The directory that extraction works from, read in place: the sizes, offsets and packed
+// names of a loaded directory, which must outlive it. Index 0 is entry 1.
+class EntryTables {
+public:
+    EntryTables(const std::vector<int32_t>& sizes, const std::vector<int32_t>& offsets,
+                const PackedNames& names)
+        : sizes_(sizes.data()), offsets_(offsets.data()), names_(&names), count_(names.size()) {}
+
+    size_t Count() const { return count_; }
+    int32_t Size(size_t index) const { return sizes_[index]; }
+    int32_t Offset(size_t index) const { return offsets_[index]; }
+    std::string_view Name(size_t index) const { return (*names_)[index]; }
+
+private:
+    const int32_t* sizes_;
+    const int32_t* offsets_;
+    const PackedNames* names_;
+    size_t count_;
 };
+
+// The most memory Extract All takes for each entry beyond the loaded directory (the job's
+// entry list, the outcomes and the plan). The window admits a load only when this much per
+// entry is left, so that whatever loads can be extracted.
+constexpr size_t kPlanBytesPerEntry = 16;
 
 enum class EntryOutcome : uint8_t {
     NotTried,  // the work was stopped before this entry
@@ -65,7 +85,7 @@ struct ExtractionJob {
     // The name that an entry's file and folders get on disk, made from the name in the archive
     // where the output path is joined; the archive's bytes as they are when null. Natively
     // darvex-cli gives UTF-8 names here. Called from the workers' threads.
-    std::function<std::string(const std::string& name)> diskName;
+    std::function<std::string(std::string_view name)> diskName;
     // Called on a worker's thread as soon as entry job.entries[k] is extracted; may be null.
     std::function<void(size_t k)> extracted;
 };
@@ -80,7 +100,7 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 
 // The folders that the safe names among `names` need, each once, in the order to make them
 // (a folder before the folders inside it); each ends with '\'.
-std::vector<std::string> FoldersFor(const std::vector<std::string>& names);
+std::vector<std::string> FoldersFor(const PackedNames& names);
 
 // Worker threads for this machine: one per processor, up to what the file system gains from.
 unsigned DefaultExtractionThreads();

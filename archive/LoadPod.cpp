@@ -33,9 +33,11 @@ void PodArchive::LoadPod(const std::string& name) {
     ui_.lstOffset.Clear();
     ui_.txtResFile.SetText(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "lst");
 
-    const int maxRows =
-        std::min({ui_.lstName.MaxRows(), ui_.lstSize.MaxRows(), ui_.lstOffset.MaxRows()});
-    DirectoryRead read = ReadDirectory(pod_.PodPath, maxRows);
+    ReadHooks hooks;
+    hooks.maxEntries = [this] {
+        return std::min({ui_.lstName.MaxRows(), ui_.lstSize.MaxRows(), ui_.lstOffset.MaxRows()});
+    };
+    DirectoryRead read = ReadDirectory(pod_.PodPath, hooks);
     PodDirectory& dir = read.directory;
     pod_.PodFormat = dir.format;
     ui_.lblFormat.SetCaption("Format: " + pod2::UpToZero(pod_.PodFormat));
@@ -66,13 +68,15 @@ void PodArchive::LoadPod(const std::string& name) {
         ui_.lstSize.EndFill();
         ui_.lstOffset.EndFill();
         ui_.lstName.BeginFill(pod_.TotalFiles);
-        for (const std::string& n : pod_.FileName) ui_.lstName.AddItem(n);
+        for (size_t i = 0; i < pod_.FileName.size(); ++i)
+            ui_.lstName.AddItem(std::string(pod_.FileName[i]));
         ui_.lstName.EndFill();
 
         ui_.shell.SetStatus("Ready");
         ui_.shell.SetBusyPointer(false);
         return;
 
+    case DirectoryResult::Stopped:
     case DirectoryResult::Damaged:
         // Show nothing of it but its tag, and leave an empty directory that belongs to
         // PodPath, so no command can mix this file with an earlier directory.
@@ -90,8 +94,8 @@ void PodArchive::LoadPod(const std::string& name) {
 void PodArchive::ClearDirectory() {
     pod_.VolumeName.clear();
     pod_.TotalFiles = 0;
-    pod_.FileSize.clear();
-    pod_.FileOffset.clear();
-    pod_.FileName.clear();
-    folders_.clear();
+    std::vector<int32_t>().swap(pod_.FileSize);
+    std::vector<int32_t>().swap(pod_.FileOffset);
+    pod_.FileName.Clear();
+    std::vector<std::string>().swap(folders_);
 }

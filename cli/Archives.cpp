@@ -12,7 +12,8 @@ bool ReadArchive(const std::string& path, DirectoryRead& read) {
         Message(shown + ": not a POD2 archive (its tag is \"" +
                 EscapeControls(pod2::UpToZero(read.directory.format)) + "\")");
         return false;
-    case DirectoryResult::Damaged: break;
+    case DirectoryResult::Damaged:
+    case DirectoryResult::Stopped: break;
     }
     switch (read.fault) {
     case DirectoryFault::CannotOpen: Message(shown + ": cannot open: " + WhyNotOpened(path)); break;

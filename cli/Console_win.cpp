@@ -95,8 +95,8 @@ std::string DescribeSystemError(int code) {
 std::string WhyNotOpened(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return DescribeSystemError(int(GetLastError()));
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return DescribeSystemError(ERROR_DIRECTORY_NOT_SUPPORTED);
+    // Windows would only say "Access is denied." of a folder opened as a file.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

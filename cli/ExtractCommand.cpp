@@ -88,7 +88,7 @@ std::string Summary(const std::string& archive, const Counts& c, int64_t bytes, 
 }
 
 void TellEntry(const std::string& archive, int32_t entry, const NameText& text,
-               const std::string& name, const char* what) {
+               std::string_view name, const char* what) {
     Message(archive + ": entry " + std::to_string(entry) + " \"" + text.Shown(name) +
             "\": " + what);
 }
@@ -111,11 +111,12 @@ int ToFiles(Extraction& x, const std::string& path) {
     ExtractionJob job;
     job.entries = Chosen(dir, x.selection);
     if (job.entries.empty()) return kAllDone;
-    std::vector<std::string> chosenNames;
-    chosenNames.reserve(job.entries.size());
-    for (int32_t entry : job.entries) chosenNames.push_back(dir.names[size_t(entry - 1)]);
-    const std::vector<std::string> folders = FoldersFor(chosenNames);
-    chosenNames = {};
+    std::vector<std::string> folders;
+    {
+        PackedNames chosenNames;
+        for (int32_t entry : job.entries) chosenNames.Add(dir.names[size_t(entry - 1)]);
+        folders = FoldersFor(chosenNames);
+    }
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;
@@ -124,7 +125,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.threads = x.options.threads;
     job.stop = &x.stop;
 #ifndef _WIN32
-    job.diskName = [&x](const std::string& name) { return x.text.OnDisk(name); };
+    job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };
 #endif
     std::mutex printing;
     if (x.options.verbose) {
@@ -139,7 +140,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
     ExtractionProgress last;
     const std::vector<EntryOutcome> outcomes =
-        Extract(EntryTables{dir.sizes, dir.offsets, dir.names}, job, x.buffer,
+        Extract(EntryTables(dir.sizes, dir.offsets, dir.names), job, x.buffer,
                 [&](const ExtractionProgress& p) {
                     last = p;
                     bar.Update(p);
@@ -195,9 +196,10 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
     int status = kAllDone;
     for (int32_t entry : entries) {
         if (x.stop) return kInterrupted;
-        const std::string& name = dir.names[size_t(entry - 1)];
+        const std::string_view name = dir.names[size_t(entry - 1)];
         int64_t offset = dir.offsets[size_t(entry - 1)], size = dir.sizes[size_t(entry - 1)];
-        const char* refused = !IsSafeRelativeName(name) ? DescribeOutcome(EntryOutcome::UnsafeName)
+        const char* refused = !IsSafeRelativeName(std::string(name))
+                                  ? DescribeOutcome(EntryOutcome::UnsafeName)
                               : size < 0 || offset < 0 || offset + size > archiveSize
                                   ? DescribeOutcome(EntryOutcome::BadRange)
                                   : nullptr;

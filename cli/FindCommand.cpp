@@ -95,12 +95,12 @@ int RunFind(const FindOptions& options, size_t beforeDashes) {
         status = Worse(status, ForArchive(path, [&] {
                            DirectoryRead read;
                            if (!ReadArchive(path, read)) return int(kFatal);
-                           const std::vector<std::string>& names = read.directory.names;
+                           const PackedNames& names = read.directory.names;
                            for (size_t i = 0; i < names.size() && complete; ++i) {
                                if (!selection.Chooses(names[i])) continue;
                                if (options.ignoreCase ? NameContains(text.Upper(names[i]), wanted)
                                                       : NameContains(names[i], wanted))
-                                   found.push_back({a, int32_t(i + 1), names[i]});
+                                   found.push_back({a, int32_t(i + 1), std::string(names[i])});
                            }
                            return int(kAllDone);
                        }));

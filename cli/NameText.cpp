@@ -13,9 +13,9 @@ std::string NameText::Shown(std::string_view bytes) const {
 #endif
 }
 
-std::string NameText::OnDisk(const std::string& name) const {
+std::string NameText::OnDisk(std::string_view name) const {
 #ifdef _WIN32
-    return name;
+    return std::string(name);
 #else
     return page_.ToUtf8(name);
 #endif

@@ -24,7 +24,7 @@ public:
     // UTF-8, for JSON.
     std::string Utf8(std::string_view bytes) const { return page_.ToUtf8(bytes); }
     // The name of the file or folder that an entry's name becomes.
-    std::string OnDisk(const std::string& name) const;
+    std::string OnDisk(std::string_view name) const;
     // A pattern or a text to find, as typed, in the archive's bytes; `complete` false when it
     // holds a character that the code page has not.
     std::string Typed(const std::string& text, bool* complete) const;

@@ -21,8 +21,8 @@ struct ResponseFileOptions {
 int RunResponseFile(const ResponseFileOptions& options) {
     DirectoryRead read;
     if (!ReadArchive(options.archive, read)) return kFatal;
-    const std::vector<std::string>& names = read.directory.names;
-    const NameAt name = [&names](size_t r) { return names[r]; };
+    const PackedNames& names = read.directory.names;
+    const NameAt name = [&names](size_t r) { return std::string(names[r]); };
 
     if (options.file == "-") {
         BinaryStandardOutput();  // the lines end in CR LF as they are, on Windows too

@@ -17,8 +17,10 @@ Selection::Selection(const std::vector<std::string>& patterns,
                      const std::vector<std::string>& excludes, const NameText& text)
     : patterns_(Make(patterns, text)), excludes_(Make(excludes, text)) {}
 
-bool Selection::Chooses(const std::string& name) {
+bool Selection::Chooses(std::string_view view) {
     bool chosen = patterns_.empty();
+    if (chosen && excludes_.empty()) return true;
+    const std::string name(view);
     for (Pattern& p : patterns_) {
         if (p.possible && p.pattern.Matches(name)) {
             p.matched = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NameMatch.h"
@@ -15,7 +16,7 @@ public:
               const NameText& text);
 
     // True when `name` is chosen; notes the patterns that match it.
-    bool Chooses(const std::string& name);
+    bool Chooses(std::string_view name);
     // The patterns, as typed, that have matched no name so far.
     std::vector<std::string> Unmatched() const;
     bool HasPatterns() const { return !patterns_.empty(); }

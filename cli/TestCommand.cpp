@@ -30,7 +30,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The file a name leads to as Windows sees it: letter case, the two separators, and empty and
 // "." folders make no difference.
-std::string FileKey(const std::string& name) {
+std::string FileKey(std::string_view name) {
     std::string key;
     size_t start = 0;
     while (start <= name.size()) {
@@ -98,13 +98,13 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
     int32_t firstData = 0;                            // the entry whose bytes come first
     for (int32_t i = 0; i < dir.count; ++i) {
         const int32_t entry = i + 1;
-        const std::string& name = dir.names[size_t(i)];
+        const std::string_view name = dir.names[size_t(i)];
         const int64_t size = dir.sizes[size_t(i)], offset = dir.offsets[size_t(i)];
         if (runs[size_t(i)] > pod2::kMaxNameLength)
             problems.push_back({entry, "name cut to " + std::to_string(pod2::kMaxNameLength) +
                                            " characters (the name table holds " +
                                            std::to_string(runs[size_t(i)]) + ")"});
-        const bool safe = IsSafeRelativeName(name);
+        const bool safe = IsSafeRelativeName(std::string(name));
         if (!safe) problems.push_back({entry, "unsafe name"});
         if (size < 0) problems.push_back({entry, "negative size"});
         if (offset < 0) problems.push_back({entry, "negative offset"});

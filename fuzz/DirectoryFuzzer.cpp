@@ -89,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (dir.volumeName != ref.volumeName || dir.count != ref.count) Disagree("header");
     if (dir.sizes != ref.sizes || dir.offsets != ref.offsets) Disagree("records");
-    if (dir.names != ref.names) Disagree("names");
+    if (dir.names != PackedNames(ref.names)) Disagree("names");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "DirectoryReader.h"
 #include "PodWriter.h"
 #include "TempFolder.h"
+#include "Unpacked.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ TEST(DirectoryReaderTest, EachKindOfArchiveGivesItsResultAndFault) {
     };
     for (const Case& c : cases) {
         MemorySource source(c.bytes.data(), c.bytes.size());
-        const DirectoryRead read = ReadDirectory(source, c.maxEntries);
+        ReadHooks hooks;
+        hooks.maxEntries = [&c] { return c.maxEntries; };
+        const DirectoryRead read = ReadDirectory(source, hooks);
         EXPECT_EQ(read.result, c.result) << c.what;
         EXPECT_EQ(read.fault, c.fault) << c.what;
         EXPECT_NE(std::string(DescribeFault(read.fault)), "") << c.what;
@@ -61,7 +64,8 @@ TEST(DirectoryReaderTest, EachKindOfArchiveGivesItsResultAndFault) {
         }
         EXPECT_EQ(read.directory.format, "POD2");
         EXPECT_EQ(read.directory.count, 2);
-        EXPECT_EQ(read.directory.names, (std::vector<std::string>{"A\\ONE.BIN", "TWO.BIN"}));
+        EXPECT_EQ(Unpacked(read.directory.names),
+                  (std::vector<std::string>{"A\\ONE.BIN", "TWO.BIN"}));
         EXPECT_EQ(read.directory.sizes, (std::vector<int32_t>{3, 4}));
         EXPECT_EQ(read.directory.offsets[1], DataOffset(Two(), 2));
     }

@@ -7,6 +7,7 @@
 #include "ArchiveFixture.h"
 #include "ArchiveRecipes.h"
 #include "Pod2Format.h"
+#include "Unpacked.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
     EXPECT_EQ(pod.PodFormat, "POD2");
     EXPECT_EQ(pod.VolumeName, std::string("CARS VOLUME") + std::string(69, '\0'));
     EXPECT_EQ(pod.TotalFiles, 3);
-    EXPECT_EQ(pod.FileName, Names(recipe));
+    EXPECT_EQ(Unpacked(pod.FileName), Names(recipe));
     EXPECT_EQ(pod.FileSize, (std::vector<int32_t>{13, 3, 0}));
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(recipe, i));
     EXPECT_TRUE(archive.TablesDescribePodPath());
@@ -89,7 +90,7 @@ TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
     archive.LoadPod("CUT.POD");
 
     const std::vector<std::string> expected = {n40.substr(0, 32), n32, n32, "", "LAST"};
-    EXPECT_EQ(archive.Data().FileName, expected);
+    EXPECT_EQ(Unpacked(archive.Data().FileName), expected);
     EXPECT_EQ(form.lstName.rows, expected);
     EXPECT_EQ(archive.Data().FileSize, (std::vector<int32_t>{1, 1, 1, 1, 1}));
 }
