@@ -17,8 +17,8 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
 
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
-    for (const std::string& folder : folders_)
-        files::CreateFolder(files::JoinPath(appFolder_, folder));
+    files::OutputFolders made(appFolder_);
+    for (const std::string& folder : folders_) made.MakeFolder(folder);
 }
 
 int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
@@ -37,14 +37,17 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
     const std::vector<EntryOutcome> outcomes = ::Extract(
         EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
         [&](const ExtractionProgress& p) {
+            // Before the first entry starts (while the job is planned), the first
+            // entry's name stays.
+            const int32_t latest = p.latestStarted ? p.latestStarted : shown;
             const Clock::time_point now = Clock::now();
-            if (p.latestStarted == 0 ||
-                (p.latestStarted == shown && now - lastShown < std::chrono::seconds(1)))
+            if (latest == 0 || (latest == shown && now - lastShown < std::chrono::seconds(1)))
                 return;
-            shown = p.latestStarted;
+            shown = latest;
             lastShown = now;
             ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(shown - 1)]));
         });
+    if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
     for (EntryOutcome outcome : outcomes) notExtracted += outcome != EntryOutcome::Extracted;
     return notExtracted;

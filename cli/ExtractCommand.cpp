@@ -11,6 +11,7 @@
 #include "Archives.h"
 #include "Commands.h"
 #include "Console.h"
+#include "EntryName.h"
 #include "ExtractionEngine.h"
 #include "Help.h"
 #include "Operands.h"
@@ -45,8 +46,6 @@ struct Extraction {
     std::vector<char> buffer;
 };
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Makes `folder` and the folders above it, as mkdir -p does. When it is no folder then, says
 // why and returns false.
 bool MakeFolderPath(const std::string& folder) {
@@ -65,10 +64,6 @@ bool MakeFolderPath(const std::string& folder) {
 
 bool RefusesArchive(EntryOutcome outcome) {
     return outcome == EntryOutcome::ArchiveChanged || outcome == EntryOutcome::ArchiveUnreadable;
-}
-
-bool IsRefusal(EntryOutcome outcome) {
-    return outcome == EntryOutcome::UnsafeName || outcome == EntryOutcome::BadRange;
 }
 
 struct Counts {
@@ -111,12 +106,8 @@ int ToFiles(Extraction& x, const std::string& path) {
     ExtractionJob job;
     job.entries = Chosen(dir, x.selection);
     if (job.entries.empty()) return kAllDone;
-    std::vector<std::string> folders;
-    {
-        PackedNames chosenNames;
-        for (int32_t entry : job.entries) chosenNames.Add(dir.names[size_t(entry - 1)]);
-        folders = FoldersFor(chosenNames);
-    }
+    const EntryTables tables(dir.sizes, dir.offsets, dir.names);
+    const std::vector<std::string> folders = FoldersFor(tables, job.entries);
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;
@@ -140,33 +131,43 @@ int ToFiles(Extraction& x, const std::string& path) {
     ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
     ExtractionProgress last;
     const std::vector<EntryOutcome> outcomes =
-        Extract(EntryTables(dir.sizes, dir.offsets, dir.names), job, x.buffer,
-                [&](const ExtractionProgress& p) {
-                    last = p;
-                    bar.Update(p);
-                });
+        Extract(tables, job, x.buffer, [&](const ExtractionProgress& p) {
+            last = p;
+            bar.Update(p);
+        });
     bar.Finish(last);
     std::fflush(stdout);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
+    if (outcomes.size() != job.entries.size()) {
+        NotEnoughMemory(path);
+        return kFatal;
+    }
     if (!outcomes.empty() && RefusesArchive(outcomes.front())) {
         Message(archive + ": nothing extracted: " + DescribeOutcome(outcomes.front()));
         return kFatal;
     }
     Counts counts;
+    bool memory = false;
     for (size_t k = 0; k < outcomes.size(); ++k) {
         const EntryOutcome outcome = outcomes[k];
         switch (outcome) {
         case EntryOutcome::Extracted: ++counts.extracted; continue;
         case EntryOutcome::Kept: ++counts.kept; continue;
         case EntryOutcome::NotTried: ++counts.notTried; continue;
+        case EntryOutcome::OutOfMemory: memory = true; break;
         default: break;
         }
-        ++(IsRefusal(outcome) ? counts.refused : counts.failed);
+        ++(IsDecidedFromDirectory(outcome) ? counts.refused : counts.failed);
+        if (outcome == EntryOutcome::OutOfMemory) continue;
         const int32_t entry = job.entries[k];
         TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], DescribeOutcome(outcome));
     }
     if (!x.options.quiet) Message(Summary(archive, counts, last.bytesDone, seconds));
+    if (memory) {
+        NotEnoughMemory(path);
+        return kFatal;
+    }
     return counts.refused + counts.failed > 0 ? kSomeNotDone : kAllDone;
 }
 
@@ -198,13 +199,15 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
         if (x.stop) return kInterrupted;
         const std::string_view name = dir.names[size_t(entry - 1)];
         int64_t offset = dir.offsets[size_t(entry - 1)], size = dir.sizes[size_t(entry - 1)];
-        const char* refused = !IsSafeRelativeName(std::string(name))
-                                  ? DescribeOutcome(EntryOutcome::UnsafeName)
-                              : size < 0 || offset < 0 || offset + size > archiveSize
-                                  ? DescribeOutcome(EntryOutcome::BadRange)
-                                  : nullptr;
-        if (refused) {
-            TellEntry(archive, entry, x.text, name, refused);
+        const NameVerdict verdict = CheckName(name);
+        const EntryOutcome refused = verdict == NameVerdict::Unsafe    ? EntryOutcome::UnsafeName
+                                     : verdict == NameVerdict::NotHeld ? EntryOutcome::NameNotHeld
+                                     : size < 0                        ? EntryOutcome::NegativeSize
+                                     : offset < 0                  ? EntryOutcome::NegativeOffset
+                                     : offset + size > archiveSize ? EntryOutcome::BadRange
+                                                                   : EntryOutcome::Extracted;
+        if (refused != EntryOutcome::Extracted) {
+            TellEntry(archive, entry, x.text, name, DescribeOutcome(refused));
             status = kSomeNotDone;
             continue;
         }

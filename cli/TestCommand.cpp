@@ -8,6 +8,8 @@
 #include "Archives.h"
 #include "Commands.h"
 #include "Console.h"
+#include "EntryName.h"
+#include "ExtractionEngine.h"
 #include "Help.h"
 #include "NameText.h"
 #include "Operands.h"
@@ -15,7 +17,6 @@
 #include "Pod2Format.h"
 #include "Progress.h"
 #include "SafeName.h"
-#include "TextCase.h"
 
 namespace {
 
@@ -25,25 +26,6 @@ struct TestOptions {
 };
 
 const size_t kPiece = size_t(1) << 20;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// The file a name leads to as Windows sees it: letter case, the two separators, and empty and
-// "." folders make no difference.
-std::string FileKey(std::string_view name) {
-    std::string key;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        if (end > start && !(end - start == 1 && name[start] == '.')) {
-            if (!key.empty()) key += '\\';
-            key.append(name, start, end - start);
-        }
-        start = end + 1;
-    }
-    return UpperCaseAnsi(key);
-}
 
 struct Problem {
     int32_t entry;  // 0 for the archive as a whole
@@ -92,7 +74,7 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
     }
 
     std::vector<Problem> problems;
-    std::unordered_map<std::string, int32_t> files;  // key -> the entry that last led there
+    std::unordered_map<uint64_t, int32_t> files;  // output key -> the entry that last led there
     files.reserve(size_t(dir.count));
     std::vector<std::pair<int64_t, int64_t>> ranges;  // of the entries whose bytes are there
     int32_t firstData = 0;                            // the entry whose bytes come first
@@ -104,21 +86,27 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
             problems.push_back({entry, "name cut to " + std::to_string(pod2::kMaxNameLength) +
                                            " characters (the name table holds " +
                                            std::to_string(runs[size_t(i)]) + ")"});
-        const bool safe = IsSafeRelativeName(std::string(name));
-        if (!safe) problems.push_back({entry, "unsafe name"});
-        if (size < 0) problems.push_back({entry, "negative size"});
-        if (offset < 0) problems.push_back({entry, "negative offset"});
+        const NameVerdict verdict = CheckName(name);
+        if (verdict == NameVerdict::Unsafe)
+            problems.push_back({entry, DescribeOutcome(EntryOutcome::UnsafeName)});
+        if (verdict == NameVerdict::NotHeld)
+            problems.push_back({entry, DescribeOutcome(EntryOutcome::NameNotHeld)});
+        if (size < 0) problems.push_back({entry, DescribeOutcome(EntryOutcome::NegativeSize)});
+        if (offset < 0) problems.push_back({entry, DescribeOutcome(EntryOutcome::NegativeOffset)});
         if (size >= 0 && offset >= 0 && offset + size > archiveSize)
             problems.push_back({entry, "bytes beyond the end of the archive"});
         if (size > 0 && offset >= 0 && offset + size <= archiveSize) {
             ranges.push_back({offset, offset + size});
             if (firstData == 0 || offset < dir.offsets[size_t(firstData - 1)]) firstData = entry;
         }
-        if (!safe) continue;
-        auto [at, isNew] = files.emplace(FileKey(name), entry);
-        if (!isNew) {
+        if (verdict != NameVerdict::Safe) continue;
+        auto [at, isNew] = files.emplace(OutputKey::Of(name), entry);
+        // Equal hashes of names that are not one file are so rare that they are passed over.
+        if (!isNew && OutputKey::Same(name, dir.names[size_t(at->second - 1)])) {
             problems.push_back({entry, "leads to the same file as entry " +
                                            std::to_string(at->second) + " (the later wins)"});
+            at->second = entry;
+        } else if (!isNew) {
             at->second = entry;
         }
     }
