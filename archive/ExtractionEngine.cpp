@@ -282,10 +282,12 @@ struct Worker {
         current = kNone;
         if (outcome == EntryOutcome::NotTried) return false;  // stopped part-way
         run.outcomes[k] = outcome;
-        if (outcome == EntryOutcome::Extracted) {
-            run.bytesDone += run.SizeOf(k);
-            if (run.job.extracted) run.job.extracted(k);
+        if (run.job.finished) {
+            const bool system =
+                outcome == EntryOutcome::WriteFailed || outcome == EntryOutcome::ReadFailed;
+            run.job.finished(k, outcome, system ? files::LastError() : 0);
         }
+        if (outcome == EntryOutcome::Extracted) run.bytesDone += run.SizeOf(k);
         ++run.entriesDone;
         Report();
         return true;

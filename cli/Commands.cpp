@@ -18,11 +18,12 @@ const char kPatternNotes[] =
     "matches whole and everything inside a folder it matches: SOUNDS chooses "
     "SOUNDS\\ENGINE.WAV. Quote patterns so that the shell does not expand them.\n";
 
-std::vector<std::string> Invocation::After(const CLI::App& command) const {
-    // The program's own options are flags, so its first operand is the command's name.
-    for (size_t k = 0; k < args.size(); ++k)
-        if (args[k] == command.get_name()) return {args.begin() + long(k) + 1, args.end()};
-    return {};
+const char kOperands[] = "OPERAND";
+
+std::vector<std::string> Invocation::Operands(const std::vector<std::string>& parsed) const {
+    std::vector<std::string> all = parsed;
+    all.insert(all.end(), afterDashes.begin(), afterDashes.end());
+    return all;
 }
 
 void AddFormatOption(CLI::App& command, Format& format) {
@@ -38,7 +39,7 @@ void AddFormatOption(CLI::App& command, Format& format) {
 }
 
 void AddOperands(CLI::App& command, std::vector<std::string>& operands) {
-    command.add_option("OPERAND", operands)->required();
+    command.add_option(kOperands, operands);
 }
 
 int Worse(int a, int b) { return std::max(a, b); }

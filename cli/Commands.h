@@ -20,10 +20,12 @@ enum ExitStatus {
 // What the command that runs needs of the program's run: its arguments and where its exit
 // status goes.
 struct Invocation {
-    std::vector<std::string> args;  // after the program's name
     int status = kAllDone;
-    // The arguments after the name of `command`.
-    std::vector<std::string> After(const CLI::App& command) const;
+    // A command's operands after its "--", which CLI11 is not given: it would take them for the
+    // program's, not the command's. See Operands.h for what they are.
+    std::vector<std::string> afterDashes;
+    // The command's operands: those CLI11 parsed, then those after "--".
+    std::vector<std::string> Operands(const std::vector<std::string>& parsed) const;
 };
 
 void SetUpList(CLI::App& app, Invocation& run);
@@ -36,8 +38,9 @@ void SetUpResponseFile(CLI::App& app, Invocation& run);
 
 enum class Format { Table, Tsv, Json };
 void AddFormatOption(CLI::App& command, Format& format);
-// The operands of `command`: archives first, then patterns.
+// The operands of `command`: archives first, then patterns (Operands.h).
 void AddOperands(CLI::App& command, std::vector<std::string>& operands);
+extern const char kOperands[];  // their name in the option table
 
 // The worse of two exit statuses.
 int Worse(int a, int b);

@@ -83,7 +83,7 @@ std::string Summary(const std::string& archive, const Counts& c, int64_t bytes, 
 }
 
 void TellEntry(const std::string& archive, int32_t entry, const NameText& text,
-               std::string_view name, const char* what) {
+               std::string_view name, const std::string& what) {
     Message(archive + ": entry " + std::to_string(entry) + " \"" + text.Shown(name) +
             "\": " + what);
 }
@@ -119,13 +119,14 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };
 #endif
     std::mutex printing;
-    if (x.options.verbose) {
-        job.extracted = [&](size_t k) {
-            const std::string line = x.text.Shown(dir.names[size_t(job.entries[k] - 1)]) + "\n";
-            std::lock_guard<std::mutex> hold(printing);
-            std::fwrite(line.data(), 1, line.size(), stdout);
-        };
-    }
+    std::vector<int> errors(job.entries.size(), 0);  // the system's reason for each failure
+    job.finished = [&](size_t k, EntryOutcome outcome, int error) {
+        errors[k] = error;
+        if (!x.options.verbose || outcome != EntryOutcome::Extracted) return;
+        const std::string line = x.text.Shown(dir.names[size_t(job.entries[k] - 1)]) + "\n";
+        std::lock_guard<std::mutex> hold(printing);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    };
 
     const Clock::time_point start = Clock::now();
     ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
@@ -161,7 +162,9 @@ int ToFiles(Extraction& x, const std::string& path) {
         ++(IsDecidedFromDirectory(outcome) ? counts.refused : counts.failed);
         if (outcome == EntryOutcome::OutOfMemory) continue;
         const int32_t entry = job.entries[k];
-        TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], DescribeOutcome(outcome));
+        std::string what = DescribeOutcome(outcome);
+        if (errors[k] != 0) what += ": " + DescribeSystemError(errors[k]);
+        TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], what);
     }
     if (!x.options.quiet) Message(Summary(archive, counts, last.bytesDone, seconds));
     if (memory) {
@@ -248,11 +251,12 @@ std::vector<std::string> CheckPatterns(const std::vector<std::string>& archives,
     return readable;
 }
 
-int RunExtract(const ExtractOptions& options, size_t beforeDashes) {
+int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
+               const ExtractOptions& options) {
     CodePage page;
     if (!OpenCodePage(options.codePage, page)) return kFatal;
     const NameText text(page);
-    const Operands operands = SplitOperands(options.operands, beforeDashes);
+    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
     Selection selection(operands.rest, options.excludes, text);
 
     // Nothing is written unless every operand stands for something: an archive that is there,
@@ -342,7 +346,8 @@ void SetUpExtract(CLI::App& app, Invocation& run) {
                       "Name each entry as it is written (with -O, on standard error); no bar");
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
     AddCodePageOption(*extract, options->codePage);
-    extract->callback([extract, options, &run] {
-        run.status = RunExtract(*options, OperandsBeforeDashes(*extract, run.After(*extract)));
+    extract->callback([options, &run] {
+        run.status =
+            RunExtract(run.Operands(options->operands), options->operands.size(), *options);
     });
 }

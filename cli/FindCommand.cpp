@@ -67,11 +67,12 @@ void FoundJson(DataOutput& out, const std::vector<std::string>& archives,
     out << (found.empty() ? "]\n" : "\n]\n");
 }
 
-int RunFind(const FindOptions& options, size_t beforeDashes) {
+int RunFind(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
+            const FindOptions& options) {
     CodePage page;
     if (!OpenCodePage(options.codePage, page)) return kFatal;
     const NameText text(page);
-    const Operands operands = SplitOperands(options.operands, beforeDashes);
+    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
     if (operands.rest.empty()) {
         Message("no text to find after the archives");
         return kFatal;
@@ -145,7 +146,7 @@ void SetUpFind(CLI::App& app, Invocation& run) {
     find->add_flag("-i,--ignore-case", options->ignoreCase, "Ignore letter case");
     AddFormatOption(*find, options->format);
     AddCodePageOption(*find, options->codePage);
-    find->callback([find, options, &run] {
-        run.status = RunFind(*options, OperandsBeforeDashes(*find, run.After(*find)));
+    find->callback([options, &run] {
+        run.status = RunFind(run.Operands(options->operands), options->operands.size(), *options);
     });
 }

@@ -80,11 +80,12 @@ void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir,
     out << (chosen.empty() ? "]\n  }" : "\n    ]\n  }");
 }
 
-int RunList(const ListOptions& options, size_t beforeDashes) {
+int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
+            const ListOptions& options) {
     CodePage page;
     if (!OpenCodePage(options.codePage, page)) return kFatal;
     const NameText text(page);
-    const Operands operands = SplitOperands(options.operands, beforeDashes);
+    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
     Selection selection(operands.rest, options.excludes, text);
 
     DataOutput out;
@@ -143,7 +144,7 @@ void SetUpList(CLI::App& app, Invocation& run) {
     AddFormatOption(*list, options->format);
     AddExcludeOption(*list, options->excludes);
     AddCodePageOption(*list, options->codePage);
-    list->callback([list, options, &run] {
-        run.status = RunList(*options, OperandsBeforeDashes(*list, run.After(*list)));
+    list->callback([options, &run] {
+        run.status = RunList(run.Operands(options->operands), options->operands.size(), *options);
     });
 }

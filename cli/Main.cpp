@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "Help.h"
+#include "Operands.h"
 #include "Output.h"
 
 namespace {
@@ -113,7 +114,7 @@ int Run(std::vector<std::string> args) {
     app.formatter(HelpText("darvex-cli COMMAND [OPTIONS] [OPERAND...]", kNotes));
     app.require_subcommand(1, 1);
 
-    Invocation run{args};
+    Invocation run;
     SetUpList(app, run);
     SetUpExtract(app, run);
     SetUpTest(app, run);
@@ -123,6 +124,23 @@ int Run(std::vector<std::string> args) {
         command->set_help_flag("-h,--help", "Print this help and exit");
 
     if (UnknownCommand(app, args)) return kFatal;
+    // The command's operands after its "--" are kept from CLI11, which would hand them to the
+    // program rather than to the command once the command has an operand.
+    const auto name = std::find_if(args.begin(), args.end(),
+                                   [](const std::string& a) { return a.empty() || a[0] != '-'; });
+    if (name != args.end()) {
+        const std::vector<CLI::App*> named =
+            app.get_subcommands([&name](const CLI::App* c) { return c->get_name() == *name; });
+        const CLI::App* command = named.empty() ? nullptr : named.front();
+        const size_t from = size_t(name - args.begin()) + 1;
+        if (command && command->get_option_no_throw(kOperands)) {
+            const size_t dashes = DashesAt(*command, args, from);
+            if (dashes < args.size()) {
+                run.afterDashes.assign(args.begin() + long(dashes) + 1, args.end());
+                args.resize(dashes);
+            }
+        }
+    }
     try {
         std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
         app.parse(args);

@@ -43,6 +43,18 @@ void AddCodePageOption(CLI::App& command, unsigned& number) {
         .add_option("--codepage", number,
                     "The Windows code page of the archives' names (default 1252, Western; "
                     "1251 Cyrillic, 1250 Central European, 932 Japanese ...)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                CodePage page;
+                unsigned number = 0;
+                const bool digits =
+                    !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+                if (digits && text.size() < 6) number = unsigned(std::stoul(text));
+                return number != 0 && page.Open(number)
+                           ? std::string()
+                           : "code page " + text + " is not one this system knows";
+            },
+            ""))
         ->option_text("N");
 }
 

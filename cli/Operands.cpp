@@ -66,18 +66,19 @@ Operands SplitOperands(const std::vector<std::string>& operands, size_t beforeDa
         split.archives.insert(split.archives.end(), matches.begin(), matches.end());
     }
     split.rest.assign(operands.begin() + long(k), operands.end());
+    if (split.archives.empty() && !split.unmatched)
+        throw CLI::ValidationError("no archive given: archives come first, before \"--\"");
     return split;
 }
 
-size_t OperandsBeforeDashes(const CLI::App& command, const std::vector<std::string>& args) {
+size_t DashesAt(const CLI::App& command, const std::vector<std::string>& args, size_t from) {
     auto takesValue = [&command](const std::string& name) {
         const CLI::Option* option = command.get_option_no_throw(name);
         return option != nullptr && option->get_type_size_max() > 0;
     };
-    size_t operands = 0;
-    for (size_t k = 0; k < args.size(); ++k) {
+    for (size_t k = from; k < args.size(); ++k) {
         const std::string& arg = args[k];
-        if (arg == "--") return operands;
+        if (arg == "--") return k;
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             if (arg.find('=') == std::string::npos && takesValue(arg)) ++k;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -88,9 +89,7 @@ size_t OperandsBeforeDashes(const CLI::App& command, const std::vector<std::stri
                 if (c + 1 == arg.size()) ++k;
                 break;
             }
-        } else {
-            ++operands;
         }
     }
-    return operands;
+    return args.size();
 }

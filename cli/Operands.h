@@ -29,10 +29,10 @@ struct Operands {
 Operands SplitOperands(const std::vector<std::string>& operands, size_t beforeDashes,
                        bool onlyArchives = false);
 
-// How many of `command`'s operands come before "--" in `args` (the arguments that follow the
-// command's name), by the command's own table of options: an option that takes a value takes
-// the next argument with it.
-size_t OperandsBeforeDashes(const CLI::App& command, const std::vector<std::string>& args);
+// Where the "--" that ends `command`'s options stands in `args`, from `from` (just after the
+// command's name) on, or args.size(): found by the command's own table of options, where an
+// option that takes a value takes the next argument with it.
+size_t DashesAt(const CLI::App& command, const std::vector<std::string>& args, size_t from);
 
 // True when `path` names a file that starts with the POD2 tag.
 bool IsPod2File(const std::string& path);

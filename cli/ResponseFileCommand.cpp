@@ -7,6 +7,7 @@
 #include "Archives.h"
 #include "Commands.h"
 #include "Console.h"
+#include "FileSystem.h"
 #include "Help.h"
 #include "NameList.h"
 #include "Output.h"
@@ -36,8 +37,11 @@ int RunResponseFile(const ResponseFileOptions& options) {
     const std::string file =
         options.file.empty() ? DefaultResponseFile(options.archive) : options.file;
     if (SaveNameList(file, names.size(), name)) return kAllDone;
-    Message(EscapeControls(file) +
-            ": the response file could not be written: " + DescribeSystemError(LastSystemError()));
+    const int error = LastSystemError();
+    // A folder in the way is told as such, whatever the last call that failed said of it.
+    const std::string reason =
+        files::IsFolder(file) || error == 0 ? WhyNotOpened(file) : DescribeSystemError(error);
+    Message(EscapeControls(file) + ": the response file could not be written: " + reason);
     return kFatal;
 }
 

@@ -148,11 +148,11 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
     return problems.empty() ? kAllDone : kSomeNotDone;
 }
 
-int RunTest(const TestOptions& options) {
+int RunTest(const std::vector<std::string>& archives, const TestOptions& options) {
     CodePage page;
     if (!OpenCodePage(options.codePage, page)) return kFatal;
     const NameText text(page);
-    const Operands operands = SplitOperands(options.archives, options.archives.size(), true);
+    const Operands operands = SplitOperands(archives, archives.size(), true);
     int status = operands.unmatched ? kFatal : kAllDone;
     std::vector<char> buffer;
     for (const std::string& path : operands.archives)
@@ -176,7 +176,8 @@ void SetUpTest(CLI::App& app, Invocation& run) {
         "when any has a problem, 2 when one cannot be read.\n"
         "\nExamples:\n"
         "  darvex-cli test *.POD\n"));
-    test->add_option("ARCHIVE", options->archives)->required();
+    AddOperands(*test, options->archives);
     AddCodePageOption(*test, options->codePage);
-    test->callback([options, &run] { run.status = RunTest(*options); });
+    test->callback(
+        [options, &run] { run.status = RunTest(run.Operands(options->archives), *options); });
 }

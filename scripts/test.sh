@@ -66,6 +66,8 @@ suite "core_tests.exe on a full disk"    120 bash scripts/wine-full-disk.sh 8388
                                              "$win/tests/core_tests.exe" --gtest_filter='*HalfWay*'
 suite "form_tests.exe under Wine"        300 $wine "$win/tests/ui/form_tests.exe"
 suite "cli_tests.exe under Wine"         300 $wine "$win/tests/cli/cli_tests.exe"
+suite "cli_tests.exe on a full disk"     120 bash scripts/wine-full-disk.sh 8388608 \
+                                             "$win/tests/cli/cli_tests.exe" --gtest_filter='*FullDisk*'
 suite "ui_tests.exe under Wine on Xvfb"  600 $display $wine "$win/tests/ui/ui_tests.exe"
 suite "native tests with ASan and UBSan" 900 bash scripts/sanitize.sh
 suite "fuzz, 20 s a target"              300 bash scripts/fuzz.sh 20

@@ -2,12 +2,25 @@
 # Runs one Windows test program under Wine with every file it writes limited to LIMIT bytes, as
 # on a disk that fills up: the tests that need a write to fail part-way read the limit from
 # DARVEX_FILE_SIZE_LIMIT, and skip themselves in ordinary runs, where a Windows program cannot
-# set such a limit itself. Usage: wine-full-disk.sh LIMIT PROGRAM.exe [ARGS...]
+# set such a limit itself. Since the limit holds for the test program too, a test that needs a
+# file larger than the limit (an archive whose entries do not fit) is given one: a sparse file
+# of 4 x LIMIT zero bytes made before the limit, named in DARVEX_SPARSE_FILE, which it may move
+# and write below the limit. Usage: wine-full-disk.sh LIMIT PROGRAM.exe [ARGS...]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 limit=$1; shift
 prepare_wine
-# The limit is well above what Wine itself writes (its registry files are under 2 MiB).
-trap '' XFSZ  # a write past the limit fails instead of ending the program
-ulimit -f $((limit / 1024))
-DARVEX_FILE_SIZE_LIMIT=$limit exec wine "$@"
+sparse="$build/full-disk-sparse.bin"
+rm -f "$sparse"
+truncate -s $((limit * 4)) "$sparse"
+export DARVEX_SPARSE_FILE
+DARVEX_SPARSE_FILE="$(windows_path "$sparse")"
+status=0
+(
+  # The limit is well above what Wine itself writes (its registry files are under 2 MiB).
+  trap '' XFSZ  # a write past the limit fails instead of ending the program
+  ulimit -f $((limit / 1024))
+  DARVEX_FILE_SIZE_LIMIT=$limit exec wine "$@"
+) || status=$?
+rm -f "$sparse"
+exit "$status"

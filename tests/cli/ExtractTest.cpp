@@ -6,6 +6,10 @@
 #include "CliFixture.h"
 #include "FileSizeLimit.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using Files = std::set<std::string>;
@@ -24,8 +28,7 @@ protected:
 };
 
 void ExpectSummary(const std::string& err, const std::string& archive, const std::string& counts) {
-    const std::regex line("darvex-cli: " + archive + ": " + counts +
-                          "[^\n]*, [0-9]+\\.[0-9]{2} s\n");
+    const std::regex line("darvex-cli: " + archive + ": " + counts + " in [0-9]+\\.[0-9]{2} s\n");
     EXPECT_TRUE(std::regex_search(err, line)) << "no summary \"" << counts << "\" in:\n" << err;
 }
 
@@ -40,7 +43,7 @@ TEST_F(ExtractTest, EveryEntryGoesUnderTheFolderItMakes) {
                      "NESTED/TRUCK/RAM.BIN"}));
     for (const PodEntry& e : kCars.entries)
         EXPECT_EQ(Get("OUT/NESTED/" + e.name), e.data) << e.name;
-    ExpectSummary(r.err, "CARS.POD", "6 extracted, 0 kept, 0 refused, 0 failed, 30 bytes");
+    ExpectSummary(r.err, "CARS.POD", "6 extracted, 30 B");
     EXPECT_EQ(r.err.find('\r'), std::string::npos)
         << "no progress bar when standard error is not a terminal";
 
@@ -54,8 +57,8 @@ TEST_F(ExtractTest, WithoutDirTheCurrentFolderIsUsedAndLaterArchivesWin) {
     PutPod("PATCH.POD", Recipe({{"readme.txt", "patched"}, {"NEW\\FILE.BIN", "new"}}));
     const CliResult r = Run({"extract", "CARS.POD", "PATCH.POD"});
     EXPECT_EQ(r.status, 0) << r.err;
-    ExpectSummary(r.err, "CARS.POD", "6 extracted");
-    ExpectSummary(r.err, "PATCH.POD", "2 extracted, 0 kept, 0 refused, 0 failed, 10 bytes");
+    ExpectSummary(r.err, "CARS.POD", "6 extracted, 30 B");
+    ExpectSummary(r.err, "PATCH.POD", "2 extracted, 10 B");
     EXPECT_EQ(Get("NEW/FILE.BIN"), "new");
 #ifdef _WIN32
     EXPECT_EQ(Get("README.TXT"), "patched") << "one file whatever the letter case";
@@ -92,18 +95,23 @@ TEST_F(ExtractTest, PatternsChooseEntriesAndTheirFoldersOnly) {
     }
 }
 
-TEST_F(ExtractTest, APatternThatMatchesNothingIsNamedAndTheRestIsExtracted) {
+// A pattern that matches no entry may be a mistyped archive or a forgotten "--": nothing is
+// written, whatever the other operands choose.
+TEST_F(ExtractTest, APatternThatMatchesNothingWritesNothing) {
     CliResult r = Run({"extract", "-q", "CARS.POD", "--", "ENGINE.WAV", "*.BIN", "-j"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
-              "darvex-cli: no entry matches \"ENGINE.WAV\"\ndarvex-cli: no entry matches \"-j\"\n")
+              "darvex-cli: no entry matches \"ENGINE.WAV\" (operands after the archives are "
+              "patterns)\n"
+              "darvex-cli: no entry matches \"-j\" (operands after the archives are patterns)\n"
+              "darvex-cli: nothing extracted: every archive must be there and every pattern must "
+              "match\n")
         << "a name is matched whole, from its first folder; after -- nothing is an option";
-    EXPECT_EQ(Under("."), (Files{"CARS.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
+    EXPECT_EQ(Under("."), (Files{"CARS.POD"}));
 
     r = Run({"extract", "CARS.POD", "-C", "NONE", "--", "*.ZIP"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "darvex-cli: no entry matches \"*.ZIP\"\n");
-    EXPECT_EQ(Under("NONE"), Files{});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Under("."), (Files{"CARS.POD"})) << "not even the folder is made";
 }
 
 // Names that would lead out of DIR, or to a device, are refused; the others are written, and
@@ -143,7 +151,7 @@ TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
                       std::string::npos)
                 << message << " not in:\n"
                 << r.err;
-        ExpectSummary(r.err, "HOSTILE.POD", "2 extracted, 0 kept, 10 refused, 0 failed, 2 bytes");
+        ExpectSummary(r.err, "HOSTILE.POD", "2 extracted, 10 refused, 2 B");
     }
     EXPECT_EQ(Tree(folder.Sandbox()),
               (Files{"WORK/", "WORK/HOSTILE.POD", "WORK/CARS.POD", "WORK/DIR/", "WORK/DIR/GOOD/",
@@ -151,35 +159,64 @@ TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
                      "WORK/B.TXT"}));
 }
 
-TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwo) {
+// The reason is the system's own: natively strerror's text, on Windows FormatMessage's.
+std::string Reason(const std::string& native) {
+#ifdef _WIN32
+    (void)native;
+    return "";  // the message is checked up to the reason
+#else
+    return native;
+#endif
+}
+
+TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwoWithTheSystemsReason) {
     Put("TEXT.POD", "not an archive at all");
     Put("FILE", "a file where a folder is asked for");
+    std::filesystem::create_directory(folder.Child("FOLDER.POD"));
     struct Case {
         std::vector<std::string> args;
-        std::string message;
+        std::string message;  // up to the system's reason
+        std::string reason;   // natively
+        bool othersExtracted;
     };
     const Case cases[] = {
         {{"NONE.POD", "CARS.POD"},
-         "darvex-cli: NONE.POD: the archive cannot be opened as a file\n"},
+         "darvex-cli: NONE.POD: cannot open: ",
+         "No such file or directory",
+         false},
+        {{"FOLDER.POD", "CARS.POD"},
+         "darvex-cli: FOLDER.POD: cannot open: ",
+         "Is a directory",
+         false},
         {{"TEXT.POD", "CARS.POD"},
-         "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")\n"},
-        {{"CARS.POD", "-C", "FILE"}, "darvex-cli: FILE: the folder cannot be made\n"},
-        {{"CARS.POD", "-C", "FILE/SUB"}, "darvex-cli: FILE/SUB: the folder cannot be made\n"},
+         "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")",
+         "",
+         true},
+        {{"CARS.POD", "-C", "FILE"},
+         "darvex-cli: FILE: cannot make the folder: ",
+         "Not a directory",
+         false},
         {{"CARS.POD", "-C", "FILE/SUB/DEEPER"},
-         "darvex-cli: FILE/SUB/DEEPER: the folder cannot be made\n"},
+         "darvex-cli: FILE/SUB/DEEPER: cannot make the folder: ",
+         "Not a directory",
+         false},
     };
     int run = 0;
     for (const Case& c : cases) {
+        const std::string out = "OUT" + std::to_string(run++);
         std::vector<std::string> args = {"extract", "-q"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        if (run < 2) args.insert(args.end(), {"-C", "OUT" + std::to_string(run)});
-        ++run;
+        if (c.args.back() == "CARS.POD") args.insert(args.end(), {"-C", out});
         const CliResult r = Run(args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.err.compare(0, c.message.size(), c.message), 0) << r.err;
+        if (!c.reason.empty()) {
+            const std::string reason = Reason(c.reason);
+            EXPECT_NE(r.err.find(c.message + reason), std::string::npos) << r.err;
+            EXPECT_GT(r.err.size(), c.message.size() + 1) << "a reason follows: " << r.err;
+        }
+        EXPECT_EQ(Get(out + "/README.TXT"), c.othersExtracted ? "read me" : "") << c.message;
     }
-    EXPECT_EQ(Get("OUT0/README.TXT"), "read me") << "the archives that can be read are extracted";
-    EXPECT_EQ(Get("OUT1/README.TXT"), "read me");
 }
 
 TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
@@ -188,7 +225,7 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     CliResult r =
         Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite=never", "--", "README.TXT", "*RAM*"});
     EXPECT_EQ(r.status, 0) << r.err;
-    ExpectSummary(r.err, "CARS.POD", "1 extracted, 1 kept, 0 refused, 0 failed, 3 bytes");
+    ExpectSummary(r.err, "CARS.POD", "1 extracted, 1 kept, 3 B");
     EXPECT_EQ(Get("OUT/README.TXT"), "mine");
     EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "ram");
 
@@ -197,30 +234,70 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     EXPECT_EQ(Get("OUT/README.TXT"), "read me");
 }
 
-// A disk that fills up: the entry that does not fit is named, the old file at its path stays
-// whole, nothing is left half written, and the rest is extracted.
+#ifdef _WIN32
+// Under Wine the file-size limit of the full-disk run holds for the test program too, which
+// could not write an archive beyond it: the run hands over a sparse file made before the limit
+// (DARVEX_SPARSE_FILE, larger than the limit), which becomes the archive. Only its first `head`
+// bytes are written, below the limit; the rest of `bytes` must be zeros, as the file's hole is.
+bool PutBeyondTheLimit(const std::filesystem::path& path, const std::string& bytes, int64_t head) {
+    const char* sparse = std::getenv("DARVEX_SPARSE_FILE");
+    if (!sparse || !MoveFileA(sparse, path.string().c_str())) return false;
+    HANDLE file = CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size, start{};
+    size.QuadPart = LONGLONG(bytes.size());
+    DWORD written = 0;
+    const bool ok = GetFileSizeEx(file, &start) && start.QuadPart >= size.QuadPart &&
+                    SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+                    SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
+                    WriteFile(file, bytes.data(), DWORD(head), &written, nullptr) &&
+                    written == DWORD(head);
+    CloseHandle(file);
+    return ok;
+}
+#endif
+
+// A disk that fills up: the entry that does not fit is named with the system's reason, the old
+// file at its path stays whole, nothing is left half written, and the rest is extracted.
 TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
-    PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"},
-                              {"BIG.BIN", std::string(300000, 'b')},
-                              {"NEW.BIN", std::string(200000, 'n')}}));
+#ifdef _WIN32
+    const FileSizeLimit limit(0);  // the full-disk run's, read from its environment
+    if (!limit.Active()) GTEST_SKIP() << "writes are limited only in the full-disk run";
+    const int64_t bytesAllowed = limit.Bytes();
+#else
+    const int64_t bytesAllowed = 100000;
+#endif
+    const PodSpec recipe = Recipe({{"SMALL.TXT", "small"},
+                                   {"BIG.BIN", std::string(size_t(bytesAllowed) + 300000, '\0')},
+                                   {"NEW.BIN", std::string(size_t(bytesAllowed) + 200000, '\0')}});
+    const std::string bytes = BuildPod(recipe);
     std::filesystem::create_directory(folder.Child("OUT"));
     Put("OUT/BIG.BIN", "old");
 #ifdef _WIN32
-    // Under Wine the limit holds for the test program too, which could then not write an
-    // archive with entries beyond it.
-    GTEST_SKIP() << "natively only";
-#endif
-    FileSizeLimit limit(100000);
+    ASSERT_TRUE(PutBeyondTheLimit(folder.Child("BIG.POD"), bytes, DataOffset(recipe, 2)))
+        << "the full-disk run gives a sparse file in DARVEX_SPARSE_FILE";
+#else
+    Put("BIG.POD", bytes);
+    FileSizeLimit limit(bytesAllowed);
     if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
+#endif
     const CliResult r = Run({"extract", "BIG.POD", "-C", "OUT"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 2 \"BIG.BIN\": write failed\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 3 \"NEW.BIN\": write failed\n"),
-              std::string::npos)
-        << r.err;
-    ExpectSummary(r.err, "BIG.POD", "1 extracted, 0 kept, 0 refused, 2 failed, 5 bytes");
+    for (const char* entry : {"entry 2 \"BIG.BIN\"", "entry 3 \"NEW.BIN\""}) {
+        const std::string failed =
+            std::string("darvex-cli: BIG.POD: ") + entry + ": write failed: ";
+        const size_t at = r.err.find(failed);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const std::string reason =
+            r.err.substr(at + failed.size(), r.err.find('\n', at) - at - failed.size());
+#ifdef _WIN32
+        EXPECT_FALSE(reason.empty()) << r.err;
+#else
+        EXPECT_EQ(reason, "File too large");
+#endif
+    }
+    ExpectSummary(r.err, "BIG.POD", "1 extracted, 2 failed, 5 B");
     EXPECT_EQ(Under("OUT"), (Files{"BIG.BIN", "SMALL.TXT"}));
     EXPECT_EQ(Get("OUT/BIG.BIN"), "old");
 }

@@ -1,4 +1,6 @@
 // darvex-cli's --help, --version and bad usage, in the way of GNU programs.
+#include <sstream>
+
 #include "CliFixture.h"
 
 namespace {
@@ -12,27 +14,43 @@ TEST_F(UsageTest, VersionIsTheProjectsVersion) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(UsageTest, HelpGoesToStandardOutputForTheProgramAndEachCommand) {
+// Help goes to standard output; every line fits 80 columns, none shows the library's notation,
+// each ends with examples, and only the program's help gives the exit statuses.
+TEST_F(UsageTest, HelpFitsEightyColumnsWithExamplesAndTheExitStatusOnce) {
     struct Case {
         std::vector<std::string> args;
         std::string usage;
     };
     const Case cases[] = {
-        {{"--help"}, "Usage: darvex-cli [OPTIONS] SUBCOMMAND\n"},
-        {{"-h"}, "Usage: darvex-cli [OPTIONS] SUBCOMMAND\n"},
-        {{"list", "--help"}, "Usage: darvex-cli list [OPTIONS] ARCHIVE...\n"},
-        {{"extract", "--help"}, "Usage: darvex-cli extract [OPTIONS] ARCHIVE... [-- PATTERN...]\n"},
-        {{"find", "-h"}, "Usage: darvex-cli find [OPTIONS] ARCHIVE... TEXT\n"},
+        {{"--help"}, "Usage: darvex-cli COMMAND [OPTIONS] [OPERAND...]\n"},
+        {{"-h"}, "Usage: darvex-cli COMMAND [OPTIONS] [OPERAND...]\n"},
+        {{"list", "--help"}, "Usage: darvex-cli list [OPTIONS] ARCHIVE... [PATTERN...]\n"},
+        {{"extract", "--help"}, "Usage: darvex-cli extract [OPTIONS] ARCHIVE... [PATTERN...]\n"},
+        {{"test", "--help"}, "Usage: darvex-cli test [OPTIONS] ARCHIVE...\n"},
+        {{"find", "-h"}, "Usage: darvex-cli find [OPTIONS] ARCHIVE... TEXT [PATTERN...]\n"},
         {{"lst", "--help"}, "Usage: darvex-cli lst [OPTIONS] ARCHIVE [FILE]\n"},
     };
+    const char* const jargon[] = {"UINT",       "TEXT:",       "[1 - 64]",
+                                  "REQUIRED",   "Positionals", "Subcommands",
+                                  "SUBCOMMAND", "{",           "Excludes"};
     for (const Case& c : cases) {
         const CliResult r = Run(c.args);
         EXPECT_EQ(r.status, 0) << c.usage;
-        EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << c.usage;
         EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.compare(0, c.usage.size(), c.usage), 0) << r.out;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << c.usage << "a line too long: " << line;
+        for (const char* word : jargon) EXPECT_EQ(r.out.find(word), std::string::npos) << word;
+        EXPECT_NE(r.out.find("\nExamples:\n  darvex-cli "), std::string::npos) << c.usage;
+        EXPECT_EQ(r.out.find("Exit status:") != std::string::npos, c.args.size() == 1) << c.usage;
     }
-    EXPECT_NE(Run({"extract", "--help"}).out.find("folder separators included"), std::string::npos);
+    const std::string extract = Run({"extract", "--help"}).out;
+    for (const char* option :
+         {"-O, --to-stdout", "--exclude PATTERN", "-k, --keep-old-files", "-v, --verbose",
+          "--codepage N", "-j, --jobs N", "-C, --directory DIR",
+          "Archives come first, then patterns", "folder separators included"})
+        EXPECT_NE(extract.find(option), std::string::npos) << option;
 }
 
 TEST_F(UsageTest, BadUsageIsOneMessageAndAHintWithStatusTwo) {
@@ -50,21 +68,75 @@ TEST_F(UsageTest, BadUsageIsOneMessageAndAHintWithStatusTwo) {
         {{"extract", "--overwrite=sometimes", "A.POD"}, "darvex-cli extract"},
         {{"extract", "--no-such-option", "A.POD"}, "darvex-cli extract"},
         {{"extract", "--", "*.WAV"}, "darvex-cli extract"},
+        {{"extract", "--codepage", "12345", "A.POD"}, "darvex-cli extract"},
         {{"find", "-x", "A.POD", "TEXT"}, "darvex-cli find"},
+        {{"test"}, "darvex-cli test"},
         {{"lst"}, "darvex-cli lst"},
         {{"lst", "A.POD", "A.lst", "MORE"}, "darvex-cli lst"},
     };
     for (const Case& c : cases) {
         const CliResult r = Run(c.args);
-        const std::string what = c.args.empty() ? "(nothing)" : c.args[0] + " ...";
+        std::string what = "(nothing)";
+        if (!c.args.empty()) what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         EXPECT_EQ(r.status, 2) << what;
         EXPECT_EQ(r.out, "") << what;
         const std::string hint = "\nTry '" + c.command + " --help' for more information.\n";
         EXPECT_EQ(r.err.compare(0, 12, "darvex-cli: "), 0) << r.err;
         ASSERT_GE(r.err.size(), hint.size()) << what;
-        EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << what << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
 }
+
+TEST_F(UsageTest, AnUnknownCommandIsNamedWithTheNearestOne) {
+    struct Case {
+        std::string typed, message;
+    };
+    const Case cases[] = {
+        {"lsit", "darvex-cli: 'lsit' is not a command; did you mean 'list'?\n"},
+        {"extarct", "darvex-cli: 'extarct' is not a command; did you mean 'extract'?\n"},
+        {"tset", "darvex-cli: 'tset' is not a command; did you mean 'test'?\n"},
+        {"unpack",
+         "darvex-cli: 'unpack' is not a command (one of list, extract, test, find, lst)\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Run({c.typed, "A.POD"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message + "Try 'darvex-cli --help' for more information.\n");
+    }
+}
+
+#ifdef _WIN32
+// In cmd.exe /? asks for help; darvex-cli.exe takes any other argument that begins with / for
+// a path, as Wine and MSYS users type them.
+TEST_F(UsageTest, ASlashBeginsAPathNotAnOption) {
+    PutPod("CARS.POD", Recipe({{"A.TXT", "a"}}));
+    const std::string unix = "/" + folder.Child("CARS.POD").string().substr(3);  // Z:\... as /...
+    std::string slashes = unix;
+    for (char& ch : slashes)
+        if (ch == '\\') ch = '/';
+    const CliResult r = Run({"list", "-f", "tsv", slashes});
+    EXPECT_EQ(r.status, 0) << slashes << ": " << r.err;
+    EXPECT_EQ(r.out, slashes + "\t1\t1\t118\tA.TXT\n");
+    const CliResult help = Run({"/?"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.compare(0, 17, "Usage: darvex-cli"), 0) << help.out;
+}
+
+// Like darvex.exe, darvex-cli.exe may use 4 GiB of address space on 64-bit Windows.
+TEST_F(UsageTest, TheWindowsProgramIsLargeAddressAware) {
+    bool ok = false;
+    const std::string exe = LoadFile(CliPath(), &ok);
+    ASSERT_TRUE(ok) << CliPath();
+    ASSERT_GT(exe.size(), 0x40u);
+    const uint32_t pe = uint32_t(static_cast<unsigned char>(exe[0x3C])) |
+                        uint32_t(static_cast<unsigned char>(exe[0x3D])) << 8;
+    ASSERT_EQ(exe.compare(pe, 4, std::string("PE\0\0", 4)), 0);
+    const unsigned characteristics = static_cast<unsigned char>(exe[pe + 22]) |
+                                     static_cast<unsigned>(static_cast<unsigned char>(exe[pe + 23]))
+                                         << 8;
+    EXPECT_TRUE(characteristics & 0x0020) << "IMAGE_FILE_LARGE_ADDRESS_AWARE";
+}
+#endif
 
 }  // namespace
