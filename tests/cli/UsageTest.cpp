@@ -1,6 +1,10 @@
 // darvex-cli's --help, --version and bad usage, in the way of GNU programs.
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "CliFixture.h"
 
 namespace {
@@ -107,17 +111,33 @@ TEST_F(UsageTest, AnUnknownCommandIsNamedWithTheNearestOne) {
 }
 
 #ifdef _WIN32
+// The folder's path on the machine under Wine ("/tmp/..."), or "" on Windows itself.
+std::string UnixPath(const std::string& path) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    if (!toUnix) return "";
+    const std::wstring wide(path.begin(), path.end());
+    char* unix = toUnix(wide.c_str());
+    if (!unix) return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
 // In cmd.exe /? asks for help; darvex-cli.exe takes any other argument that begins with / for
-// a path, as Wine and MSYS users type them.
+// a path: a user under Wine types the machine's paths as they are (Wine runs the program in
+// Z:, the machine's root, so that /home/me/CARS.POD is Z:\home\me\CARS.POD).
 TEST_F(UsageTest, ASlashBeginsAPathNotAnOption) {
     PutPod("CARS.POD", Recipe({{"A.TXT", "a"}}));
-    const std::string unix = "/" + folder.Child("CARS.POD").string().substr(3);  // Z:\... as /...
-    std::string slashes = unix;
-    for (char& ch : slashes)
-        if (ch == '\\') ch = '/';
-    const CliResult r = Run({"list", "-f", "tsv", slashes});
-    EXPECT_EQ(r.status, 0) << slashes << ": " << r.err;
-    EXPECT_EQ(r.out, slashes + "\t1\t1\t118\tA.TXT\n");
+    const std::string unix = UnixPath(folder.Child("CARS.POD").string());
+    if (unix.empty()) GTEST_SKIP() << "not under Wine";
+    std::string inZ = "Z:" + UnixPath(folder.Path());
+    for (char& c : inZ)
+        if (c == '/') c = '\\';
+    const CliResult r = RunCli({"list", "-f", "tsv", unix}, inZ);
+    EXPECT_EQ(r.status, 0) << unix << ": " << r.err;
+    EXPECT_EQ(WithLf(r.out), unix + "\t1\t1\t122\tA.TXT\n");
     const CliResult help = Run({"/?"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.compare(0, 17, "Usage: darvex-cli"), 0) << help.out;
