@@ -70,6 +70,7 @@ suite "cli_tests.exe on a full disk"     120 bash scripts/wine-full-disk.sh 8388
                                              "$win/tests/cli/cli_tests.exe" --gtest_filter='*FullDisk*'
 suite "ui_tests.exe under Wine on Xvfb"  600 $display $wine "$win/tests/ui/ui_tests.exe"
 suite "darvex-cli package"               180 bash scripts/check-package.sh
+suite "README's darvex-cli examples"     120 bash scripts/check-readme.sh
 suite "native tests with ASan and UBSan" 900 bash scripts/sanitize.sh
 suite "fuzz, 20 s a target"              300 bash scripts/fuzz.sh 20
 suite "soak"                             900 bash scripts/soak.sh 1000 1 50
