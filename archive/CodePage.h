@@ -9,6 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
+// The character of the UTF-8 sequence at text[at] and the sequence's length; 0 where none starts
+// there (a byte that is not UTF-8, an overlong form, a surrogate, beyond U+10FFFF).
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t& code);
+// Appends `code` in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 class CodePage {
 public:
     static constexpr unsigned kWestern = 1252;  // what Windows uses for Western European text

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "CodePage.h"
 #include "Console.h"
 
 namespace {
@@ -18,33 +19,6 @@ std::atomic<bool>* volatile gStop = nullptr;
 void OnInterrupt(int) {
     // SA_RESETHAND has put the default handling back for the next one.
     if (std::atomic<bool>* stop = gStop) stop->store(true);
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
-// The length of the UTF-8 sequence at text[i], or 0 when none starts there.
-size_t Utf8Sequence(const std::string& text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80                 ? 1
-                    : c >= 0xC2 && c <= 0xDF ? 2
-                    : c >= 0xE0 && c <= 0xEF ? 3
-                    : c >= 0xF0 && c <= 0xF4 ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    const unsigned char next = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
-    if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next > 0x9F) || (c == 0xF0 && next < 0x90) ||
-        (c == 0xF4 && next > 0x8F))
-        return 0;  // overlong forms, surrogates, beyond U+10FFFF
-    return length;
 }
 
 }  // namespace
@@ -97,7 +71,8 @@ std::string PathToUtf8(const std::string& path) {
     // A path that is not UTF-8 keeps its bytes readable as Latin-1 characters.
     std::string out;
     for (size_t i = 0; i < path.size();) {
-        if (const size_t length = Utf8Sequence(path, i)) {
+        char32_t code = 0;
+        if (const size_t length = DecodeUtf8(path, i, code)) {
             out.append(path, i, length);
             i += length;
         } else {

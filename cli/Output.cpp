@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "CodePage.h"
+
 const char kProgram[] = "darvex-cli";
 
 namespace {
@@ -16,29 +18,10 @@ void AppendEscape(std::string& out, unsigned char c) {
 }
 
 #ifndef _WIN32
-bool IsControl(unsigned code) {
+bool IsControl(char32_t code) {
     return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F);
 }
 
-// The length of the UTF-8 sequence at text[i] and its character; 0 where none starts there.
-size_t Utf8At(std::string_view text, size_t i, unsigned& code) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80                 ? 1
-                          : c >= 0xC2 && c <= 0xDF ? 2
-                          : c >= 0xE0 && c <= 0xEF ? 3
-                          : c >= 0xF0 && c <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    code = length == 1 ? c : length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return length;
-}
 #endif
 
 }  // namespace
@@ -99,8 +82,8 @@ std::string EscapeControls(std::string_view text) {
     }
 #else
     for (size_t i = 0; i < text.size();) {
-        unsigned code = 0;
-        const size_t length = Utf8At(text, i, code);
+        char32_t code = 0;
+        const size_t length = DecodeUtf8(text, i, code);
         if (length == 0) {
             AppendEscape(out, static_cast<unsigned char>(text[i++]));
         } else if (IsControl(code)) {
