@@ -18,7 +18,7 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
     files::OutputFolders made(appFolder_);
-    for (const std::string& folder : folders_) made.MakeFolder(folder);
+    for (const std::string& folder : Folders()) made.MakeFolder(folder);
 }
 
 int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
@@ -27,7 +27,7 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &folders_;
+    job.folders = &Folders();
     job.threads = threads_;
     // The name of the entry last started, whenever it changes; while one long entry is
     // written, the same text again now and then, which tells the window to keep answering.

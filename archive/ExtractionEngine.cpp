@@ -339,6 +339,12 @@ bool Plan(Run& run, Reporter& reporter) {
         return !run.Stopped();
     };
 
+    // All the plan's memory first, so that a job too large for it ends before any work.
+    run.ordered.assign(n, false);
+    run.next.assign(n, kNone);
+    run.follower.assign(n, false);
+    run.keys.Reserve(n);
+
     // The folders holding a name with a '~' in it: there, short names may stand for others.
     std::vector<uint64_t> shortNameFolders;
     for (uint32_t k = 0; k < n; ++k) {
@@ -379,7 +385,6 @@ bool Plan(Run& run, Reporter& reporter) {
 
     // Every entry in such a folder or below it keeps to entry order (an equal hash of another
     // folder only costs that folder its parallel writing).
-    run.ordered.assign(n, false);
     if (!shortNameFolders.empty()) {
         std::sort(shortNameFolders.begin(), shortNameFolders.end());
         for (uint32_t k = 0; k < n; ++k) {
@@ -400,9 +405,6 @@ bool Plan(Run& run, Reporter& reporter) {
     }
 
     // Entries of one key are chained in entry order behind the first of them.
-    run.next.assign(n, kNone);
-    run.follower.assign(n, false);
-    run.keys.Reserve(n);
     for (uint32_t k = 0; k < n; ++k) {
         if (!step(k)) return false;
         if (!run.Pending(k)) continue;

@@ -37,7 +37,8 @@ void PackedNames::Append(const char* data, size_t size) {
     if (size == 0) return;
     if (size > capacity_ - used_) {
         if (size > kMaxBytes - used_) throw std::bad_alloc();
-        Grow(std::max(used_ + size, std::min(kMaxBytes, capacity_ + capacity_ / 2 + 64)));
+        const uint64_t grown = uint64_t(capacity_) + capacity_ / 2 + 64;  // half as much again
+        Grow(std::max(used_ + size, size_t(std::min<uint64_t>(kMaxBytes, grown))));
     }
     std::memcpy(bytes_.get() + used_, data, size);
     used_ += size;
@@ -61,7 +62,8 @@ void PackedNames::ShrinkToFit() {
         capacity_ = 0;
         return;
     }
-    // A smaller block stays where it is; when the system cannot shrink it, it stays as it was.
+    // The allocator shrinks the block where it lies if it can; should it fail, the block
+    // stays as it was.
     if (char* shrunk = static_cast<char*>(std::realloc(bytes_.get(), used_))) {
         bytes_.release();
         bytes_.reset(shrunk);

@@ -15,9 +15,11 @@ rm -f "$sparse"
 truncate -s $((limit * 4)) "$sparse"
 export DARVEX_SPARSE_FILE
 DARVEX_SPARSE_FILE="$(windows_path "$sparse")"
+# Wine's own files (its registry, about 2 MiB) are written by its server, started here before
+# the limit so that the limit binds the program alone, however low it is.
+wineserver -p5
 status=0
 (
-  # The limit is well above what Wine itself writes (its registry files are under 2 MiB).
   trap '' XFSZ  # a write past the limit fails instead of ending the program
   ulimit -f $((limit / 1024))
   DARVEX_FILE_SIZE_LIMIT=$limit exec wine "$@"

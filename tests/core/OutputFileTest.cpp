@@ -164,6 +164,23 @@ TEST_F(OutputFileTest, AWriteFailingHalfWayKeepsTheOldFileAndLeavesNothingElse) 
     EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"}));
 }
 
+// A new file that takes one write is made directly at its path, with no mark to go on its own:
+// when that write fails part-way (a full disk), the part goes all the same.
+TEST_F(OutputFileTest, ANewFileOfOneWriteFailingHalfWayLeavesNothing) {
+    FileSizeLimit limit(1 << 16);
+    if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
+    const std::string bytes(size_t(limit.Bytes()) + 4096, 'x');
+    if (int64_t(bytes.size()) > files::OutputFile::kOneWrite)
+        GTEST_SKIP() << "the limit is beyond what one write holds";
+    files::OutputOptions options;
+    options.size = int64_t(bytes.size());
+    files::OutputFile out;
+    ASSERT_EQ(out.Create(folders, "", "NEW.BIN", options), Result::Done);
+    EXPECT_FALSE(out.Write(bytes.data(), bytes.size()));
+    EXPECT_EQ(out.Commit(), Result::Failed);
+    EXPECT_TRUE(Files().empty());
+}
+
 // --- A process killed while it writes
 
 const char kKillTarget[] = "DARVEX_KILL_TARGET";
