@@ -6,10 +6,6 @@
 #include "CliFixture.h"
 #include "FileSizeLimit.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 using Files = std::set<std::string>;
@@ -234,54 +230,17 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     EXPECT_EQ(Get("OUT/README.TXT"), "read me");
 }
 
-#ifdef _WIN32
-// Under Wine the file-size limit of the full-disk run holds for the test program too, which
-// could not write an archive beyond it: the run hands over a sparse file made before the limit
-// (DARVEX_SPARSE_FILE, larger than the limit), which becomes the archive. Only its first `head`
-// bytes are written, below the limit; the rest of `bytes` must be zeros, as the file's hole is.
-bool PutBeyondTheLimit(const std::filesystem::path& path, const std::string& bytes, int64_t head) {
-    const char* sparse = std::getenv("DARVEX_SPARSE_FILE");
-    if (!sparse || !MoveFileA(sparse, path.string().c_str())) return false;
-    HANDLE file = CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size, start{};
-    size.QuadPart = LONGLONG(bytes.size());
-    DWORD written = 0;
-    const bool ok = GetFileSizeEx(file, &start) && start.QuadPart >= size.QuadPart &&
-                    SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
-                    SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
-                    WriteFile(file, bytes.data(), DWORD(head), &written, nullptr) &&
-                    written == DWORD(head);
-    CloseHandle(file);
-    return ok;
-}
-#endif
-
 // A disk that fills up: the entry that does not fit is named with the system's reason, the old
 // file at its path stays whole, nothing is left half written, and the rest is extracted.
 TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
-#ifdef _WIN32
-    const FileSizeLimit limit(0);  // the full-disk run's, read from its environment
-    if (!limit.Active()) GTEST_SKIP() << "writes are limited only in the full-disk run";
-    const int64_t bytesAllowed = limit.Bytes();
-#else
-    const int64_t bytesAllowed = 100000;
-#endif
-    const PodSpec recipe = Recipe({{"SMALL.TXT", "small"},
-                                   {"BIG.BIN", std::string(size_t(bytesAllowed) + 300000, '\0')},
-                                   {"NEW.BIN", std::string(size_t(bytesAllowed) + 200000, '\0')}});
-    const std::string bytes = BuildPod(recipe);
+    PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"},
+                              {"BIG.BIN", std::string(300000, 'b')},
+                              {"NEW.BIN", std::string(200000, 'n')}}));
     std::filesystem::create_directory(folder.Child("OUT"));
     Put("OUT/BIG.BIN", "old");
-#ifdef _WIN32
-    ASSERT_TRUE(PutBeyondTheLimit(folder.Child("BIG.POD"), bytes, DataOffset(recipe, 2)))
-        << "the full-disk run gives a sparse file in DARVEX_SPARSE_FILE";
-#else
-    Put("BIG.POD", bytes);
-    FileSizeLimit limit(bytesAllowed);
+    // The program started below writes under the limit too (under Wine, as wine-run.sh gives).
+    FileSizeLimit limit(100000);
     if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
-#endif
     const CliResult r = Run({"extract", "BIG.POD", "-C", "OUT"});
     EXPECT_EQ(r.status, 1);
     for (const char* entry : {"entry 2 \"BIG.BIN\"", "entry 3 \"NEW.BIN\""}) {

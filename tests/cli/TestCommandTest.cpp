@@ -44,7 +44,8 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
               "BAD.POD: entry 1 \"FIRST.TXT\": the name table runs into this entry's bytes\n"
               "BAD.POD: entry 2 \"..\\OUT.TXT\": unsafe name\n"
               "BAD.POD: entry 3 \"WHAT?.TXT\": a name Windows cannot hold\n"
-              "BAD.POD: entry 4 \"FOLDER\\" + std::string(25, 'L') +
+              "BAD.POD: entry 4 \"FOLDER\\" +
+                  std::string(25, 'L') +
                   "\": name cut to 32 characters (the name table holds 41)\n"
                   "BAD.POD: entry 5 \"FAR.TXT\": bytes beyond the end of the archive\n"
                   "BAD.POD: entry 6 \"NEGSIZE.TXT\": negative size\n"

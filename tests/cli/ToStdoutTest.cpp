@@ -35,8 +35,8 @@ TEST_F(ToStdoutTest, TheChosenEntriesBytesInEntryOrder) {
         const CliResult r = RunRaw(args);  // bytes as they are, on Windows too
         EXPECT_EQ(r.status, 0) << c.operands.back() << ": " << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_TRUE(r.out == c.bytes) << c.operands.back() << ": " << r.out.size() << " bytes, not "
-                                      << c.bytes.size();
+        EXPECT_TRUE(r.out == c.bytes)
+            << c.operands.back() << ": " << r.out.size() << " bytes, not " << c.bytes.size();
     }
     EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"CARS.POD"})) << "no file is written";
     EXPECT_EQ(RunRaw({"extract", "--to-stdout", "CARS.POD", "README.TXT"}).out, readme);
