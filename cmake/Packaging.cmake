@@ -56,6 +56,13 @@ extraction engine as the Windows program Darvex.")
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/darvex-cli)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/darvex-cli.bash-completion
           DESTINATION share/bash-completion/completions RENAME darvex-cli)
+
+  # The .deb holds only darvex-cli and its documents, so it needs them built, not every test
+  # and benchmark of the tree: `cmake --build <build> --target deb`.
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+  add_custom_target(deb COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+                    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} COMMENT "Making the .deb of darvex-cli")
+  add_dependencies(deb darvex-cli darvex-cli-manpage darvex-cli-changelog)
 endif()
 
 include(CPack)

@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 cd "$DARVEX_ROOT"
 build_native darvex-cli darvex-cli-manpage darvex-cli-changelog
 rm -rf "$build/native/packages"
-# cpack itself, not the package target, which would build every target of the tree first.
-(cd "$build/native" && cpack --config CPackConfig.cmake >/dev/null)
+cmake --build "$build/native" --target deb >/dev/null
 deb=$(ls "$build/native/packages"/darvex-cli_*.deb)
 echo "package: $deb"
 

@@ -180,7 +180,9 @@ TEST_F(TerminalTest, TheBarIsRedrawnInPlaceWithinTheWidthAndMovesDuringOneLargeE
         EXPECT_TRUE(std::regex_match(summary, std::regex("darvex-cli: LARGE\\.POD: 1 extracted, "
                                                          "1\\.0 GiB in [0-9.]+ s\r\n")))
             << summary;
-        if (columns == 80) EXPECT_LT(Columns(summary) - 2, columns);
+        if (columns == 80) {
+            EXPECT_LT(Columns(summary) - 2, columns);
+        }
         EXPECT_EQ(int64_t(std::filesystem::file_size(
                       folder.Child("OUT" + std::to_string(columns) + "/LARGE/ENTRY.BIN"))),
                   kLarge);

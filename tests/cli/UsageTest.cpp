@@ -114,8 +114,8 @@ TEST_F(UsageTest, AnUnknownCommandIsNamedWithTheNearestOne) {
 // The folder's path on the machine under Wine ("/tmp/..."), or "" on Windows itself.
 std::string UnixPath(const std::string& path) {
     using ToUnix = char*(__cdecl*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix) return "";
     const std::wstring wide(path.begin(), path.end());
     char* unix = toUnix(wide.c_str());
