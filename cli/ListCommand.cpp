@@ -24,10 +24,20 @@ struct ListOptions {
 
 const char kGap[] = "  ";
 
+// The entries a listing shows, by index from 0: all of them, or those chosen.
+struct Rows {
+    int32_t count;
+    const std::vector<int32_t>* chosen;  // null: every entry
+    size_t size() const { return chosen ? chosen->size() : size_t(count); }
+    bool empty() const { return size() == 0; }
+    int32_t operator[](size_t k) const { return chosen ? (*chosen)[k] : int32_t(k); }
+};
+
 void ListTable(DataOutput& out, const std::string& path, const PodDirectory& dir,
-               const std::vector<int32_t>& chosen, const NameText& text) {
+               const Rows& chosen, const NameText& text) {
     int sizeWidth = 4, offsetWidth = 6;  // "Size", "Offset"
-    for (int32_t i : chosen) {
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const int32_t i = chosen[k];
         sizeWidth = std::max(sizeWidth, DecimalWidth(dir.sizes[size_t(i)]));
         offsetWidth = std::max(offsetWidth, DecimalWidth(dir.offsets[size_t(i)]));
     }
@@ -38,38 +48,43 @@ void ListTable(DataOutput& out, const std::string& path, const PodDirectory& dir
     out << "Total Files: ";
     out.Number(dir.count) << "\n";
     if (chosen.empty()) return;
+    std::string scratch;
     out << std::string(size_t(entryWidth - 5), ' ') << "Entry" << kGap
         << std::string(size_t(sizeWidth - 4), ' ') << "Size" << kGap
         << std::string(size_t(offsetWidth - 6), ' ') << "Offset" << kGap << "Name\n";
-    for (int32_t i : chosen) {
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const int32_t i = chosen[k];
         out.Number(i + 1, entryWidth) << kGap;
         out.Number(dir.sizes[size_t(i)], sizeWidth) << kGap;
         out.Number(dir.offsets[size_t(i)], offsetWidth) << kGap;
-        out << text.Shown(dir.names[size_t(i)]) << "\n";
+        out << text.Shown(dir.names[size_t(i)], scratch) << "\n";
     }
 }
 
 void ListTsv(DataOutput& out, const std::string& path, const PodDirectory& dir,
-             const std::vector<int32_t>& chosen, const NameText& text) {
+             const Rows& chosen, const NameText& text) {
     const std::string archive = EscapeControls(path);
-    for (int32_t i : chosen) {
+    std::string scratch;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const int32_t i = chosen[k];
         out << archive << '\t';
         out.Number(i + 1) << '\t';
         out.Number(dir.sizes[size_t(i)]) << '\t';
         out.Number(dir.offsets[size_t(i)]) << '\t';
-        out << text.Shown(dir.names[size_t(i)]) << '\n';
+        out << text.Shown(dir.names[size_t(i)], scratch) << '\n';
     }
 }
 
 void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir,
-              const std::vector<int32_t>& chosen, const NameText& text) {
+              const Rows& chosen, const NameText& text) {
     out << "  {\n    \"archive\": " << JsonString(PathToUtf8(path))
         << ",\n    \"format\": " << JsonString(text.Utf8(pod2::UpToZero(dir.format)))
         << ",\n    \"volumeName\": " << JsonString(text.Utf8(pod2::UpToZero(dir.volumeName)))
         << ",\n    \"totalFiles\": ";
     out.Number(dir.count) << ",\n    \"entries\": [";
     bool first = true;
-    for (int32_t i : chosen) {
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const int32_t i = chosen[k];
         out << (first ? "\n" : ",\n") << "      {\"entry\": ";
         out.Number(i + 1) << ", \"size\": ";
         out.Number(dir.sizes[size_t(i)]) << ", \"offset\": ";
@@ -97,9 +112,11 @@ int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
                            DirectoryRead read;
                            if (!ReadArchive(path, read)) return int(kFatal);
                            const PodDirectory& dir = read.directory;
-                           std::vector<int32_t> chosen;
-                           for (int32_t i = 0; i < dir.count; ++i)
-                               if (selection.Chooses(dir.names[size_t(i)])) chosen.push_back(i);
+                           std::vector<int32_t> picked;
+                           if (selection.Filters())
+                               for (int32_t i = 0; i < dir.count; ++i)
+                                   if (selection.Chooses(dir.names[size_t(i)])) picked.push_back(i);
+                           const Rows chosen{dir.count, selection.Filters() ? &picked : nullptr};
                            switch (options.format) {
                            case Format::Table:
                                if (!first) out << "\n";

@@ -13,6 +13,14 @@ std::string NameText::Shown(std::string_view bytes) const {
 #endif
 }
 
+std::string_view NameText::Shown(std::string_view bytes, std::string& scratch) const {
+    for (char c : bytes) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E) return scratch = Shown(bytes);
+    }
+    return bytes;
+}
+
 std::string NameText::OnDisk(std::string_view name) const {
 #ifdef _WIN32
     return std::string(name);

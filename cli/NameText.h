@@ -21,6 +21,9 @@ public:
 
     // For the terminal and for table and tsv output: control characters escaped as \xHH.
     std::string Shown(std::string_view bytes) const;
+    // The same, made in `scratch` only where it differs from `bytes` (most names are plain
+    // ASCII, which is shown as it is): for output of many names.
+    std::string_view Shown(std::string_view bytes, std::string& scratch) const;
     // UTF-8, for JSON.
     std::string Utf8(std::string_view bytes) const { return page_.ToUtf8(bytes); }
     // The name of the file or folder that an entry's name becomes.

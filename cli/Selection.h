@@ -20,6 +20,8 @@ public:
     // The patterns, as typed, that have matched no name so far.
     std::vector<std::string> Unmatched() const;
     bool HasPatterns() const { return !patterns_.empty(); }
+    // False when every name is chosen.
+    bool Filters() const { return !patterns_.empty() || !excludes_.empty(); }
 
 private:
     struct Pattern {
