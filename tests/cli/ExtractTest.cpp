@@ -1,6 +1,8 @@
 // darvex-cli extract: every entry or those that patterns choose, into a folder it makes, with
 // a message for each entry it could not write and nothing ever outside that folder.
+#include <algorithm>
 #include <regex>
+#include <sstream>
 #include <set>
 
 #include "CliFixture.h"
@@ -228,6 +230,29 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     r = Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite", "always", "--", "README.TXT"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Get("OUT/README.TXT"), "read me");
+}
+
+// --exclude leaves entries out (as often as given), -k keeps what is there as
+// --overwrite=never does, and -v names each entry written on standard output.
+TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
+    std::filesystem::create_directories(folder.Child("OUT/TRUCK"));
+    Put("OUT/TRUCK/RAM.BIN", "mine");
+    const CliResult r = Run({"extract", "CARS.POD", "-C", "OUT", "--exclude", "*.WAV",
+                             "--exclude=ART", "-k", "-v", "-j", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"README.TXT", "TRUCK\\BIGFOOT.BIN"}))
+        << "the kept file is not named";
+    ExpectSummary(r.err, "CARS.POD", "2 extracted, 1 kept, 14 B");
+    EXPECT_EQ(Under("OUT"), (Files{"README.TXT", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
+    EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
+    const CliResult all =
+        Run({"extract", "-q", "CARS.POD", "--keep-old-files", "-C", "OUT", "*.BIN"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
 }
 
 // A disk that fills up: the entry that does not fit is named with the system's reason, the old
