@@ -61,8 +61,8 @@ void ListTable(DataOutput& out, const std::string& path, const PodDirectory& dir
     }
 }
 
-void ListTsv(DataOutput& out, const std::string& path, const PodDirectory& dir,
-             const Rows& chosen, const NameText& text) {
+void ListTsv(DataOutput& out, const std::string& path, const PodDirectory& dir, const Rows& chosen,
+             const NameText& text) {
     const std::string archive = EscapeControls(path);
     std::string scratch;
     for (size_t k = 0; k < chosen.size(); ++k) {
@@ -75,8 +75,8 @@ void ListTsv(DataOutput& out, const std::string& path, const PodDirectory& dir,
     }
 }
 
-void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir,
-              const Rows& chosen, const NameText& text) {
+void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir, const Rows& chosen,
+              const NameText& text) {
     out << "  {\n    \"archive\": " << JsonString(PathToUtf8(path))
         << ",\n    \"format\": " << JsonString(text.Utf8(pod2::UpToZero(dir.format)))
         << ",\n    \"volumeName\": " << JsonString(text.Utf8(pod2::UpToZero(dir.volumeName)))
