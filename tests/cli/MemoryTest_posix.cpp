@@ -8,6 +8,15 @@
 
 #include "CliFixture.h"
 
+// AddressSanitizer reserves far more address space than any limit here leaves.
+#if defined(__SANITIZE_ADDRESS__)
+#define DARVEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DARVEX_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // darvex-cli with its address space limited to `bytes`; standard output goes nowhere.
@@ -45,6 +54,9 @@ CliResult RunInAddressSpace(const std::vector<std::string>& args, const std::str
 class MemoryTest : public CliTest {};
 
 TEST_F(MemoryTest, RunningOutOfMemoryAnywhereIsStatusTwoWithTheArchive) {
+#ifdef DARVEX_ASAN
+    GTEST_SKIP() << "not with AddressSanitizer, whose shadow memory needs more address space";
+#endif
     // 200,000 entries: their directory takes some megabytes; every entry has a name of its own
     // under one folder, and none of them can be written (each name ends in a space), so that
     // extract plans them all and writes nothing.
