@@ -36,16 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "extract_bench: %s\n", what.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& what) { BenchFail("extract_bench", what); }
 
 // Runs a program and waits for it; returns its wall time in seconds. With `quiet`, its
 // standard output goes to /dev/null.
@@ -77,17 +70,7 @@ fs::path FreshAppFolder(const fs::path& work, const std::string& name, const fs:
 }
 
 double DarvexExtractAll(const fs::path& app, const std::string& archiveName, unsigned threads) {
-    QuietForm form;
-    PodArchive archive(app.string(), form.controls);
-    archive.SetExtractionThreads(threads);
-    archive.LoadPod(archiveName);
-    if (archive.Data().TotalFiles <= 0) Fail("cannot load " + archiveName);
-    ::sync();  // the previous run's writes do not land in this one
-    const Clock::time_point start = Clock::now();
-    archive.ExtractAll();
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract All ended with: " + form.shell.status);
-    return t;
+    return TimeExtractAll("extract_bench", app, archiveName, threads);
 }
 
 // The list of what the tar holds: the folders, then the files in the archive's order.
@@ -315,19 +298,10 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
 std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive,
                                                int32_t entry) {
     const fs::path app = FreshAppFolder(work, "select", archive);
-    QuietForm form;
-    PodArchive pod(app.string(), form.controls);
-    pod.LoadPod(archive.filename().string());
-    double t[2];
-    for (double& each : t) {
-        ::sync();
-        const Clock::time_point start = Clock::now();
-        pod.ExtractFile(entry);
-        each = Seconds(start);
-        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
-    }
+    const std::pair<double, double> t =
+        TimeExtractSelectedTwice("extract_bench", app, archive.filename().string(), entry);
     fs::remove_all(app);
-    return {t[0], t[1]};
+    return t;
 }
 
 // LoadPod of the 200,000-entry archive against one plain read of the file, and Extract
