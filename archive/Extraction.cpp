@@ -19,7 +19,7 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
     files::OutputFolders made(appFolder_);
-    for (const std::string& folder : folders_) made.MakeFolder(folder);
+    for (const std::string& folder : Folders()) made.MakeFolder(folder);
 }
 
 int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
@@ -28,7 +28,7 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &folders_;
+    job.folders = &Folders();
     job.threads = threads_;
     // The name of the entry last started, whenever it changes; while one long entry is
     // written, the same text again now and then, which tells the window to keep answering.
@@ -46,7 +46,7 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
                 return;
             shown = latest;
             lastShown = now;
-            ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(shown - 1)]);
+            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(shown - 1)]));
         });
     if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
@@ -60,7 +60,8 @@ void PodArchive::ExtractFile(int32_t entry) {
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
-        if (exists) ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
+        if (exists)
+            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
         // The folders of every name are made even when there is no such entry.
         const int32_t missed =
             Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{});
@@ -75,7 +76,7 @@ void PodArchive::ExtractAll() {
     const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
     if (total > 0) {
-        ui_.shell.SetStatus("Extracting - " + pod_.FileName[0]);
+        ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
         try {
             std::vector<int32_t> entries(static_cast<size_t>(total));
             for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;

@@ -709,8 +709,8 @@ std::vector<std::string> FoldersFor(const EntryTables& tables,
     return FoldersOf(entries.size(), [&](size_t i) { return tables.Name(size_t(entries[i] - 1)); });
 }
 
-std::vector<std::string> FoldersFor(const std::vector<std::string>& names) {
-    return FoldersOf(names.size(), [&](size_t i) { return std::string_view(names[i]); });
+std::vector<std::string> FoldersFor(const PackedNames& names) {
+    return FoldersOf(names.size(), [&](size_t i) { return names[i]; });
 }
 
 unsigned ExtractionThreadsFor(unsigned processors) {

@@ -22,23 +22,26 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "PackedNames.h"
 
-// The tables of a directory that extraction works from, entry 1 at index 0.
+// The directory that extraction works from, read in place: the sizes, offsets and packed
+// names of a loaded directory, which must outlive it. Index 0 is entry 1.
 class EntryTables {
 public:
     EntryTables(const std::vector<int32_t>& sizes, const std::vector<int32_t>& offsets,
-                const std::vector<std::string>& names)
-        : sizes_(&sizes), offsets_(&offsets), names_(&names) {}
+                const PackedNames& names)
+        : sizes_(sizes.data()), offsets_(offsets.data()), names_(&names), count_(names.size()) {}
 
-    size_t Count() const { return names_->size(); }
-    int32_t Size(size_t index) const { return (*sizes_)[index]; }
-    int32_t Offset(size_t index) const { return (*offsets_)[index]; }
+    size_t Count() const { return count_; }
+    int32_t Size(size_t index) const { return sizes_[index]; }
+    int32_t Offset(size_t index) const { return offsets_[index]; }
     std::string_view Name(size_t index) const { return (*names_)[index]; }
 
 private:
-    const std::vector<int32_t>* sizes_;
-    const std::vector<int32_t>* offsets_;
-    const std::vector<std::string>* names_;
+    const int32_t* sizes_;
+    const int32_t* offsets_;
+    const PackedNames* names_;
+    size_t count_;
 };
 
 enum class EntryOutcome : uint8_t {
@@ -119,7 +122,7 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 // `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
 std::vector<std::string> FoldersFor(const EntryTables& tables);
 std::vector<std::string> FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries);
-std::vector<std::string> FoldersFor(const std::vector<std::string>& names);
+std::vector<std::string> FoldersFor(const PackedNames& names);
 
 // Worker threads for this machine: one per processor this process may use, up to what the
 // file system gains from (files::UsefulWriters).

@@ -265,7 +265,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
     EXPECT_EQ(seen.back().bytesDone, 10);
     EXPECT_EQ(seen.back().bytesTotal, 17);
 
-    const std::vector<std::string> folders = FoldersFor(run.names);
+    const std::vector<std::string> folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     EXPECT_EQ(run.Run()[3], EntryOutcome::Extracted);
     EXPECT_EQ(LoadFile(run.folder.Child("OUT/SUB/DEEP.BIN").string()), s.entries[3].data);
@@ -510,8 +510,9 @@ TEST(ExtractionEngineTest, AShortNameAndItsLongNameAreWrittenInEntryOrder) {
 TEST(ExtractionEngineTest, FoldersComeOnceEachAndBeforeTheFoldersInside) {
     const std::vector<std::string> names = {"A\\B\\C.TXT",  "A\\D.TXT",   "TOP.TXT", "A\\B\\E.TXT",
                                             "..\\X\\Y.TXT", "F\\G\\H\\I", "f\\g\\J", "A\\B\\"};
-    EXPECT_EQ(FoldersFor(names), (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\",
-                                                           "F\\G\\H\\", "f\\", "f\\g\\"}));
+    EXPECT_EQ(
+        FoldersFor(PackedNames(names)),
+        (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\", "F\\G\\H\\", "f\\", "f\\g\\"}));
 }
 
 }  // namespace

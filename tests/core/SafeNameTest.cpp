@@ -145,8 +145,9 @@ TEST(SafeNameTest, TheCheckSeesTheNameAsCut) {
     recipe.entries = {{whole, "cut"}, {"SAFE.TXT", "safe"}};
     f.PutPod("CUT.POD", recipe);
     f.archive.LoadPod("CUT.POD");
-    ASSERT_EQ(f.archive.Data().FileName.at(0), cut);
-    EXPECT_FALSE(IsSafeRelativeName(f.archive.Data().FileName[0]));
+    ASSERT_FALSE(f.archive.Data().FileName.empty());
+    ASSERT_EQ(f.archive.Data().FileName[0], cut);
+    EXPECT_FALSE(IsSafeRelativeName(std::string(f.archive.Data().FileName[0])));
 
     f.archive.ExtractAll();
     EXPECT_EQ(f.Get("SAFE.TXT"), "safe");

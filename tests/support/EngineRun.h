@@ -17,6 +17,7 @@ struct EngineRun {
     PodSpec recipe;
     std::vector<int32_t> sizes, offsets;
     std::vector<std::string> names;
+    PackedNames packed;  // `names`, as Tables() last packed them
     ExtractionJob job;
     std::vector<char> buffer;
 
@@ -41,7 +42,11 @@ struct EngineRun {
         job.archivePath = folder.Child(relative).string();
         job.archiveStamp = archive.Stamp();
     }
-    EntryTables Tables() const { return EntryTables(sizes, offsets, names); }
+    // The tables over the names as they are now.
+    EntryTables Tables() {
+        packed = PackedNames(names);
+        return EntryTables(sizes, offsets, packed);
+    }
     std::vector<EntryOutcome> Run(const std::function<void(const ExtractionProgress&)>& progress =
                                       [](const ExtractionProgress&) {}) {
         return Extract(Tables(), job, buffer, progress);
