@@ -5,7 +5,8 @@
 // Extract Selected of one entry in a 200,000-entry archive against the same in a 1-entry
 // archive; LoadPod against one read of the file; and the peak memory of a 1 GiB entry.
 //
-// Usage: extract_bench WORK_FOLDER [ROUNDS]. Every archive and output goes under
+// Usage: extract_bench WORK_FOLDER [ROUNDS], or extract_bench --memory WORK_FOLDER for the
+// peak memory of extracting many zero-size entries alone. Every archive and output goes under
 // WORK_FOLDER, which is emptied first. Each timed run starts after a sync, into a fresh
 // folder on the same disk; the runs of a round go back to back.
 #include <fcntl.h>
@@ -497,8 +498,17 @@ void ExtractMemory(const fs::path& work, int count) {
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--peak-child") == 0)
         return PeakChild(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    // "--memory WORK_FOLDER": only the peak memory of extracting many zero-size entries.
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+        const fs::path work = fs::absolute(argv[2]);
+        fs::create_directories(work);
+        ExtractMemory(work, 1000000);
+        ExtractMemory(work, 5000000);
+        fs::remove_all(work);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: extract_bench WORK_FOLDER [ROUNDS]\n");
+        std::fprintf(stderr, "usage: extract_bench WORK_FOLDER [ROUNDS] | --memory WORK_FOLDER\n");
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
