@@ -88,8 +88,10 @@ void TellEntry(const std::string& archive, int32_t entry, const NameText& text,
             "\": " + what);
 }
 
-std::vector<int32_t> Chosen(const PodDirectory& dir, Selection& selection) {
+// The entry numbers that `selection` chooses, room made for `expected` of them.
+std::vector<int32_t> Chosen(const PodDirectory& dir, Selection& selection, size_t expected = 0) {
     std::vector<int32_t> entries;
+    entries.reserve(expected);
     for (int32_t i = 0; i < dir.count; ++i)
         if (selection.Chooses(dir.names[size_t(i)])) entries.push_back(i + 1);
     return entries;
@@ -104,7 +106,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     const std::string archive = EscapeControls(path);
 
     ExtractionJob job;
-    job.entries = Chosen(dir, x.selection);
+    job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
     if (job.entries.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, dir.names);
     const std::vector<std::string> folders = FoldersFor(tables, job.entries);

@@ -6,7 +6,7 @@
 // removed.
 //
 // Natively the kill is SIGKILL; in the Windows build, run under Wine, TerminateProcess.
-// Usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED]
+// Usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]] (3000 entries by default)
 // Prints "kill soak: ..." and exits 1 when a file was half written or missing.
 #include <algorithm>
 #include <chrono>
@@ -39,7 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const int kEntries = 3000;
 const int kFolders = 30;
 
 uint64_t Mix(uint64_t x) {  // splitmix64
@@ -52,10 +51,10 @@ uint64_t Mix(uint64_t x) {  // splitmix64
 // The entries of archive `which` (0 or 1): the same names, sizes that differ between the two
 // for every entry (so a file's size tells which it should be), a few large entries among many
 // small ones.
-std::vector<PodFileEntry> Entries(int which) {
-    std::vector<PodFileEntry> entries(kEntries);
+std::vector<PodFileEntry> Entries(int which, int count) {
+    std::vector<PodFileEntry> entries(size_t(count), PodFileEntry{});
     char name[40];
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "D%02d\\F%05d.BIN", i % kFolders, i);
         entries[size_t(i)].name = name;
         const int64_t base = i % 500 == 7 ? int64_t(3) << 20 : int64_t(Mix(uint64_t(i)) % 4096);
@@ -87,8 +86,8 @@ struct Counts {
 Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2]) {
     Counts c;
     std::set<std::string> expected;
-    for (int i = 0; i < kEntries; ++i) {
-        std::string relative = entries[0][size_t(i)].name;
+    for (size_t i = 0; i < entries[0].size(); ++i) {
+        std::string relative = entries[0][i].name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
         expected.insert(relative);
         const fs::path file = out / relative;
@@ -99,10 +98,8 @@ Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2])
             std::printf("  missing: %s\n", relative.c_str());
             continue;
         }
-        const int which = size == entries[0][size_t(i)].size   ? 0
-                          : size == entries[1][size_t(i)].size ? 1
-                                                               : -1;
-        if (which < 0 || !FileIs(file, which, size_t(i), size)) {
+        const int which = size == entries[0][i].size ? 0 : size == entries[1][i].size ? 1 : -1;
+        if (which < 0 || !FileIs(file, which, i, size)) {
             ++c.halfWritten;
             std::printf("  half written: %s (%lld bytes)\n", relative.c_str(), (long long)size);
         }
@@ -173,18 +170,19 @@ void Wait(Child& c) { waitpid(c.pid, nullptr, 0); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]]\n");
         return 2;
     }
+    const int count = argc == 6 ? std::max(kFolders, std::atoi(argv[5])) : 3000;
     const std::string cli = argv[1];
     const fs::path work = fs::absolute(argv[2]);
     const int kills = std::atoi(argv[3]);
-    std::mt19937 random(argc == 5 ? unsigned(std::atoi(argv[4])) : 1u);
+    std::mt19937 random(argc >= 5 ? unsigned(std::atoi(argv[4])) : 1u);
     fs::remove_all(work);
     fs::create_directories(work);
 
-    const std::vector<PodFileEntry> entries[2] = {Entries(0), Entries(1)};
+    const std::vector<PodFileEntry> entries[2] = {Entries(0, count), Entries(1, count)};
     const fs::path archive[2] = {work / "A.POD", work / "B.POD"};
     for (int which = 0; which < 2; ++which) {
         if (!WritePodFile(archive[which].string(), entries[which],
@@ -227,7 +225,7 @@ int main(int argc, char** argv) {
     std::printf(
         "kill soak: %d kills at random moments of a %.2f s extraction replacing %d files: %ld "
         "leftover files, %ld half written, %ld missing\n",
-        kills, runSeconds, kEntries, total.leftovers, total.halfWritten, total.missing);
+        kills, runSeconds, count, total.leftovers, total.halfWritten, total.missing);
     if (!std::getenv("DARVEX_KEEP_SOAK")) fs::remove_all(work);
     return total.halfWritten == 0 && total.missing == 0 ? 0 : 1;
 }
