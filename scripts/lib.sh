@@ -114,6 +114,8 @@ offer_file_size_limits() {
 
 serve_file_size_limits() {
   local pid=$1 folder=$2 nap bytes limit
+  trap 'rm -rf "$folder"' EXIT
+  trap 'exit 1' TERM INT HUP
   exec {nap}<> <(:)  # a pipe no one writes to: `read -t` on it waits without starting a process
   while kill -0 "$pid" 2>/dev/null; do
     if [ -f "$folder/request" ] && read -r bytes <"$folder/request"; then
@@ -127,7 +129,6 @@ serve_file_size_limits() {
     fi
     read -r -t 0.01 -u "$nap" || true
   done
-  rm -rf "$folder"
 }
 
 # A Windows path (Z:\...) for a path of this machine, for arguments to Windows programs.

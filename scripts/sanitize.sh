@@ -11,4 +11,4 @@ build_sanitized darvex_tests
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build/sanitized" -j "$jobs" --output-on-failure "$@"
+ctest --test-dir "$build/sanitized" -j "$jobs" --timeout 300 --output-on-failure "$@"

@@ -31,9 +31,9 @@ suite() {
 }
 
 q() { printf '%q' "$1"; }
-suite format "clang-format 14, dry run" 120 cpu "" "bash scripts/format.sh --check"
-suite native "native tests"            300 cpu "native:darvex_tests" \
-  "ctest --test-dir $(q "$build/native") -j $jobs --output-on-failure"
+suite format "clang-format 14, dry run"   120 cpu "" "bash scripts/format.sh --check"
+suite native "native tests, case by case" 300 cpu "native:darvex_tests" \
+  "ctest --test-dir $(q "$build/native") -j $jobs --timeout 120 --output-on-failure"
 
 # One suite for each Windows test program, as tests/ registers them (darvex_test_program in
 # cmake/TestPrograms.cmake): the whole program in one Wine process. Known once the Windows
@@ -61,7 +61,7 @@ windows_suites || exit 1
 
 suite asan "native tests with ASan and UBSan" 900 cpu "" "bash scripts/sanitize.sh"
 suite fuzz "fuzz, 20 s a target"              300 cpu "" "bash scripts/fuzz.sh 20"
-suite soak "soak"                             900 wine "native:hostile_soak win32:darvex win32:wine_soak" \
+suite soak "hostile-archive soak"             900 wine "native:hostile_soak win32:darvex win32:wine_soak" \
   "bash scripts/soak.sh 1000 1 50"
 suite package "darvex-cli's .deb: lintian, man page, completion" 180 cpu \
   "native:darvex-cli native:darvex-cli-manpage native:darvex-cli-changelog" "bash scripts/check-package.sh"
@@ -191,7 +191,9 @@ run_suite() {
       if [ -n "$cases" ]; then echo "$cases"; else tail -n 25 "$log"; fi | sed 's/^/        /'
     } >"$out"
     # What a stopped suite left running in the prefix; only the Wine lane uses it.
-    [ "${lane[$name]}" = wine ] && [ "$status" -ge 124 ] && wineserver -k 2>/dev/null
+    if [ "${lane[$name]}" = wine ] && { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; }; then
+      wineserver -k 2>/dev/null
+    fi
   fi
   echo "$status" >"$results/$name.status"
 }
@@ -225,14 +227,23 @@ build_once() {
   fi
   lane win32 "${wine_lane[@]}"
 } </dev/null &
+lanes=($!)
 {
   renice -n 19 -p "$BASHPID" >/dev/null
   lane native "${cpu_lane[@]}"
 } </dev/null &
+lanes+=($!)
+running() { local pid; for pid in "${lanes[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done; return 1; }
 
 passed=0 failed=0 failures=()
 for name in "${chosen[@]}"; do
-  while [ ! -f "$results/$name.status" ]; do read -r -t 0.2 -u "$nap" || true; done
+  while [ ! -f "$results/$name.status" ]; do
+    if ! running && [ ! -f "$results/$name.status" ]; then  # its lane ended without it
+      echo "FAILED  $name (${title[$name]}): did not run" >"$results/$name.out"
+      echo 1 >"$results/$name.status"
+    fi
+    read -r -t 0.2 -u "$nap" || true
+  done
   cat "$results/$name.out"
   if [ "$(cat "$results/$name.status")" = 0 ]; then
     passed=$((passed + 1))

@@ -20,6 +20,7 @@ bool AskForLimit(int64_t bytes) {
     const std::string base = std::string(folder) + "\\";
     const std::string request = base + "request", answer = base + "answer";
     const std::string wanted = std::to_string(bytes);
+    std::remove(answer.c_str());  // one left by a request that was given up on
     {
         std::ofstream out(request + ".tmp", std::ios::binary | std::ios::trunc);
         out << wanted << "\n";
