@@ -25,7 +25,8 @@ struct TestOptions {
     unsigned codePage = CodePage::kWestern;
 };
 
-const size_t kPiece = size_t(1) << 20;
+// Reads of this size stay in the processor's cache, as cat's do: larger ones are slower to copy.
+const size_t kPiece = size_t(1) << 17;
 
 struct Problem {
     int32_t entry;  // 0 for the archive as a whole
