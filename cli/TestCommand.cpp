@@ -116,8 +116,16 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.entry < b.entry; });
 
-    // Every byte that an entry holds, each read once however the entries overlap.
+    // Every byte that an entry holds, each read once however the entries overlap, and entries
+    // that follow one another read as one run.
     std::sort(ranges.begin(), ranges.end());
+    size_t merged = 0;
+    for (const auto& range : ranges) {
+        if (merged > 0 && range.first <= ranges[merged - 1].second)
+            ranges[merged - 1].second = std::max(ranges[merged - 1].second, range.second);
+        else ranges[merged++] = range;
+    }
+    ranges.resize(merged);
     int64_t bytes = 0, readTo = 0;
     for (const auto& range : ranges) {
         for (int64_t at = std::max(range.first, readTo); at < range.second;) {
