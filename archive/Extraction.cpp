@@ -1,6 +1,7 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
 #include <chrono>
+#include <new>
 
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
@@ -75,10 +76,14 @@ void PodArchive::ExtractAll() {
     const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
     if (total > 0) {
-        std::vector<int32_t> entries(static_cast<size_t>(total));
-        for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
         ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
-        notExtracted = Extract(entries);
+        try {
+            std::vector<int32_t> entries(static_cast<size_t>(total));
+            for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
+            notExtracted = Extract(entries);
+        } catch (const std::bad_alloc&) {
+            notExtracted = total;  // not even the list of entries fits: none is written
+        }
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, total));
     ui_.shell.SetBusyPointer(false);

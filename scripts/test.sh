@@ -63,6 +63,10 @@ suite asan "native tests with ASan and UBSan" 900 cpu "" "bash scripts/sanitize.
 suite fuzz "fuzz, 20 s a target"              300 cpu "" "bash scripts/fuzz.sh 20"
 suite soak "hostile-archive soak"             900 wine "native:hostile_soak win32:darvex win32:wine_soak" \
   "bash scripts/soak.sh 1000 1 50"
+suite package "darvex-cli's .deb: lintian, man page, completion" 180 cpu \
+  "native:darvex-cli native:darvex-cli-manpage native:darvex-cli-changelog" "bash scripts/check-package.sh"
+suite readme "the README's darvex-cli examples"  120 cpu "native:darvex-cli native:make_sample" \
+  "bash scripts/check-readme.sh"
 
 # --- What to run ---------------------------------------------------------------------------
 chosen=()
