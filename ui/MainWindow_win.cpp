@@ -173,6 +173,13 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         break;
+    case WM_CLOSE:
+        // While a command works, closing asks it to stop; the window closes once it has.
+        if (commandsRunning_ > 0) {
+            shell_.AskToClose();
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         tmrResetStatus_.SetEnabled(false);
         if (onClose_ == OnClose::EndProgram) PostQuitMessage(0);
@@ -190,26 +197,34 @@ void MainWindow::OnCommand(int id, int code) {
     }
     if (code == BN_CLICKED) {
         switch (id) {
-        case IDC_CMD_LOAD: f.cmdLoad_Click(); break;
-        case IDC_CMD_EXTRACT_SEL: f.cmdExtractSel_Click(); break;
-        case IDC_CMD_EXTRACT_ALL: f.cmdExtractAll_Click(); break;
-        case IDC_CMD_FIND: f.cmdFind_Click(); break;
-        case IDC_CMD_MAKE_RES_FILE: f.cmdMakeResFile_Click(); break;
-        case IDC_CMD_ABOUT: f.cmdAbout_Click(); break;
-        default: return;
+        case IDC_CMD_LOAD: Run([&] { f.cmdLoad_Click(); }); break;
+        case IDC_CMD_EXTRACT_SEL: Run([&] { f.cmdExtractSel_Click(); }); break;
+        case IDC_CMD_EXTRACT_ALL: Run([&] { f.cmdExtractAll_Click(); }); break;
+        case IDC_CMD_FIND: Run([&] { f.cmdFind_Click(); }); break;
+        case IDC_CMD_MAKE_RES_FILE: Run([&] { f.cmdMakeResFile_Click(); }); break;
+        case IDC_CMD_ABOUT: Run([&] { f.cmdAbout_Click(); }); break;
         }
     } else if (code == LBN_SELCHANGE) {
-        Win32List* list = EntryList(id);
-        if (!list) return;
-        list->RaiseClick();
+        if (Win32List* list = EntryList(id)) Run([list] { list->RaiseClick(); });
     } else if (code == LBN_DBLCLK && id == IDC_FILE_PODS) {
         // A double-click on an archive loads it. One on an entry is two clicks, no more.
-        if (!IsWindowEnabled(Control(IDC_CMD_LOAD))) return;
-        f.cmdLoad_Click();
-    } else {
-        return;
+        if (IsWindowEnabled(Control(IDC_CMD_LOAD))) Run([&] { f.cmdLoad_Click(); });
     }
+}
+
+void MainWindow::Run(const std::function<void()>& handler) {
+    if (commandsRunning_ == 0) shell_.BeginCommand();
+    ++commandsRunning_;
+    handler();
+    --commandsRunning_;
     lblStatus_.Flush();
+    // A tick of the reset timer that fell while the command held the loop is not made up for:
+    // the command's last status stays until the next tick, as any status does.
+    MSG tick;
+    if (commandsRunning_ == 0 && hwnd_)
+        while (PeekMessageA(&tick, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        }
+    if (commandsRunning_ == 0 && shell_.CloseAsked() && hwnd_) DestroyWindow(hwnd_);
 }
 
 Win32List* MainWindow::EntryList(int id) {

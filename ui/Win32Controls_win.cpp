@@ -120,6 +120,36 @@ void Win32Shell::SetBusyPointer(bool busy) {
     }
 }
 
+void Win32Shell::BeginCommand() {
+    stop_ = closeAsked_ = false;
+    status_.BeginCommand();
+}
+
+bool Win32Shell::StopRequested() {
+    status_.Refresh();
+    HWND window = owner_;
+    if (!window) return stop_;
+    MSG msg;
+    // Keys and clicks for the window or any of its controls.
+    while (PeekMessageA(&msg, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) stop_ = true;
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) AskToClose();
+    }
+    while (PeekMessageA(&msg, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, window, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE))
+        if (msg.message == WM_NCLBUTTONDOWN && msg.wParam == HTCLOSE) AskToClose();
+    // Closing, however it is asked: a posted WM_CLOSE (a sent one reaches the window procedure,
+    // which asks the same), or Close on the window menu, from the taskbar or a window manager.
+    while (PeekMessageA(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) AskToClose();
+    while (PeekMessageA(&msg, window, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE))
+        if ((msg.wParam & 0xFFF0) == SC_CLOSE) AskToClose();
+    // Paints, of every window of this thread; a bounded number, in case one never validates.
+    for (int i = 0; i < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        DispatchMessageA(&msg);
+    return stop_;
+}
+
 void Win32Shell::ShowErrorBox(const std::string& text, const std::string& title) {
     status_.Flush();
     MessageBoxA(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);

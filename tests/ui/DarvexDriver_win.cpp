@@ -119,6 +119,17 @@ void RealKey(WORD key, bool shift) {
     SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
 }
 
+void RealChord(WORD modifier, WORD key) {
+    INPUT keys[4] = {};
+    const WORD order[4] = {modifier, key, key, modifier};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = order[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+}
+
 std::string DarvexExePath() {
     char buffer[MAX_PATH * 2];
     DWORD n = GetEnvironmentVariableA("DARVEX_EXE", buffer, sizeof buffer);
@@ -171,6 +182,10 @@ DWORD DarvexDriver::ExitCode() const {
     return code;
 }
 
+bool DarvexDriver::WaitForExit(DWORD timeoutMs) const {
+    return process_.hProcess && WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
 HWND DarvexDriver::Control(int id) const {
     if (!window_) return nullptr;
     FindChild f{id, nullptr};
@@ -183,6 +198,16 @@ std::string DarvexDriver::Text(int id) const {
     LRESULT length = Ask(c, WM_GETTEXTLENGTH);
     std::string text;
     if (length >= 0) AskText(c, WM_GETTEXT, WPARAM(length) + 1, text);
+    return text;
+}
+
+std::string DarvexDriver::HeldText(int id) const {
+    wchar_t wide[1024] = {};
+    const int length = InternalGetWindowText(Control(id), wide, 1024);
+    if (length <= 0) return std::string();
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide, length, &text[0], n, nullptr, nullptr);
     return text;
 }
 

@@ -32,6 +32,8 @@ std::string DarvexExePath();
 void RealClickAt(POINT at);
 void RealClick(HWND window);
 void RealKey(WORD key, bool shift = false);
+// `key` pressed and released while `modifier` (VK_MENU for Alt, VK_CONTROL) is held.
+void RealChord(WORD modifier, WORD key);
 
 class DarvexDriver {
 public:
@@ -46,10 +48,14 @@ public:
                const std::string& workingFolder = "", DWORD timeoutMs = 30000);
     HWND Window() const { return window_; }
     bool Running() const;
-    DWORD ExitCode() const;  // STILL_ACTIVE while it runs
+    DWORD ExitCode() const;                   // STILL_ACTIVE while it runs
+    bool WaitForExit(DWORD timeoutMs) const;  // true once the process has ended
 
     HWND Control(int id) const;  // at any depth inside frmMain
     std::string Text(int id) const;
+    // The text the control holds now, read without asking the program, which may be busy: for
+    // the status line, what it shows.
+    std::string HeldText(int id) const;
     bool Enabled(int id) const;
     int ListCount(int id) const;
     std::string ListItem(int id, int row) const;
