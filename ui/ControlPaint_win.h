@@ -22,5 +22,15 @@ void FillBackground(HWND container, HDC dc, int colour);
 // edge. A themed group box would leave its inside to show what lies beneath.
 void PaintFrame(HWND frame, HDC dc);
 
-// One row of an entry list (WM_DRAWITEM) with its text, drawn as a plain list box draws its rows.
-void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text);
+// Where the text of an entry list's row goes: inside `row`, up to `shownRight`, where the part
+// of the list that shows ends, and a little way in from both edges (list coordinates).
+RECT RowTextArea(HWND list, const RECT& row, int shownRight);
+
+// One row of an entry list (WM_DRAWITEM), drawn as a plain list box draws its rows, with its
+// text in `textArea`: from the left, or from the right for numbers, ending in "..." when it
+// is too long for it. The focus mark goes round the part of the row that shows.
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, const RECT& textArea,
+                  bool alignRight, int shownRight);
+
+// How wide `text` is in `list`'s font.
+int RowTextWidth(HWND list, const std::string& text);

@@ -84,6 +84,10 @@ MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClos
     };
     for (const auto& w : wrappers) w.wrapper.Attach(Control(w.id), *kMainForm.Find(w.id));
     for (Win32List* list : {&lstName_, &lstSize_, &lstOffset_}) topRow_.Add(*list);
+    tableBar_ = MakeTableScrollBar(Control(IDC_PIC_DISPLAY), IDC_VSB_TABLE);
+    controls_[IDC_VSB_TABLE] = tableBar_;
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    topRow_.SetScrollBar(tableBar_);
     tmrResetStatus_.Attach(hwnd_, kResetStatusTimer, kResetStatusInterval);
 
     form_ = std::make_unique<MainForm>(std::move(appFolder), mainControls_, formControls_);
@@ -152,8 +156,24 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         const Win32List* list = EntryList(int(item->CtlID));
         if (item->CtlType != ODT_LISTBOX || !list) break;
-        DrawEntryRow(*item, list->List(int(item->itemID)));
+        list->DrawRow(*item);
         return TRUE;
+    }
+    case WM_VSCROLL:
+        if (reinterpret_cast<HWND>(lp) != tableBar_ || !tableBar_) break;
+        topRow_.OnScroll(LOWORD(wp));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // The wheel anywhere over the table (its scroll bar, its headers) scrolls its rows.
+        RECT table;
+        GetWindowRect(Control(IDC_PIC_DISPLAY), &table);
+        const POINT at = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        // A list box passes on a wheel it does not take (with Shift or Ctrl): not back to it.
+        if (!PtInRect(&table, at) || passingWheel_) break;
+        passingWheel_ = true;
+        SendMessageA(Control(IDC_LST_NAME), WM_MOUSEWHEEL, wp, lp);
+        passingWheel_ = false;
+        return 0;
     }
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_ACTIVATE:
@@ -257,7 +277,10 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     dpi_ = dpi;
     const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
     LayOutAgain(hwnd_, controls_, kMainForm, kMainWidth, kMainHeight, dpi_, suggested, fonts_);
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    for (Win32Label* label : {&lblFormat_, &lblVolumeName_, &lblTotalFile_}) label->FitTip();
     lstName_.ScrollTo(top);
+    topRow_.Follow(lstName_);  // the rows in view are others now: the scroll bar shows them
 }
 
 int RunMessageLoop(HWND main) {

@@ -59,6 +59,8 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::map<int, HWND> controls_;
+    HWND tableBar_ = nullptr;  // the entry table's one scroll bar
+    bool passingWheel_ = false;
 
     Win32List lstName_, lstSize_, lstOffset_;
     TopRowLink topRow_;

@@ -31,10 +31,20 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// A label; one that ends a long text in "..." (kEllipsis) shows the whole text in a tip while
+// the pointer rests on it, and only while the text is cut.
 class Win32Label : public LabelControl, public Win32Control {
 public:
+    Win32Label() = default;
+    ~Win32Label() override;
+    Win32Label(const Win32Label&) = delete;
+    Win32Label& operator=(const Win32Label&) = delete;
+
     void Attach(HWND hwnd, const ControlSpec& desc) override;
     void SetCaption(const std::string& text) override;
+    // Gives the tip the text again, as the label now shows it: after a change of font.
+    void FitTip();
+    HWND Tip() const { return tip_; }
 
 protected:
     HWND hwnd_ = nullptr;
@@ -42,6 +52,7 @@ protected:
 private:
     bool autoSize_ = false;  // sized to its text
     bool centred_ = false;
+    HWND tip_ = nullptr;
 };
 
 // lblStatus. A procedure may set a new status for every entry of an archive, so a change is

@@ -1,5 +1,7 @@
 #include "DarvexDriver_win.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "ControlIds.h"
@@ -79,7 +81,7 @@ BOOL CALLBACK CollectStatics(HWND hwnd, LPARAM lp) {
 
 }  // namespace
 
-void RealClickAt(POINT at) {
+void RealMoveTo(POINT at) {
     // Under Wine the pointer moves through the X server, whose late word of an earlier move
     // can put it back: it is moved until it stays.
     for (int tries = 0; tries < 20; ++tries) {
@@ -88,6 +90,10 @@ void RealClickAt(POINT at) {
         POINT now;
         if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) break;
     }
+}
+
+void RealClickAt(POINT at) {
+    RealMoveTo(at);
     INPUT in = {};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -248,6 +254,19 @@ bool DarvexDriver::RowPoint(int id, int row, POINT& client) const {
     return true;
 }
 
+RECT DarvexDriver::RowRect(int id, int row) const {
+    POINT middle;
+    RECT r = {};
+    if (!RowPoint(id, row, middle)) return r;
+    HWND c = Control(id);
+    const LRESULT height = Ask(c, LB_GETITEMHEIGHT, 0);
+    GetClientRect(c, &r);
+    r.top = middle.y - LONG(height) / 2;
+    r.bottom = r.top + LONG(height);
+    MapWindowPoints(c, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 void DarvexDriver::PressRow(int id, int row) {
     POINT at;
     if (!RowPoint(id, row, at)) return;
@@ -317,6 +336,12 @@ int DarvexDriver::FocusedId() const {
 
 HWND DarvexDriver::FindDialog() const {
     FindTop f{process_.dwProcessId, window_, "#32770", nullptr};
+    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+HWND DarvexDriver::FindTip() const {
+    FindTop f{process_.dwProcessId, window_, TOOLTIPS_CLASSA, nullptr};
     EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
     return f.found;
 }

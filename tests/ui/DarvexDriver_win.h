@@ -29,6 +29,7 @@ std::string DarvexExePath();
 // a press and release of the left button at `at` (screen) or at the middle of `window`, and
 // a press and release of `key`, with Shift held when `shift` is set. Real input reaches a
 // program in the order it was made.
+void RealMoveTo(POINT at);
 void RealClickAt(POINT at);
 void RealClick(HWND window);
 void RealKey(WORD key, bool shift = false);
@@ -76,8 +77,14 @@ public:
     void PressKey(WORD key, bool shift = false);
     int FocusedId() const;  // 0 when no control of the program has the focus
 
+    // A row of a list on the screen, scrolled into view first as a user would; empty when
+    // there is no such row.
+    RECT RowRect(int id, int row) const;
+
     // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
     HWND FindDialog() const;
+    // A tip of the program that shows now, or nullptr.
+    HWND FindTip() const;
     std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between
     std::string Caption(HWND window) const;     // its title
     void Dismiss(HWND dialog);                  // presses its OK button
