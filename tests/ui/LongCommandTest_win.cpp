@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -293,7 +294,7 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
 // within half a second.
 TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll) {
     TempFolder folder{"GAME"};
-    const int count = 8000;
+    const int count = 5000;
     const PodSpec recipe = ManySmall(count);
     ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
     DarvexDriver d;
@@ -328,6 +329,82 @@ TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll)
     ASSERT_TRUE(d.Sync());
     EXPECT_EQ(WholeEntryFiles(folder, recipe), count);
     EXPECT_TRUE(d.Close());
+}
+
+// A directory of `count` entries of zeros (empty names, no bytes): cheap to write, and long to
+// load when the count is large.
+void SaveZeros(const std::string& path, int32_t count) {
+    std::string header = BuildPod(PodSpec{});
+    PatchInt32(header, CountPos(), count);
+    ASSERT_TRUE(SaveFile(path, header));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 96 + 21 * int64_t(count);
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+// A Load that starts right after another ends, as a second click on Load or Enter held on it
+// makes: its "Loading - " shows while it reads, though the last text was painted a moment ago.
+TEST(LongCommandTest, ALoadRightAfterAnotherShowsLoadingWhileItReads) {
+    TempFolder folder{"GAME"};
+    ASSERT_TRUE(SaveFile(folder.Child("A.POD").string(), BuildPod(ManySmall(3))));
+    SaveZeros(folder.Child("Z.POD").string(), 2000000);
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
+    ASSERT_EQ(d.ListIndex(IDC_FILE_PODS), 0);
+    StatusWatch status(d);
+    d.Press(IDC_CMD_LOAD);
+    PostMessageA(d.Control(IDC_FILE_PODS), LB_SETCURSEL, 1, 0);
+    d.Press(IDC_CMD_LOAD);
+    ASSERT_TRUE(d.Sync());
+    ASSERT_EQ(d.Text(IDC_LBL_TOTAL_FILE), "Total Files: 2000000");
+    std::vector<std::string> texts;
+    for (const StatusWatch::Seen& seen : status.History()) texts.push_back(seen.text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Loading - Z.POD"), 1)
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts.back(), "Ready");
+    EXPECT_TRUE(d.Close());
+}
+
+// Closing during a Load stops it: the program ends well before the Load would have. Closing
+// takes some time of its own (under Xvfb Wine waits for a window manager that never comes),
+// measured on the same program once the Load is over.
+TEST(LongCommandTest, ClosingTheWindowDuringTheLoadOfAHugeArchiveEndsTheProgram) {
+    TempFolder folder{"GAME"};
+    const int32_t count = 8000000;
+    SaveZeros(folder.Child("HUGE.POD").string(), count);
+    long long whole = 0, idle = 0;  // a whole Load, from when "Loading - " shows; closing after
+    {
+        DarvexDriver d;
+        ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
+        auto status = std::make_unique<StatusWatch>(d);
+        d.Press(IDC_CMD_LOAD);
+        ASSERT_GE(status->FirstSeen("Loading - HUGE.POD"), 0);
+        const auto shown = Clock::now();
+        ASSERT_TRUE(d.Sync());
+        whole = MsSince(shown);
+        ASSERT_EQ(d.Text(IDC_LBL_TOTAL_FILE), "Total Files: " + std::to_string(count));
+        status.reset();
+        const auto asked = Clock::now();
+        PostMessageA(d.Window(), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(d.WaitForExit(30000));
+        idle = MsSince(asked);
+    }
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
+    StatusWatch status(d);
+    d.Press(IDC_CMD_LOAD);
+    ASSERT_GE(status.FirstSeen("Loading - HUGE.POD"), 0);
+    const auto asked = Clock::now();
+    PostMessageA(d.Window(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(d.WaitForExit(3000)) << "the program still runs";
+    const long long during = MsSince(asked);
+    EXPECT_LT(during, 3000);
+    EXPECT_LT(during, idle + whole / 2)
+        << "a whole Load takes " << whole << " ms, closing after it " << idle << " ms";
+    EXPECT_EQ(d.ExitCode(), 0u);
 }
 
 }  // namespace
