@@ -22,8 +22,8 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
 
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
-    for (const std::string& folder : folders_)
-        files::CreateFolder(files::JoinPath(appFolder_, folder));
+    files::OutputFolders made(appFolder_);
+    for (const std::string& folder : Folders()) made.MakeFolder(folder);
 }
 
 int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) {
@@ -32,23 +32,25 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) 
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &folders_;
+    job.folders = &Folders();
     job.threads = threads_;
     std::atomic<bool> stop{false};
     job.stop = &stop;
     // The name of the entry last started, whenever it changes; and at every report the window
     // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
-    const std::vector<EntryOutcome> outcomes =
-        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-                  [&](const ExtractionProgress& p) {
-                      if (p.latestStarted != 0 && p.latestStarted != shown) {
-                          shown = p.latestStarted;
-                          ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(shown - 1)]);
-                      }
-                      if (!stop && ui_.shell.StopRequested()) stop = true;
-                  });
+    const std::vector<EntryOutcome> outcomes = ::Extract(
+        EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
+        [&](const ExtractionProgress& p) {
+            if (p.latestStarted != 0 && p.latestStarted != shown) {
+                shown = p.latestStarted;
+                ui_.shell.SetStatus("Extracting - " +
+                                    std::string(pod_.FileName[size_t(shown - 1)]));
+            }
+            if (!stop && ui_.shell.StopRequested()) stop = true;
+        });
     stopped = stop;
+    if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
     for (EntryOutcome outcome : outcomes) notExtracted += outcome != EntryOutcome::Extracted;
     return notExtracted;
@@ -61,7 +63,8 @@ void PodArchive::ExtractFile(int32_t entry) {
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
-        if (exists) ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
+        if (exists)
+            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
         // The folders of every name are made even when there is no such entry.
         const int32_t missed =
             Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{}, stopped);
@@ -80,7 +83,7 @@ void PodArchive::ExtractAll() {
     if (total > 0) {
         std::vector<int32_t> entries(static_cast<size_t>(total));
         for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
-        ui_.shell.SetStatus("Extracting - " + pod_.FileName[0]);
+        ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
         notExtracted = Extract(entries, stopped);
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));

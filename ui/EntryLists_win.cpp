@@ -8,18 +8,12 @@
 #include <cstring>
 #include <new>
 
+#include "AdmittedEntries.h"
 #include "AddressSpace_win.h"
 #include "ControlPaint_win.h"
 #include "WindowPlacement_win.h"
 
 namespace {
-
-// What one entry costs while it is shown, in the archive's tables and the three lists
-// together: the load benchmark (ui/bench) measures 120 to 160 bytes with names of 20 to 30
-// bytes; this leaves room for 32-byte names and for the rest of the program.
-constexpr uint64_t kEntryBytes = 256;
-// The largest single table a load makes: one std::string per name in the archive's tables.
-constexpr uint64_t kLargestTableEntryBytes = 32;
 
 char Upper(char c) {
     return char(reinterpret_cast<UINT_PTR>(
@@ -47,24 +41,33 @@ void Win32List::Attach(HWND hwnd, const ControlSpec& desc) {
 }
 
 void Win32List::Clear() {
-    rows_.Clear();
+    shownRows_ = 0;
+    shown_ = nullptr;
+    std::vector<std::string>().swap(added_);
     SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
 void Win32List::AddItem(const std::string& text) {
     try {
-        rows_.Add(text);
+        added_.push_back(text);
     } catch (const std::bad_alloc&) {
         return;  // out of memory all the same: the list keeps the rows it has
     }
     if (fillDepth_ == 0) ShowCount();
 }
 
-int Win32List::ListCount() const { return int(rows_.Count()); }
+void Win32List::ShowRows(int count, RowText text) {
+    Clear();
+    shownRows_ = std::max(0, count);
+    shown_ = std::move(text);
+    ShowCount();
+}
+
+int Win32List::ListCount() const { return shownRows_ + int(added_.size()); }
 
 std::string Win32List::List(int row) const {
-    if (row < 0 || size_t(row) >= rows_.Count()) return std::string();
-    return rows_.At(size_t(row));
+    if (row < 0 || row >= ListCount()) return std::string();
+    return row < shownRows_ ? shown_(row) : added_[size_t(row - shownRows_)];
 }
 
 int Win32List::ListIndex() const {
@@ -84,7 +87,7 @@ void Win32List::BeginFill(int expectedRows) {
     ++fillDepth_;
     if (expectedRows <= 0) return;
     try {
-        rows_.Reserve(rows_.Count() + size_t(expectedRows));
+        added_.reserve(added_.size() + size_t(expectedRows));
     } catch (const std::bad_alloc&) {
         // The rows then find room one at a time, or not at all.
     }
@@ -95,11 +98,7 @@ void Win32List::EndFill() {
     ShowCount();
 }
 
-int Win32List::MaxRows() const {
-    const FreeAddressSpace free = MeasureFreeAddressSpace();
-    return int(std::min<uint64_t>(
-        {free.total / kEntryBytes, free.largest / kLargestTableEntryBytes, INT32_MAX}));
-}
+int Win32List::MaxRows() const { return AdmittedEntries(MeasureFreeAddressSpace().regions); }
 
 void Win32List::RaiseClick() {
     if (click_) click_();
@@ -242,20 +241,21 @@ void Win32List::HideTip() {
 }
 
 void Win32List::ShowCount() {
-    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(rows_.Count()), 0);
+    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(ListCount()), 0);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // A plain list box moves to the next row that starts with the letter typed; this one holds no
 // strings of its own, so it is done here, and reported as a user's selection.
 void Win32List::SelectByFirstLetter(char typed) {
-    const int count = int(rows_.Count());
+    const int count = ListCount();
     if (count == 0) return;
     const int caret = int(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
     const char wanted = Upper(typed);
     for (int step = 1; step <= count; ++step) {
         const int row = int((int64_t(caret < 0 ? -1 : caret) + step) % count);
-        if (Upper(rows_.At(size_t(row))[0]) != wanted) continue;
+        const std::string text = List(row);
+        if (text.empty() || Upper(text[0]) != wanted) continue;
         if (row != ListIndex()) {
             SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(row), 0);
             SendMessageA(GetParent(hwnd_), WM_COMMAND,
@@ -277,20 +277,21 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     // The texts are ANSI; a list box of common controls 6 is a Unicode window, and is asked
     // for its texts in UTF-16 whoever asks.
     case LB_GETTEXTLEN: {
-        if (wp >= rows_.Count()) return LB_ERR;
-        const int length = int(rows_.LengthAt(wp));
-        if (!IsWindowUnicode(hwnd)) return length;
-        return MultiByteToWideChar(CP_ACP, 0, rows_.At(wp), length, nullptr, 0);
+        if (wp >= WPARAM(ListCount())) return LB_ERR;
+        const std::string text = List(int(wp));
+        if (!IsWindowUnicode(hwnd)) return LRESULT(text.size());
+        return MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
     }
     case LB_GETTEXT: {
-        if (wp >= rows_.Count() || !lp) return LB_ERR;
-        const int length = int(rows_.LengthAt(wp));
+        if (wp >= WPARAM(ListCount()) || !lp) return LB_ERR;
+        const std::string text = List(int(wp));
         if (!IsWindowUnicode(hwnd)) {
-            std::memcpy(reinterpret_cast<char*>(lp), rows_.At(wp), size_t(length) + 1);
-            return length;
+            std::memcpy(reinterpret_cast<char*>(lp), text.c_str(), text.size() + 1);
+            return LRESULT(text.size());
         }
         auto* wide = reinterpret_cast<wchar_t*>(lp);
-        const int got = MultiByteToWideChar(CP_ACP, 0, rows_.At(wp), length, wide, length);
+        const int got =
+            MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide, int(text.size()));
         wide[got] = L'\0';
         return got;
     }

@@ -1,18 +1,18 @@
-// The entry lists (lstName, lstSize, lstOffset) as real list boxes. Each list keeps its rows'
-// texts itself and gives the list box only their count, so a directory costs the same per
-// entry to show however many entries it has; the window has each list draw its visible rows
-// (DrawRow). The three lists keep one top row between them and share the table's one scroll
-// bar (TopRowLink). Each draws only into the part of it that shows: the list beside it, the
-// scroll bar and the edge of the table cover the rest.
+// The entry lists (lstName, lstSize, lstOffset) as real list boxes. A list box holds only the
+// count of its rows; their texts are read from the loaded directory when a row is drawn or
+// asked for (ShowRows), so a list costs nothing per entry; the window has each list draw its
+// visible rows (DrawRow). The three lists keep one top row between them and share the table's
+// one scroll bar (TopRowLink). Each draws only into the part of it that shows: the list beside
+// it, the scroll bar and the edge of the table cover the rest.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Controls.h"
-#include "RowTexts.h"
 #include "Win32Controls_win.h"
 
 class TopRowLink;
@@ -36,8 +36,9 @@ public:
     void OnClick(std::function<void()> handler) override { click_ = std::move(handler); }
     void BeginFill(int expectedRows) override;
     void EndFill() override;
-    // As many rows as the free address space holds when each entry of the directory costs
-    // what it does in the archive's tables and the three lists together.
+    void ShowRows(int count, RowText text) override;
+    // As many entries as the free address space holds with the directory's tables and what
+    // Extract All needs for them (AdmittedEntries).
     int MaxRows() const override;
 
     // The user changed the selection (LBN_SELCHANGE).
@@ -73,7 +74,10 @@ private:
     void HideTip();
 
     HWND hwnd_ = nullptr;
-    RowTexts rows_;
+    // The rows shown from a directory, then those added one by one.
+    int shownRows_ = 0;
+    RowText shown_;
+    std::vector<std::string> added_;
     std::function<void()> click_;
     int fillDepth_ = 0;
     TopRowLink* link_ = nullptr;

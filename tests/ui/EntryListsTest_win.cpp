@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -277,6 +278,85 @@ TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDa
                   "Total Files: " + std::to_string(c.loads ? c.count : 0));
         window.reset();
     }
+}
+
+// Holds the free address space in reservations of `hole` bytes and gives back every other
+// one: about half of it stays free, in runs no longer than two holes.
+class AddressSpaceFragments {
+public:
+    explicit AddressSpaceFragments(SIZE_T hole) {
+        std::vector<void*> taken;
+        while (void* at = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS))
+            taken.push_back(at);
+        std::sort(taken.begin(), taken.end());
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (k % 2 == 1) VirtualFree(taken[k], 0, MEM_RELEASE);
+            else held_.push_back(taken[k]);
+        }
+    }
+    ~AddressSpaceFragments() {
+        for (void* at : held_) VirtualFree(at, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<void*> held_;
+};
+
+// Name `i` of 32 characters.
+std::string LongName(int32_t i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "DATA\\FOLDER%02d\\ENTRY%09d.BIN", i % 100, i);
+    return name;
+}
+
+// A directory of `count` entries of 32-character names, written piece by piece so that no
+// large block of memory is needed for it; every entry is empty.
+void SaveLongNames(const std::string& path, int32_t count) {
+    std::string header = BuildPod(PodSpec{});
+    PatchInt32(header, CountPos(), count);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::string piece = header.substr(0, 96);
+    const std::string record(20, '\0');
+    for (int32_t i = 0; i < count; ++i) {
+        piece += record;
+        if (piece.size() >= 65536 || i + 1 == count) {
+            ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), f), piece.size());
+            piece.clear();
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        piece += LongName(i);
+        piece += '\0';
+        if (piece.size() >= 65536 || i + 1 == count) {
+            ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), f), piece.size());
+            piece.clear();
+        }
+    }
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Plenty free in all, but in short runs: no more entries are admitted than the names of which
+// fit one free run, and that many load.
+TEST_F(EntryListsTest, AFragmentedAddressSpaceAdmitsOnlyWhatItsLongestFreeRunHolds) {
+    TempFolder app{"APP"};
+    const std::string archive = app.Child("NAMES.POD").string();
+    AddressSpaceFragments fragments(SIZE_T(16) << 20);
+    const FreeAddressSpace free = MeasureFreeAddressSpace();
+    ASSERT_GT(free.total, uint64_t(512) << 20);
+    ASSERT_LE(free.largest, uint64_t(32) << 20);
+    const int maxRows = Win32List().MaxRows();
+    EXPECT_LE(uint64_t(maxRows) * 32, free.largest) << "the names of every entry fit one run";
+    ASSERT_GT(maxRows, 100000);
+
+    SaveLongNames(archive, maxRows);
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+    EXPECT_FALSE(WatchModal(
+        "Error", [&] { ClickButton(C(IDC_CMD_LOAD)); }, [](HWND) {}));
+    PumpMessages();
+    EXPECT_EQ(RowCount(C(IDC_LST_NAME)), maxRows);
+    EXPECT_EQ(ListRow(C(IDC_LST_NAME), maxRows - 1), LongName(maxRows - 1));
+    window.reset();
 }
 
 }  // namespace
