@@ -7,6 +7,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "EntryName.h"
@@ -79,12 +80,14 @@ struct Run {
     std::vector<bool> follower;  // written after an earlier entry of its key, with it
     std::vector<bool> ordered;   // written in entry order by the one worker of the ordered lane
     bool anyOrdered = false;
-    KeyTable keys;                  // every entry that will be tried
-    std::vector<uint32_t> batches;  // first job entry of each batch, then the count
+    KeyTable keys;  // every entry that will be tried
+    // The first entries of their keys that are not in the ordered lane, folder by folder, each
+    // folder's in entry order; the batches are runs of it.
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> batches;  // where each batch starts in `order`, then its size
     int64_t bytesTotal = 0;         // of the entries that will be tried
     unsigned workers = 1;
 
-    std::atomic<size_t> nextItem{0};  // hands out the ordered lane and the batches
     std::atomic<int32_t> entriesDone{0};
     std::atomic<int64_t> bytesDone{0};
     std::atomic<int32_t> latestStarted{0};
@@ -100,24 +103,53 @@ struct Run {
     bool Pending(uint32_t k) const { return outcomes[k] == EntryOutcome::NotTried; }
     size_t Items() const { return (anyOrdered ? 1 : 0) + batches.size() - 1; }
 
-    // Item `j` of the hand-out: the ordered lane first, as it may be long, then the batches,
-    // not in their order but section by section: the batches lie in entry order, and entries
-    // of one folder mostly lie together, so workers that take batches side by side write into
-    // different folders rather than queueing on one. Entries of one key are in one batch.
-    bool Item(size_t j, bool& lane, size_t& batch) const {
-        lane = false;
-        if (anyOrdered) {
-            if (j == 0) return lane = true;
-            --j;
+    // The hand-out: the ordered lane first, as it may be long, then the batches, folder by
+    // folder, each to a worker that no other worker writes beside: workers that write into one
+    // folder queue on its lock, and a kill then finds them half-way between naming a temporary
+    // file and moving it over its target. Only where every folder left has a writer do two
+    // share one. Entries of one key are in one batch.
+    std::mutex handOut;
+    bool laneGiven = false;
+    std::vector<uint32_t> folderBatch;  // the first batch of each folder, then the batch count
+    std::vector<uint32_t> nextBatch;    // per folder: the next batch to hand out
+    std::vector<uint8_t> writers;       // per folder: the workers writing there now
+    std::vector<uint32_t> skip;         // per folder: a folder at or after it with batches left
+
+    // What a worker writes next, after a batch of `previous` (kNone for none): false when all
+    // is handed out.
+    bool Take(size_t previous, bool& lane, size_t& batch, size_t& folder) {
+        std::lock_guard<std::mutex> hold(handOut);
+        if (previous != kNone) --writers[previous];
+        lane = anyOrdered && !laneGiven;
+        if (lane) return laneGiven = true;
+        const size_t folders = nextBatch.size();
+        auto hasLeft = [&](size_t f) { return nextBatch[f] < folderBatch[f + 1]; };
+        folder = kNone;
+        if (previous != kNone && hasLeft(previous) && writers[previous] == 0) folder = previous;
+        size_t shared = kNone, busy = 0;
+        for (size_t f = Alive(0); folder == kNone && f < folders; f = Alive(f + 1)) {
+            if (writers[f] == 0) folder = f;
+            else if (shared == kNone) shared = f;
+            if (++busy > workers) break;  // the folders with a writer are no more than that
         }
-        const size_t count = batches.size() - 1;
-        batch = (j % Sections()) * SectionLength() + j / Sections();
-        return j < Sections() * SectionLength() && batch < count;
+        if (folder == kNone) folder = shared;
+        if (folder == kNone) return false;
+        batch = nextBatch[folder]++;
+        ++writers[folder];
+        return true;
     }
-    // How many items there are to hand out, counting the places of missing batches.
-    size_t Slots() const { return (anyOrdered ? 1 : 0) + Sections() * SectionLength(); }
-    size_t Sections() const { return std::max<size_t>(1, workers); }
-    size_t SectionLength() const { return (batches.size() - 1 + Sections() - 1) / Sections(); }
+    // The first folder at or after `f` with batches left (folders.size() when none).
+    size_t Alive(size_t f) {
+        const size_t folders = nextBatch.size();
+        size_t at = f;
+        while (at < folders && nextBatch[at] >= folderBatch[at + 1]) at = skip[at];
+        for (size_t step = f; step < folders && step != at;) {  // shorter paths next time
+            const size_t following = skip[step];
+            skip[step] = uint32_t(at);
+            step = following;
+        }
+        return at;
+    }
 };
 
 ExtractionProgress Snapshot(const Run& run) {
@@ -173,6 +205,8 @@ struct Worker {
     int64_t heldFrom = 0;  // the buffer holds the archive's bytes heldFrom to heldFrom + held
     size_t held = 0;
     uint32_t current = kNone;
+    size_t position = 0, upTo = 0;  // the place in run.order being written, and its batch's end
+    size_t batchFolder = kNone;     // the folder (of the plan) of the batch being written
     std::string folder, leaf, taken;
 
     // This worker's temporary names beside `target`, passing over the names of the job's own
@@ -192,6 +226,20 @@ struct Worker {
 
     void Report() {
         if (reporter) reporter->Tick();
+    }
+
+    // Where one read of the archive from `offset` for an entry of `size` bytes should end: with
+    // it come the entries of the batch that follow it closely in the archive, up to a piece.
+    int64_t ReadAhead(int64_t offset, int64_t size) const {
+        const int64_t kGap = 4096;  // bytes between two entries that are still read through
+        int64_t end = offset + size;
+        for (size_t at = position + 1; at < upTo && at <= position + kBatchEntries; ++at) {
+            const size_t index = size_t(run.job.entries[run.order[at]] - 1);
+            const int64_t from = run.tables.Offset(index), to = from + run.tables.Size(index);
+            if (from < end || from - end > kGap || to - offset > int64_t(kPiece)) break;
+            end = to;
+        }
+        return end;
     }
 
     // Appends the archive's bytes [offset, offset + size), known to lie inside it, to `out`.
@@ -221,8 +269,7 @@ struct Worker {
         }
         if (offset < heldFrom || offset + size > heldFrom + int64_t(held)) {
             held = 0;
-            const size_t want =
-                size_t(std::min<int64_t>(int64_t(kPiece), run.archiveSize - offset));
+            const size_t want = size_t(ReadAhead(offset, size) - offset);
             if (!archive.ReadAt(offset, buffer, want)) return EntryOutcome::ReadFailed;
             heldFrom = offset;
             held = want;
@@ -289,20 +336,18 @@ struct Worker {
             for (;;) {
                 bool lane = false;
                 size_t batch = kNone;
-                size_t j = run.nextItem++;
-                while (!run.Item(j, lane, batch)) {
-                    if (j >= run.Slots()) return;
-                    j = run.nextItem++;
-                }
+                if (!run.Take(batchFolder, lane, batch, batchFolder)) return;
                 if (lane) {
+                    batchFolder = kNone;
+                    upTo = 0;  // nothing read ahead: the lane's entries may lie anywhere
                     for (uint32_t k = 0; k < run.outcomes.size(); ++k)
                         if (run.ordered[k] && run.Pending(k) && !Do(k)) return;
                     continue;
                 }
-                for (uint32_t k = run.batches[batch]; k < run.batches[batch + 1]; ++k) {
-                    if (!run.Pending(k) || run.follower[k] || (run.anyOrdered && run.ordered[k]))
-                        continue;
-                    for (uint32_t same = k; same != kNone; same = run.next[same])
+                for (size_t at = run.batches[batch]; at < run.batches[batch + 1]; ++at) {
+                    upTo = run.batches[batch + 1];
+                    position = at;
+                    for (uint32_t same = run.order[at]; same != kNone; same = run.next[same])
                         if (!Do(same)) return;
                 }
             }
@@ -316,6 +361,68 @@ struct Worker {
         }
     }
 };
+
+// The part of a name before its last component: its folder as written.
+std::string_view FolderPart(std::string_view name) {
+    size_t last = name.size();
+    for (auto part = NameComponents(name).begin(); part != NameComponents(name).end(); ++part)
+        last = part.End() - (*part).size();
+    return name.substr(0, last);
+}
+
+// Puts the first entries of their keys outside the ordered lane into run.order, folder by
+// folder in the order the folders first appear, each folder's in entry order. Where the names
+// spread over so many folders that keeping count of them would cost more than the plan, they
+// stay in entry order.
+// Returns where each folder starts in run.order, then its size.
+template <class Step>
+std::vector<uint32_t> GroupByFolder(Run& run, const Step& step) {
+    const uint32_t n = uint32_t(run.outcomes.size());
+    auto isHead = [&run](uint32_t k) {
+        return run.Pending(k) && !run.follower[k] && !run.ordered[k];
+    };
+    uint32_t heads = 0;
+    for (uint32_t k = 0; k < n; ++k) heads += isHead(k);
+    run.order.reserve(heads);
+
+    std::unordered_map<uint64_t, uint32_t> folderOf;  // a folder's key hash: its number
+    std::vector<uint32_t> counts;
+    const size_t kMostFolders = std::max<size_t>(4096, heads / 16);
+    // Names of one folder often come one after another: the last folder's number is kept.
+    std::string_view lastFolder;
+    uint32_t lastNumber = 0;
+    bool haveLast = false;
+    auto numberOf = [&](uint32_t k) {
+        const std::string_view folder = FolderPart(run.NameOf(k));
+        if (haveLast && folder == lastFolder) return lastNumber;
+        OutputKey::Hash hash;
+        for (std::string_view part : NameComponents(folder)) hash.Add(part);
+        lastFolder = folder;
+        haveLast = true;
+        return lastNumber = folderOf.emplace(hash.Value(), uint32_t(folderOf.size())).first->second;
+    };
+    for (uint32_t k = 0; k < n && folderOf.size() <= kMostFolders; ++k) {
+        if (k % kPlanStep == 0) step(k);
+        if (!isHead(k)) continue;
+        const uint32_t number = numberOf(k);
+        if (number >= counts.size()) counts.push_back(0);
+        ++counts[number];
+    }
+    if (folderOf.size() > kMostFolders || folderOf.size() <= 1) {
+        for (uint32_t k = 0; k < n; ++k)
+            if (isHead(k)) run.order.push_back(k);
+        return {0, heads};
+    }
+    std::vector<uint32_t> starts(counts.size() + 1, 0);
+    for (size_t f = 0; f < counts.size(); ++f) starts[f + 1] = starts[f] + counts[f];
+    std::vector<uint32_t> place(starts.begin(), starts.end() - 1);  // each folder's next place
+    run.order.resize(heads);
+    for (uint32_t k = 0; k < n; ++k) {
+        if (k % kPlanStep == 0) step(k);
+        if (isHead(k)) run.order[place[numberOf(k)]++] = k;
+    }
+    return starts;
+}
 
 // Decides what can be decided without writing (names refused, impossible ranges), finds the
 // entries that must keep to entry order, and groups the rest by the file they lead to.
@@ -409,24 +516,32 @@ bool Plan(Run& run, Reporter& reporter) {
         run.keys.Put(hash, k, name, nameOf);
     }
 
-    // Batches of the entries that are not in the ordered lane, each whole chains.
-    size_t entriesInBatch = 0;
-    int64_t bytesInBatch = 0;
-    bool open = false;
-    for (uint32_t k = 0; k < n; ++k) {
-        if (!run.Pending(k) || run.follower[k] || run.ordered[k]) continue;
-        if (!open || entriesInBatch >= kBatchEntries || bytesInBatch >= kBatchBytes) {
-            run.batches.push_back(k);
-            entriesInBatch = 0;
-            bytesInBatch = 0;
-            open = true;
-        }
-        for (uint32_t same = k; same != kNone; same = run.next[same]) {
-            ++entriesInBatch;
-            bytesInBatch += run.SizeOf(same);
+    const std::vector<uint32_t> folders = GroupByFolder(run, step);
+
+    // Batches of whole chains in one folder, cut where a batch has enough entries or bytes.
+    for (size_t f = 0; f + 1 < folders.size(); ++f) {
+        run.folderBatch.push_back(uint32_t(run.batches.size()));
+        size_t entriesInBatch = 0;
+        int64_t bytesInBatch = 0;
+        for (uint32_t at = folders[f]; at < folders[f + 1]; ++at) {
+            if (at == folders[f] || entriesInBatch >= kBatchEntries ||
+                bytesInBatch >= kBatchBytes) {
+                run.batches.push_back(at);
+                entriesInBatch = 0;
+                bytesInBatch = 0;
+            }
+            for (uint32_t same = run.order[at]; same != kNone; same = run.next[same]) {
+                ++entriesInBatch;
+                bytesInBatch += run.SizeOf(same);
+            }
         }
     }
-    run.batches.push_back(uint32_t(n));
+    run.folderBatch.push_back(uint32_t(run.batches.size()));
+    run.batches.push_back(uint32_t(run.order.size()));
+    run.nextBatch.assign(run.folderBatch.begin(), run.folderBatch.end() - 1);
+    run.writers.assign(run.nextBatch.size(), 0);
+    run.skip.resize(run.nextBatch.size());
+    for (size_t f = 0; f < run.skip.size(); ++f) run.skip[f] = uint32_t(f + 1);
     return true;
 }
 

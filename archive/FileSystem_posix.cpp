@@ -387,14 +387,20 @@ OutputFile::Result OutputFile::Commit() {
         Discard();
         return result;
     }
-    // What was named holds the content from here on; it goes again if the close shows that a
-    // write did not land.
+    // What was named holds the content from here on. A temporary name is moved over the target
+    // at once, before the close, so that a kill finds it there for as short a time as can be.
     const std::string written = temp_.empty() ? name_ : temp_;
     unnamed_ = false;
-    bool ok = ::close(fd_) == 0;
+    bool ok = true;
+    if (!temp_.empty()) ok = ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
+    if (!ok) ::unlinkat(dir_, temp_.c_str(), 0);
+    // A close that fails shows that a write did not land: the file goes again.
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (ok && !temp_.empty()) ok = ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
-    if (!ok) ::unlinkat(dir_, written.c_str(), 0);
+    if (ok && !closed) {
+        ::unlinkat(dir_, name_.c_str(), 0);
+        ok = false;
+    }
     temp_.clear();
     return ok ? Result::Done : Result::Failed;
 }
