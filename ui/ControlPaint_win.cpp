@@ -63,19 +63,14 @@ void PaintFrame(HWND frame, HDC dc) {
     SelectObject(dc, old);
 }
 
-RECT RowTextArea(HWND list, const RECT& row, int shownRight) {
-    HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, FontOf(list));
+int RowTextMargin(HDC dc) {
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
-    const int margin = std::max(2, int(tm.tmAveCharWidth) / 2);
-    return {row.left + margin, row.top, std::min(int(row.right), shownRight) - margin, row.bottom};
+    return std::max(2, int(tm.tmAveCharWidth) / 2);
 }
 
-void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, const RECT& textArea,
-                  bool alignRight, int shownRight) {
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alignRight,
+                  int shownRight, int margin) {
     HDC dc = item.hDC;
     RECT shown = item.rcItem;
     shown.right = std::min(int(shown.right), shownRight);
@@ -91,7 +86,7 @@ void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, const REC
                                  : selected ? COLOR_HIGHLIGHTTEXT
                                             : COLOR_WINDOWTEXT));
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &item.rcItem, "", 0, nullptr);
-    RECT area = textArea;
+    RECT area = {shown.left + margin, shown.top, shown.right - margin, shown.bottom};
     DrawTextA(dc, text.c_str(), int(text.size()), &area,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
                   (alignRight ? DT_RIGHT : DT_LEFT));

@@ -22,15 +22,16 @@ void FillBackground(HWND container, HDC dc, int colour);
 // edge. A themed group box would leave its inside to show what lies beneath.
 void PaintFrame(HWND frame, HDC dc);
 
-// Where the text of an entry list's row goes: inside `row`, up to `shownRight`, where the part
-// of the list that shows ends, and a little way in from both edges (list coordinates).
-RECT RowTextArea(HWND list, const RECT& row, int shownRight);
+// How far the text of an entry list's row keeps from the edges of the part of the row that
+// shows, in the font selected into `dc`.
+int RowTextMargin(HDC dc);
 
 // One row of an entry list (WM_DRAWITEM), drawn as a plain list box draws its rows, with its
-// text in `textArea`: from the left, or from the right for numbers, ending in "..." when it
-// is too long for it. The focus mark goes round the part of the row that shows.
-void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, const RECT& textArea,
-                  bool alignRight, int shownRight);
+// text up to `shownRight`, where the part of the list that shows ends (list coordinates),
+// `margin` in from either edge: from the left, or from the right for numbers, ending in "..."
+// when it is too long. The focus mark goes round the part of the row that shows.
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alignRight,
+                  int shownRight, int margin);
 
 // How wide `text` is in `list`'s font.
 int RowTextWidth(HWND list, const std::string& text);

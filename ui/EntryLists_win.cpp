@@ -153,10 +153,21 @@ int Win32List::ShownRight() const {
     return int(edge.x);
 }
 
+void Win32List::MeasureShownPart() const {
+    shownRight_ = ShownRight();
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    margin_ = RowTextMargin(dc);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+}
+
 RECT Win32List::TextArea(int row) const {
+    MeasureShownPart();
     RECT r = {};
     SendMessageA(hwnd_, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
-    return RowTextArea(hwnd_, r, ShownRight());
+    return {r.left + margin_, r.top, std::min(int(r.right), shownRight_) - margin_, r.bottom};
 }
 
 bool Win32List::RowCut(int row) const {
@@ -165,9 +176,8 @@ bool Win32List::RowCut(int row) const {
 }
 
 void Win32List::DrawRow(const DRAWITEMSTRUCT& item) const {
-    const int right = ShownRight();
-    DrawEntryRow(item, List(int(item.itemID)), RowTextArea(hwnd_, item.rcItem, right), alignRight_,
-                 right);
+    if (shownRight_ == kNotMeasured) MeasureShownPart();
+    DrawEntryRow(item, List(int(item.itemID)), alignRight_, shownRight_, margin_);
 }
 
 // A tracking tip, placed by the list itself exactly over the row's text, and transparent to
@@ -325,6 +335,12 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_SETFONT:
         if (tip_) SendMessageA(tip_, WM_SETFONT, wp, FALSE);
+        result = DefSubclassProc(hwnd, msg, wp, lp);
+        break;
+    case WM_PAINT:
+        // Where the shown part ends is measured once a paint, not for every row: the rows of
+        // this paint are drawn while the list box handles it.
+        MeasureShownPart();
         result = DefSubclassProc(hwnd, msg, wp, lp);
         break;
     case WM_NCDESTROY:

@@ -67,6 +67,8 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void ShowCount();
     void SelectByFirstLetter(char typed);
+    // Measures where the shown part ends and the rows' text margin, for the rows drawn next.
+    void MeasureShownPart() const;
     // The tip that shows a cut row whole, over the row, once the pointer rests on it.
     void MakeTip();
     void PointerAt(LPARAM at);
@@ -82,6 +84,8 @@ private:
     int fillDepth_ = 0;
     TopRowLink* link_ = nullptr;
     bool alignRight_ = false;
+    static constexpr int kNotMeasured = INT32_MIN;
+    mutable int shownRight_ = kNotMeasured, margin_ = 0;
     HWND tip_ = nullptr;
     int tipRow_ = -1;  // the row under the pointer, -1 when it is elsewhere
 };
