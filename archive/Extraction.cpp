@@ -1,6 +1,9 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <system_error>
 
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
@@ -18,6 +21,27 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
            " files could not be extracted.";
 }
 
+// Runs `work` on a thread of its own while the window answers what waits for it, about every
+// 50 ms; true when the user asked meanwhile to stop. Work that cannot have a thread runs here.
+template <class Work>
+bool WhileAnswering(WindowShell& shell, Work work) {
+    std::future<void> done;
+    try {
+        done = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        work();
+        return false;
+    }
+    bool stop = false;
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        stop = shell.StopRequested() || stop;
+    done.get();
+    return stop;
+}
+
+// Finding the folders of a directory this large takes long enough to be done while answering.
+constexpr int32_t kManyEntries = 50000;
+
 }  // namespace
 
 void PodArchive::MakeFolders() {
@@ -32,23 +56,26 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) 
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &Folders();
     job.threads = threads_;
     std::atomic<bool> stop{false};
     job.stop = &stop;
+    // The folders of every name, found once for each directory.
+    if (pod_.TotalFiles >= kManyEntries)
+        stop = WhileAnswering(ui_.shell, [this, &job] { job.folders = &Folders(); });
+    else job.folders = &Folders();
     // The name of the entry last started, whenever it changes; and at every report the window
     // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
-    const std::vector<EntryOutcome> outcomes = ::Extract(
-        EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-        [&](const ExtractionProgress& p) {
-            if (p.latestStarted != 0 && p.latestStarted != shown) {
-                shown = p.latestStarted;
-                ui_.shell.SetStatus("Extracting - " +
-                                    std::string(pod_.FileName[size_t(shown - 1)]));
-            }
-            if (!stop && ui_.shell.StopRequested()) stop = true;
-        });
+    const std::vector<EntryOutcome> outcomes =
+        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
+                  [&](const ExtractionProgress& p) {
+                      if (p.latestStarted != 0 && p.latestStarted != shown) {
+                          shown = p.latestStarted;
+                          ui_.shell.SetStatus("Extracting - " +
+                                              std::string(pod_.FileName[size_t(shown - 1)]));
+                      }
+                      if (!stop && ui_.shell.StopRequested()) stop = true;
+                  });
     stopped = stop;
     if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
