@@ -1,5 +1,6 @@
-// The layout tables of frmMain and frmAbout: every control's kind, container, position and
-// size in twips, text and style. The window builds its child windows from them in one loop.
+// The layout tables of the main window and the About dialog: every control's kind, container,
+// position and size in twips, text and style. The window builds its child windows from them in one
+// loop.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// darvex.exe: frmMain for the folder that holds the program.
+// darvex.exe: the main window for the folder that holds the program.
 #include <windows.h>
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
-// The system colours frmMain and frmAbout show, read off the screen with every colour they use
-// set to one that no other shares: labels in their container's colour and their own text
-// colour, frames opaque in the face colour with their captions in the button-text colour,
-// and the rules of the entry table.
+// The system colours the main window and the About dialog show, read off the screen with every
+// colour they use set to one that no other shares: labels in their container's colour and their own
+// text colour, frames opaque in the face colour with their captions in the button-text colour, and
+// the rules of the entry table.
 #include <gtest/gtest.h>
 
 #include <map>

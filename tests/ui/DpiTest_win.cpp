@@ -1,5 +1,5 @@
-// frmMain at 96, 120 and 144 DPI: laid out from the table at each, with one scroll bar for the
-// table, laid out again when the DPI changes, declared per-monitor aware, and darvex.exe
+// The main window at 96, 120 and 144 DPI: laid out from the table at each, with one scroll bar for
+// the table, laid out again when the DPI changes, declared per-monitor aware, and darvex.exe
 // following the DPI of its monitor.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// frmMain as a real window in the test process: layout, start-up, Load, the list coupling,
+// MainWindow, the real main window in the test process: layout, start-up, Load, the list coupling,
 // the status line and its timer, the busy pointer and the keyboard order.
 #include <gtest/gtest.h>
 
