@@ -265,7 +265,7 @@ void MainWindow::OnEnter() {
             return;
         }
     // On a button, Enter presses it, as Space does.
-    const ControlSpec* row = kMainForm.Find(focused);
+    const LayoutRow* row = kMainForm.Find(focused);
     if (row && row->kind == ControlKind::Button && IsWindowEnabled(focus))
         SendMessageA(focus, BM_CLICK, 0, 0);
 }

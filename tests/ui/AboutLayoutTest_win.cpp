@@ -34,7 +34,7 @@ TEST(AboutLayoutTest, AtEachDpiEveryControlLiesAndSizesAsTheTableSaysInItsFont) 
         EXPECT_TRUE(WithAbout(dpi, [&](HWND about) {
             ExpectLaidOutAsTable(about, kAboutForm, kAboutWidth, kAboutHeight, dpi);
             // What the layout does not say: every label is filled.
-            for (const ControlSpec& s : kAboutForm) {
+            for (const LayoutRow& s : kAboutForm) {
                 if (s.kind == ControlKind::Label) {
                     EXPECT_FALSE(WindowText(FindControl(about, s.id)).empty()) << s.id;
                 }

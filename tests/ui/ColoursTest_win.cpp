@@ -85,7 +85,7 @@ int Seen(const ScreenPixels& screen, const Visible& v, COLORREF colour) {
 // container's colour (all of them lie on the face colour) and it shows its text colour; a
 // frame is the face colour inside and shows its caption in the button-text colour.
 void ExpectColours(const ScreenPixels& screen, HWND window, const FormLayout& form) {
-    for (const ControlSpec& s : form) {
+    for (const LayoutRow& s : form) {
         SCOPED_TRACE("control " + std::to_string(s.id));
         HWND c = FindControl(window, s.id);
         ASSERT_NE(c, nullptr);

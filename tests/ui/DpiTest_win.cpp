@@ -208,7 +208,7 @@ TEST_F(DpiTest, DarvexLaysItselfOutAtTheDpiOfItsMonitor) {
     GetClientRect(d.Window(), &inside);
     EXPECT_EQ(inside.right, px(kMainWidth));
     EXPECT_EQ(inside.bottom, px(kMainHeight));
-    for (const ControlSpec& s : kMainForm) {
+    for (const LayoutRow& s : kMainForm) {
         if (s.style & kAutoSize) continue;  // sized by a font this program cannot see
         SCOPED_TRACE(s.id);
         const RECT r = RectInParent(d.Control(s.id));

@@ -81,7 +81,7 @@ TEST_F(WindowTest, EveryControlOfTheTableIsARealChildWindowWhereTheTableSaysIt) 
     EXPECT_NE(SendMessageA(window->Handle(), WM_GETICON, ICON_BIG, 0), 0);
 
     for (size_t i = 0; i < kMainLayoutCount; ++i) {
-        const ControlSpec& s = kMainLayout[i];
+        const LayoutRow& s = kMainLayout[i];
         SCOPED_TRACE(s.id);
         HWND c = C(s.id);
         ASSERT_NE(c, nullptr);
