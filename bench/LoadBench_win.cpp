@@ -5,7 +5,7 @@
 // size means the window's load grows linearly with the count) and the address space the
 // loaded directory takes per entry. It prints the most entries a window admits, and last,
 // 200,000 status changes at Extract All's rate.
-// Run on a display: scripts/with-display.sh scripts/wine-run.sh load_bench.exe [ENTRIES...]
+// Run on a display: scripts/with-display.sh scripts/wine-run.sh bench/load_bench.exe [ENTRIES...]
 // (default 100000 1000000 5000000).
 #include <windows.h>
 #include <commctrl.h>
