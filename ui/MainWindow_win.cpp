@@ -193,6 +193,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         break;
+    case WM_SYSCOMMAND:
+        // While a command works, another program's move, size or menu would run a loop of its
+        // own inside it; only Close is taken, and asks the command to stop.
+        if (shell_.Busy() && (wp & 0xFFF0) != SC_CLOSE) return 0;
+        break;
     case WM_CLOSE:
         // While a command works, closing asks it to stop; the window closes once it has.
         if (commandsRunning_ > 0) {
