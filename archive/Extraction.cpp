@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <new>
 #include <system_error>
 
 #include "ExtractionEngine.h"
@@ -108,10 +109,14 @@ void PodArchive::ExtractAll() {
     int32_t notExtracted = 0;
     bool stopped = false;
     if (total > 0) {
-        std::vector<int32_t> entries(static_cast<size_t>(total));
-        for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
         ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
-        notExtracted = Extract(entries, stopped);
+        try {
+            std::vector<int32_t> entries(static_cast<size_t>(total));
+            for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
+            notExtracted = Extract(entries, stopped);
+        } catch (const std::bad_alloc&) {
+            notExtracted = total;  // not even the list of entries fits: none is written
+        }
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
     ui_.shell.SetBusyPointer(false);

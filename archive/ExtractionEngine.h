@@ -96,10 +96,12 @@ struct ExtractionJob {
     std::chrono::milliseconds progressInterval{50};
 };
 
-// What planning costs per entry of a job, at most, beyond the directory and job.entries: the
-// plan and the outcome. A caller that must know whether a job fits in memory before it starts
-// counts this many bytes for every entry.
-constexpr size_t kPlanBytesPerEntry = 16;
+// What planning costs per entry of a job, at most, beyond the directory and job.entries (4
+// bytes an entry more): the plan (the chains of entries of one key, 4 bytes; the order folder
+// by folder, 4; the table of keys, 7.5; two bits; the count of folders) and the outcome, 1. A
+// caller that must know whether a job fits in memory before it starts counts this many bytes
+// for every entry.
+constexpr size_t kPlanBytesPerEntry = 24;
 
 // Runs `job`. `progress` is called on the calling thread about every progressInterval from the
 // start of the call to its end: while the entries are planned and their folders made, while the

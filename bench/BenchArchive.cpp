@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ExtractionEngine.h"
+#include "PodArchive.h"
 #include "PodWriter.h"
+#include "QuietForm.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -59,6 +66,60 @@ std::string CheckExtracted(const std::filesystem::path& folder,
         if (LoadFile(file.string()) != expected) return file.string();
     }
     return std::string();
+}
+
+double Seconds(BenchClock::time_point since) {
+    return std::chrono::duration<double>(BenchClock::now() - since).count();
+}
+
+void BenchFail(const char* program, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", program, what.c_str());
+    std::exit(1);
+}
+
+namespace {
+
+void SyncDisks() {  // the writes of the run before do not land in the next one
+#ifndef _WIN32
+    ::sync();
+#endif
+}
+
+}  // namespace
+
+double TimeExtractAll(const char* program, const std::filesystem::path& app,
+                      const std::string& archiveName, unsigned threads) {
+    QuietForm form;
+    PodArchive archive(app.string(), form.controls);
+    archive.SetExtractionThreads(threads);
+    archive.LoadPod(archiveName);
+    if (archive.Data().TotalFiles <= 0)
+        BenchFail(program, "cannot load " + archiveName + ": " + form.shell.error);
+    SyncDisks();
+    const BenchClock::time_point start = BenchClock::now();
+    archive.ExtractAll();
+    const double t = Seconds(start);
+    if (form.shell.status != "Ready")
+        BenchFail(program, "Extract All ended with: " + form.shell.status);
+    return t;
+}
+
+std::pair<double, double> TimeExtractSelectedTwice(const char* program,
+                                                   const std::filesystem::path& app,
+                                                   const std::string& archiveName, int32_t entry) {
+    QuietForm form;
+    PodArchive pod(app.string(), form.controls);
+    pod.LoadPod(archiveName);
+    double t[2];
+    for (double& each : t) {
+        SyncDisks();
+        const BenchClock::time_point start = BenchClock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready")
+            BenchFail(program, "Extract Selected ended with: " + form.shell.status);
+    }
+    return {t[0], t[1]};
 }
 
 double Timings::Best() const {

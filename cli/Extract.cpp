@@ -34,9 +34,7 @@ bool RefusesArchive(EntryOutcome outcome) {
     return outcome == EntryOutcome::ArchiveChanged || outcome == EntryOutcome::ArchiveUnreadable;
 }
 
-bool IsRefusal(EntryOutcome outcome) {
-    return IsDecidedFromDirectory(outcome);
-}
+bool IsRefusal(EntryOutcome outcome) { return IsDecidedFromDirectory(outcome); }
 
 struct Counts {
     int32_t extracted = 0, kept = 0, refused = 0, failed = 0, notTried = 0;
@@ -62,7 +60,7 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
     const PodDirectory& dir = read.directory;
 
     ExtractionJob job;
-    PackedNames chosenNames;
+    if (patterns.empty()) job.entries.reserve(size_t(dir.count));
     for (int32_t i = 0; i < dir.count; ++i) {
         bool chosen = patterns.empty();
         for (size_t p = 0; p < patterns.size(); ++p) {
@@ -73,12 +71,12 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
         }
         if (!chosen) continue;
         job.entries.push_back(i + 1);
-        chosenNames.Add(dir.names[size_t(i)]);
     }
     if (!patterns.empty() && job.entries.empty())
         return kAllDone;  // the patterns are told of later
 
-    const std::vector<std::string> folders = FoldersFor(chosenNames);
+    const EntryTables tables{dir.sizes, dir.offsets, dir.names};
+    const std::vector<std::string> folders = FoldersFor(tables, job.entries);
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = options.directory;
@@ -91,11 +89,10 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
     ProgressBar bar(path, !options.quiet && ErrorIsTerminal());
     ExtractionProgress last;
     const std::vector<EntryOutcome> outcomes =
-        Extract(EntryTables{dir.sizes, dir.offsets, dir.names}, job, buffer,
-                [&](const ExtractionProgress& p) {
-                    last = p;
-                    bar.Update(p);
-                });
+        Extract(tables, job, buffer, [&](const ExtractionProgress& p) {
+            last = p;
+            bar.Update(p);
+        });
     bar.Finish(last);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 

@@ -10,7 +10,7 @@ prepare_wine
 # Wine's own files (its registry, about 2 MiB) are written by its server, started here before
 # the limit so that the limit binds the program alone, however low it is.
 wineserver -w  # a server still running from an earlier program would refuse to start anew
-wineserver -p5
+wineserver -p5 || true  # one already running was started without the limit too
 trap '' XFSZ  # a write past the limit fails instead of ending the program
 ulimit -f $((limit / 1024))
 DARVEX_FILE_SIZE_LIMIT=$limit exec wine "$@"
