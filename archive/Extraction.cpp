@@ -2,9 +2,12 @@
 // application folder, through the extraction engine.
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
@@ -26,17 +29,36 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
 // 50 ms; true when the user asked meanwhile to stop. Work that cannot have a thread runs here.
 template <class Work>
 bool WhileAnswering(WindowShell& shell, Work work) {
-    std::future<void> done;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failed;
+    std::thread worker;
     try {
-        done = std::async(std::launch::async, work);
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+            ended.notify_all();
+        });
     } catch (const std::system_error&) {
         work();
         return false;
     }
     bool stop = false;
-    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    std::unique_lock<std::mutex> wait(lock);
+    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&] { return done; })) {
+        wait.unlock();
         stop = shell.StopRequested() || stop;
-    done.get();
+        wait.lock();
+    }
+    wait.unlock();
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
     return stop;
 }
 
