@@ -310,6 +310,10 @@ struct Worker {
             }
             leaf.assign(part.data(), part.size());
         }
+        if (run.job.diskName) {
+            folder = run.job.diskName(folder);
+            leaf = run.job.diskName(leaf);
+        }
         files::OutputOptions options;
         options.existing = run.job.existing;
         options.size = run.tables.Size(index);
@@ -334,6 +338,11 @@ struct Worker {
         current = kNone;
         if (outcome == EntryOutcome::NotTried) return false;  // stopped part-way
         run.outcomes[k] = outcome;
+        if (run.job.finished) {
+            const bool system =
+                outcome == EntryOutcome::WriteFailed || outcome == EntryOutcome::ReadFailed;
+            run.job.finished(k, outcome, system ? files::LastError() : 0);
+        }
         if (outcome == EntryOutcome::Extracted) run.bytesDone += run.SizeOf(k);
         ++run.entriesDone;
         Report();
@@ -628,7 +637,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 
     if (job.folders) {
         for (const std::string& folder : *job.folders) {
-            workers.front()->folders.MakeFolder(folder);
+            workers.front()->folders.MakeFolder(job.diskName ? job.diskName(folder) : folder);
             reporter.Tick();
             if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
         }

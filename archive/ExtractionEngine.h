@@ -94,6 +94,14 @@ struct ExtractionJob {
     // between two of its pieces; each worker finishes at most the small entry it is writing.
     const std::atomic<bool>* stop = nullptr;
     std::chrono::milliseconds progressInterval{50};
+    // The name that an entry's file and folders get on disk, made from the name in the archive
+    // where the output path is joined; the archive's bytes as they are when null. Natively
+    // darvex-cli gives UTF-8 names here. Called from the workers' threads.
+    std::function<std::string(std::string_view name)> diskName;
+    // Called on a worker's thread as soon as entry job.entries[k] is written or has failed,
+    // with the system's code for the failure (files::LastError) where a read or a write
+    // failed, else 0; may be null.
+    std::function<void(size_t k, EntryOutcome outcome, int systemError)> finished;
 };
 
 // What planning costs per entry of a job, at most, beyond the directory and job.entries (4

@@ -142,10 +142,10 @@ std::vector<unsigned> ThreadCountsToTime() {
 
 bool WriteSelectArchives(const std::filesystem::path& many, const std::filesystem::path& one) {
     const std::vector<PodFileEntry> entries = BenchEntries(200000, 100, 2048, 7);
-    const size_t selected = size_t(kSelected - 1);
+    constexpr size_t selected = size_t(kSelected - 1);
     return WriteBenchArchive(many, entries) &&
            WritePodFile(one.string(), {entries[selected]},
-                        [selected](size_t, int64_t at, char* out, size_t size) {
+                        [](size_t, int64_t at, char* out, size_t size) {
                             BenchFill(selected, at, out, size);
                         });
 }
