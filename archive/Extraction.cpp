@@ -1,18 +1,69 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
 
 namespace {
 
-std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
+// What the status line says once the entries asked for are done: "Ready" when all of them
+// were written; how many were, when the user stopped the command; else how many were not.
+std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
     if (notExtracted == 0) return "Ready";
+    if (stopped)
+        return "Stopped - " + std::to_string(tried - notExtracted) + " of " +
+               std::to_string(tried) + " files were extracted.";
     return "Ready - " + std::to_string(notExtracted) + " of " + std::to_string(tried) +
            " files could not be extracted.";
 }
+
+// Runs `work` on a thread of its own while the window answers what waits for it, about every
+// 50 ms; true when the user asked meanwhile to stop. Work that cannot have a thread runs here.
+template <class Work>
+bool WhileAnswering(WindowShell& shell, Work work) {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failed;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+            ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        work();
+        return false;
+    }
+    bool stop = false;
+    std::unique_lock<std::mutex> wait(lock);
+    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&] { return done; })) {
+        wait.unlock();
+        stop = shell.StopRequested() || stop;
+        wait.lock();
+    }
+    wait.unlock();
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    return stop;
+}
+
+// Finding the folders of a directory this large takes long enough to be done while answering.
+constexpr int32_t kManyEntries = 50000;
 
 }  // namespace
 
@@ -22,32 +73,33 @@ void PodArchive::MakeFolders() {
     for (const std::string& folder : Folders()) made.MakeFolder(folder);
 }
 
-int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
+int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) {
     ExtractionJob job;
     job.archivePath = pod_.PodPath;
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &Folders();
     job.threads = threads_;
-    // The name of the entry last started, whenever it changes; while one long entry is
-    // written, the same text again now and then, which tells the window to keep answering.
-    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> stop{false};
+    job.stop = &stop;
+    // The folders of every name, found once for each directory.
+    if (pod_.TotalFiles >= kManyEntries)
+        stop = WhileAnswering(ui_.shell, [this, &job] { job.folders = &Folders(); });
+    else job.folders = &Folders();
+    // The name of the entry last started, whenever it changes; and at every report the window
+    // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
-    Clock::time_point lastShown = Clock::now();
-    const std::vector<EntryOutcome> outcomes = ::Extract(
-        EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-        [&](const ExtractionProgress& p) {
-            // Before the first entry starts (while the job is planned), the first
-            // entry's name stays.
-            const int32_t latest = p.latestStarted ? p.latestStarted : shown;
-            const Clock::time_point now = Clock::now();
-            if (latest == 0 || (latest == shown && now - lastShown < std::chrono::seconds(1)))
-                return;
-            shown = latest;
-            lastShown = now;
-            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(shown - 1)]));
-        });
+    const std::vector<EntryOutcome> outcomes =
+        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
+                  [&](const ExtractionProgress& p) {
+                      if (p.latestStarted != 0 && p.latestStarted != shown) {
+                          shown = p.latestStarted;
+                          ui_.shell.SetStatus("Extracting - " +
+                                              std::string(pod_.FileName[size_t(shown - 1)]));
+                      }
+                      if (!stop && ui_.shell.StopRequested()) stop = true;
+                  });
+    stopped = stop;
     if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
     for (EntryOutcome outcome : outcomes) notExtracted += outcome != EntryOutcome::Extracted;
@@ -57,6 +109,7 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
 void PodArchive::ExtractFile(int32_t entry) {
     ui_.shell.SetBusyPointer(true);
     int32_t notExtracted = 1;
+    bool stopped = false;
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
@@ -64,10 +117,11 @@ void PodArchive::ExtractFile(int32_t entry) {
             ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
         // The folders of every name are made even when there is no such entry.
         const int32_t missed =
-            Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{});
+            Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{}, stopped);
         notExtracted = exists ? missed : 1;
+        stopped = stopped && exists;
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, 1));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, 1, stopped));
     ui_.shell.SetBusyPointer(false);
 }
 
@@ -75,16 +129,17 @@ void PodArchive::ExtractAll() {
     ui_.shell.SetBusyPointer(true);
     const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
+    bool stopped = false;
     if (total > 0) {
         ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
         try {
             std::vector<int32_t> entries(static_cast<size_t>(total));
             for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
-            notExtracted = Extract(entries);
+            notExtracted = Extract(entries, stopped);
         } catch (const std::bad_alloc&) {
             notExtracted = total;  // not even the list of entries fits: none is written
         }
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, total));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
     ui_.shell.SetBusyPointer(false);
 }

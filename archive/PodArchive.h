@@ -42,8 +42,9 @@ private:
     void EnableDirectoryCommands(bool enabled);
     void ClearDirectory();
     const std::vector<std::string>& Folders();  // folders_, found now if need be
-    // Writes `entries` with the folders of every name first; returns how many were not written.
-    int32_t Extract(const std::vector<int32_t>& entries);
+    // Writes `entries` with the folders of every name first; returns how many were not
+    // written. `stopped` tells whether the user asked the window to stop meanwhile.
+    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped);
 
     std::string appFolder_;
     MainControls& ui_;

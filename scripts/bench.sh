@@ -12,7 +12,7 @@ source "$(dirname "$0")/lib.sh"
 setup
 say "building the benchmarks (logs in $build/logs)"
 build_native extract_bench list_bench cli_bench
-build_windows extract_bench_win load_bench
+build_windows extract_bench_win load_bench window_bench
 
 work="$build/bench-work"
 trap 'rm -rf "$work"' EXIT
@@ -25,4 +25,8 @@ rm -rf "$work" && mkdir -p "$work/wine"
 bash "$DARVEX_ROOT/scripts/wine-run.sh" "$build/win32/bench/extract_bench_win.exe" "$(windows_path "$work/wine")" "$@"
 # The window's load of 100,000, 1,000,000 and 5,000,000 entries, on a display of its own.
 bash "$DARVEX_ROOT/scripts/with-display.sh" bash "$DARVEX_ROOT/scripts/wine-run.sh" \
-  "$build/win32/ui/load_bench.exe"
+  "$build/win32/bench/load_bench.exe"
+# darvex.exe through its buttons, driven from outside.
+rm -rf "$work" && mkdir -p "$work/window"
+bash "$DARVEX_ROOT/scripts/with-display.sh" bash "$DARVEX_ROOT/scripts/wine-run.sh" \
+  "$build/win32/bench/window_bench.exe" "$(windows_path "$work/window")" "$@"

@@ -9,7 +9,7 @@ cd "$DARVEX_ROOT"
 build_native darvex-cli make_sample || exit 1
 sample=$(mktemp -d)
 trap 'rm -rf "$sample"' EXIT
-"$build/native/ui/make_sample" "$sample" >/dev/null
+"$build/native/tools/make_sample" "$sample" >/dev/null
 export PATH="$build/native/cli:$PATH"
 
 # The examples: "    $ COMMAND" lines of the darvex-cli section, each with the lines under it.

@@ -38,7 +38,7 @@ if [ -z "$folder" ]; then
   say "making the sample archives"
   folder="$build/sample"
   mkdir -p "$folder"
-  "$build/native/ui/make_sample" "$folder"
+  "$build/native/tools/make_sample" "$folder"
 fi
 folder="$(cd "$folder" && pwd)"
 cp "$build/win32/ui/darvex.exe" "$folder/darvex.exe"

@@ -4,17 +4,20 @@
 
 using K = ControlKind;
 
-const ControlSpec kMainLayout[] = {
+const LayoutRow kMainLayout[] = {
     {IDC_FRA_LOAD, 0, K::Frame, 75, 0, 2145, 5745, "Load Pod", kPlain},
     {IDC_FILE_PODS, IDC_FRA_LOAD, K::FileList, 120, 225, 1905, 4740, "", kPlain},
     {IDC_CMD_LOAD, IDC_FRA_LOAD, K::Button, 120, 5115, 1905, 495, "Load", kDisabled},
 
     {IDC_FRA_POD_DATA, 0, K::Frame, 2295, 0, 5970, 5745, "Pod Data", kPlain},
-    {IDC_LBL_FORMAT, IDC_FRA_POD_DATA, K::Label, 165, 225, 1140, 225, "Format:", kTransparent},
+    // What an archive says may be longer than its label: it ends in "..." and shows whole in a
+    // tip, rather than wrapping over the controls below.
+    {IDC_LBL_FORMAT, IDC_FRA_POD_DATA, K::Label, 165, 225, 1140, 225,
+     "Format:", kEllipsis | kTransparent},
     {IDC_LBL_TOTAL_FILE, IDC_FRA_POD_DATA, K::Label, 1320, 225, 2340, 225,
-     "Total Files:", kTransparent},
+     "Total Files:", kEllipsis | kTransparent},
     {IDC_LBL_VOLUME_NAME, IDC_FRA_POD_DATA, K::Label, 165, 465, 5640, 360,
-     "Volume Name:", kWordWrap | kTransparent},
+     "Volume Name:", kEllipsis | kTransparent},
     {IDC_TXT_RES_FILE, IDC_FRA_POD_DATA, K::TextBox, 135, 840, 1440, 285, "", kDisabled},
     {IDC_CMD_MAKE_RES_FILE, IDC_FRA_POD_DATA, K::Button, 1605, 825, 1725, 315, "Make Response File",
      kDisabled},
@@ -37,8 +40,8 @@ const ControlSpec kMainLayout[] = {
     {IDC_FRA_FILE_NAME, IDC_PIC_DISPLAY, K::Frame, -15, -105, 3405, 345, "", kPlain},
     {IDC_LBL_FILE_NAME, IDC_FRA_FILE_NAME, K::Label, 60, 120, 1395, 195,
      "File Path\\Name:", kHeader | kAutoSize | kTransparent},
-    {IDC_LST_OFFSET, IDC_PIC_DISPLAY, K::List, 4545, 225, 1350, 3540, "", kNoTabStop},
-    {IDC_LST_SIZE, IDC_PIC_DISPLAY, K::List, 3360, 225, 1440, 3540, "", kNoTabStop},
+    {IDC_LST_OFFSET, IDC_PIC_DISPLAY, K::List, 4545, 225, 1350, 3540, "", kNoTabStop | kAlignRight},
+    {IDC_LST_SIZE, IDC_PIC_DISPLAY, K::List, 3360, 225, 1440, 3540, "", kNoTabStop | kAlignRight},
     {IDC_LST_NAME, IDC_PIC_DISPLAY, K::List, -15, 225, 3390, 3540, "", kPlain},
 
     {IDC_CMD_EXTRACT_SEL, IDC_FRA_POD_DATA, K::Button, 135, 5115, 1890, 495, "Extract Selected",
@@ -53,7 +56,7 @@ const ControlSpec kMainLayout[] = {
 };
 const size_t kMainLayoutCount = sizeof kMainLayout / sizeof kMainLayout[0];
 
-const ControlSpec kAboutLayout[] = {
+const LayoutRow kAboutLayout[] = {
     {IDC_CMD_OK, 0, K::Button, 3135, 165, 675, 345, "OK", kPlain},
     {IDC_FRA_ICON, 0, K::Frame, 150, 75, 615, 690, "", kPlain},
     {IDC_PIC_ICON, IDC_FRA_ICON, K::Icon, 60, 150, 480, 480, "", kBorderless},
@@ -69,14 +72,14 @@ const size_t kAboutLayoutCount = sizeof kAboutLayout / sizeof kAboutLayout[0];
 const FormLayout kMainForm = {kMainLayout, kMainLayoutCount};
 const FormLayout kAboutForm = {kAboutLayout, kAboutLayoutCount};
 
-const ControlSpec* FormLayout::Find(int id) const {
-    for (const ControlSpec& s : *this)
+const LayoutRow* FormLayout::Find(int id) const {
+    for (const LayoutRow& s : *this)
         if (s.id == id) return &s;
     return nullptr;
 }
 
 bool FormLayout::IsContainer(int id) const {
-    for (const ControlSpec& s : *this)
+    for (const LayoutRow& s : *this)
         if (s.parent == id) return true;
     return false;
 }

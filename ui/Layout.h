@@ -1,5 +1,6 @@
-// The layout tables of frmMain and frmAbout: every control's kind, container, position and
-// size in twips, text and style. The window builds its child windows from them in one loop.
+// The layout tables of the main window and the About dialog: every control's kind, container,
+// position and size in twips, text and style. The window builds its child windows from them in one
+// loop.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,7 @@ enum ControlStyle : unsigned {
     kDisabled = 1u << 0,
     kTransparent = 1u << 1,  // painted in its container's background
     kAutoSize = 1u << 2,     // sized to its text
-    kWordWrap = 1u << 3,
-    kHeader = 1u << 4,  // "MS Sans Serif" 8.25 pt bold, window-text colour
+    kHeader = 1u << 4,       // "MS Sans Serif" 8.25 pt bold, window-text colour
     kCentered = 1u << 5,
     kBorderless = 1u << 6,
     kBlack = 1u << 7,
@@ -22,9 +22,12 @@ enum ControlStyle : unsigned {
     kMenuColour = 1u << 11,    // system colour 4
     kWindowColour = 1u << 12,  // system colour 5
     kLightColour = 1u << 13,   // system colour 22, 3-D light
+    kAlignRight = 1u << 14,    // numbers, right-aligned as Explorer shows them
+    kEllipsis = 1u << 15,      // one line; a text too long ends in "..." and shows whole in a tip
 };
 
-struct ControlSpec {
+// One row of a layout table: one control.
+struct LayoutRow {
     int id;
     int parent;  // id of the container, 0 for the form itself
     ControlKind kind;
@@ -41,20 +44,20 @@ constexpr unsigned kResetStatusInterval = 5000;  // ms
 
 // In creation order, which is also the stacking order (earlier lies on top) and the order in
 // which Tab moves: the archive list first, then the archive's controls, then the status line.
-extern const ControlSpec kMainLayout[];
+extern const LayoutRow kMainLayout[];
 extern const size_t kMainLayoutCount;
-extern const ControlSpec kAboutLayout[];
+extern const LayoutRow kAboutLayout[];
 extern const size_t kAboutLayoutCount;
 
 // One window's table, with the look-ups the window code needs.
 struct FormLayout {
-    const ControlSpec* rows;
+    const LayoutRow* rows;
     size_t count;
 
-    const ControlSpec* begin() const { return rows; }
-    const ControlSpec* end() const { return rows + count; }
-    const ControlSpec* Find(int id) const;  // nullptr when no row has `id`
-    bool IsContainer(int id) const;         // some row lies inside it
+    const LayoutRow* begin() const { return rows; }
+    const LayoutRow* end() const { return rows + count; }
+    const LayoutRow* Find(int id) const;  // nullptr when no row has `id`
+    bool IsContainer(int id) const;       // some row lies inside it
 };
 
 extern const FormLayout kMainForm;

@@ -12,6 +12,7 @@
 namespace {
 
 const UINT_PTR kResetStatusTimer = 1;
+const DWORD kHeldLoop = 250;  // ms: a command this long holds the loop, as a user sees it
 const DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 // Enter in these controls runs the command of the button beside them, when it is enabled.
@@ -84,6 +85,10 @@ MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClos
     };
     for (const auto& w : wrappers) w.wrapper.Attach(Control(w.id), *kMainForm.Find(w.id));
     for (Win32List* list : {&lstName_, &lstSize_, &lstOffset_}) topRow_.Add(*list);
+    tableBar_ = MakeTableScrollBar(Control(IDC_PIC_DISPLAY), IDC_VSB_TABLE);
+    controls_[IDC_VSB_TABLE] = tableBar_;
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    topRow_.SetScrollBar(tableBar_);
     tmrResetStatus_.Attach(hwnd_, kResetStatusTimer, kResetStatusInterval);
 
     form_ = std::make_unique<MainForm>(std::move(appFolder), mainControls_, formControls_);
@@ -152,8 +157,24 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         const Win32List* list = EntryList(int(item->CtlID));
         if (item->CtlType != ODT_LISTBOX || !list) break;
-        DrawEntryRow(*item, list->List(int(item->itemID)));
+        list->DrawRow(*item);
         return TRUE;
+    }
+    case WM_VSCROLL:
+        if (reinterpret_cast<HWND>(lp) != tableBar_ || !tableBar_) break;
+        topRow_.OnScroll(LOWORD(wp));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // The wheel anywhere over the table (its scroll bar, its headers) scrolls its rows.
+        RECT table;
+        GetWindowRect(Control(IDC_PIC_DISPLAY), &table);
+        const POINT at = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        // A list box passes on a wheel it does not take (with Shift or Ctrl): not back to it.
+        if (!PtInRect(&table, at) || passingWheel_) break;
+        passingWheel_ = true;
+        SendMessageA(Control(IDC_LST_NAME), WM_MOUSEWHEEL, wp, lp);
+        passingWheel_ = false;
+        return 0;
     }
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_ACTIVATE:
@@ -173,6 +194,18 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         break;
+    case WM_SYSCOMMAND:
+        // While a command works, another program's move, size or menu would run a loop of its
+        // own inside it; only Close is taken, and asks the command to stop.
+        if (shell_.Busy() && (wp & 0xFFF0) != SC_CLOSE) return 0;
+        break;
+    case WM_CLOSE:
+        // While a command works, closing asks it to stop; the window closes once it has.
+        if (commandsRunning_ > 0) {
+            shell_.AskToClose();
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         tmrResetStatus_.SetEnabled(false);
         if (onClose_ == OnClose::EndProgram) PostQuitMessage(0);
@@ -190,26 +223,36 @@ void MainWindow::OnCommand(int id, int code) {
     }
     if (code == BN_CLICKED) {
         switch (id) {
-        case IDC_CMD_LOAD: f.cmdLoad_Click(); break;
-        case IDC_CMD_EXTRACT_SEL: f.cmdExtractSel_Click(); break;
-        case IDC_CMD_EXTRACT_ALL: f.cmdExtractAll_Click(); break;
-        case IDC_CMD_FIND: f.cmdFind_Click(); break;
-        case IDC_CMD_MAKE_RES_FILE: f.cmdMakeResFile_Click(); break;
-        case IDC_CMD_ABOUT: f.cmdAbout_Click(); break;
-        default: return;
+        case IDC_CMD_LOAD: Run([&] { f.cmdLoad_Click(); }); break;
+        case IDC_CMD_EXTRACT_SEL: Run([&] { f.cmdExtractSel_Click(); }); break;
+        case IDC_CMD_EXTRACT_ALL: Run([&] { f.cmdExtractAll_Click(); }); break;
+        case IDC_CMD_FIND: Run([&] { f.cmdFind_Click(); }); break;
+        case IDC_CMD_MAKE_RES_FILE: Run([&] { f.cmdMakeResFile_Click(); }); break;
+        case IDC_CMD_ABOUT: Run([&] { f.cmdAbout_Click(); }); break;
         }
     } else if (code == LBN_SELCHANGE) {
-        Win32List* list = EntryList(id);
-        if (!list) return;
-        list->RaiseClick();
+        if (Win32List* list = EntryList(id)) Run([list] { list->RaiseClick(); });
     } else if (code == LBN_DBLCLK && id == IDC_FILE_PODS) {
         // A double-click on an archive loads it. One on an entry is two clicks, no more.
-        if (!IsWindowEnabled(Control(IDC_CMD_LOAD))) return;
-        f.cmdLoad_Click();
-    } else {
-        return;
+        if (IsWindowEnabled(Control(IDC_CMD_LOAD))) Run([&] { f.cmdLoad_Click(); });
     }
+}
+
+void MainWindow::Run(const std::function<void()>& handler) {
+    if (commandsRunning_ == 0) shell_.BeginCommand();
+    const DWORD start = GetTickCount();
+    ++commandsRunning_;
+    handler();
+    --commandsRunning_;
     lblStatus_.Flush();
+    // A tick of the reset timer that fell while a long command held the loop is not made up
+    // for, which would wipe out the command's last status at once: that stays until the next
+    // tick, as any status does.
+    MSG tick;
+    if (commandsRunning_ == 0 && hwnd_ && GetTickCount() - start >= kHeldLoop)
+        while (PeekMessageA(&tick, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        }
+    if (commandsRunning_ == 0 && shell_.CloseAsked() && hwnd_) DestroyWindow(hwnd_);
 }
 
 Win32List* MainWindow::EntryList(int id) {
@@ -230,7 +273,7 @@ void MainWindow::OnEnter() {
             return;
         }
     // On a button, Enter presses it, as Space does.
-    const ControlSpec* row = kMainForm.Find(focused);
+    const LayoutRow* row = kMainForm.Find(focused);
     if (row && row->kind == ControlKind::Button && IsWindowEnabled(focus))
         SendMessageA(focus, BM_CLICK, 0, 0);
 }
@@ -242,7 +285,10 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     dpi_ = dpi;
     const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
     LayOutAgain(hwnd_, controls_, kMainForm, kMainWidth, kMainHeight, dpi_, suggested, fonts_);
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    for (Win32Label* label : {&lblFormat_, &lblVolumeName_, &lblTotalFile_}) label->FitTip();
     lstName_.ScrollTo(top);
+    topRow_.Follow(lstName_);  // the rows in view are others now: the scroll bar shows them
 }
 
 int RunMessageLoop(HWND main) {

@@ -1,9 +1,10 @@
-// frmMain as a real Win32 window: its child windows come from the layout table, its window
-// procedure routes each message to the portable handlers of MainForm.
+// MainWindow: the main window as a real Win32 window: its child windows come from the layout table,
+// its window procedure routes each message to the portable handlers of MainForm.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,14 +14,14 @@
 #include "MainForm.h"
 #include "Win32Controls_win.h"
 
-// What closing frmMain does: the program's own window ends the message loop, and with it the
-// program; a window opened by a test leaves the loop to its caller.
+// What closing the main window does: the program's own window ends the message loop, and with it
+// the program; a window opened by a test leaves the loop to its caller.
 enum class OnClose { EndProgram, KeepLoop };
 
 class MainWindow : public FormWindow {
 public:
-    // Creates frmMain for `appFolder`, runs its Load handling and shows it. Its layout follows
-    // the DPI of the monitor it opens on, or `dpi` when that is given.
+    // Creates the main window for `appFolder`, runs its Load handling and shows it. Its layout
+    // follows the DPI of the monitor it opens on, or `dpi` when that is given.
     MainWindow(std::string appFolder, OnClose onClose, int dpi = 0);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
@@ -41,6 +42,9 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnCommand(int id, int code);
+    // Runs one command's handler. Closing the window while it works asks it to stop (see
+    // Win32Shell) and closes the window once it has ended.
+    void Run(const std::function<void()>& handler);
     void OnEnter();
     Win32List* EntryList(int id);  // lstName_, lstSize_ or lstOffset_ by control id; or null
     void OnDpiChanged(int dpi, const RECT* suggested);
@@ -48,12 +52,15 @@ private:
 
     HWND hwnd_ = nullptr;
     HWND lastFocus_ = nullptr;  // the control that had the focus when the window last lost it
+    int commandsRunning_ = 0;   // handlers on the stack (see Run)
     OnClose onClose_;
     int dpi_ = 96;
     std::unique_ptr<ControlFonts> fonts_;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::map<int, HWND> controls_;
+    HWND tableBar_ = nullptr;  // the entry table's one scroll bar
+    bool passingWheel_ = false;
 
     Win32List lstName_, lstSize_, lstOffset_;
     TopRowLink topRow_;

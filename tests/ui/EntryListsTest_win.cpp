@@ -1,6 +1,6 @@
-// The three entry lists in the real window: one top row whatever scrolls them, rows read back
-// as any program reads a list box, the first letter typed, and a directory too large for the
-// address space refused before it is read.
+// The three entry lists in the real window: one top row and one scroll bar whatever scrolls
+// them, rows read back as any program reads a list box, the first letter typed, and a
+// directory too large for the address space refused before it is read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,15 +74,16 @@ protected:
                      MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
 
-    // Drags the scroll bar's thumb of list `id` down by `pixels` with the real mouse, from a
-    // second thread, while this one runs the scroll bar's own loop; the top rows the three
-    // lists show before the button is let go.
-    std::vector<int> DragThumb(int id, int pixels) {
+    // Presses the table's scroll bar with the real mouse, on its thumb or `below` it, and drags
+    // it down by `pixels`, from a second thread, while this one runs the scroll bar's own loop;
+    // the top rows the three lists show before the button is let go.
+    std::vector<int> PressScrollBar(bool below, int pixels) {
         SCROLLBARINFO bar = {};
         bar.cbSize = sizeof bar;
-        if (!GetScrollBarInfo(C(id), OBJID_VSCROLL, &bar)) return {};
+        if (!GetScrollBarInfo(C(IDC_VSB_TABLE), OBJID_CLIENT, &bar)) return {};
         const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2 - 1;
-        const int y = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+        const int y = bar.rcScrollBar.top +
+                      (below ? bar.xyThumbBottom + 5 : (bar.xyThumbTop + bar.xyThumbBottom) / 2);
         std::vector<int> tops;
         std::atomic<bool> done{false};
         std::thread mouse([&] {
@@ -93,7 +94,7 @@ protected:
                 Sleep(30);
                 SetCursorPos(x, y + moved);
             }
-            Sleep(300);
+            Sleep(below ? 30 : 300);  // a page, not the repeats that holding the button makes
             tops = TopRows();  // answered by this test's thread, inside the scroll bar's loop
             MouseButton(MOUSEEVENTF_LEFTUP);
             Sleep(100);
@@ -134,11 +135,11 @@ TEST_F(EntryListsTest, WhateverScrollsOneListScrollsTheOtherTwoToTheSameTopRow) 
              Key(IDC_LST_NAME, VK_END);
          },
          true},
-        {"the scroll bar of lstSize, a page down",
-         [&] { SendMessageA(C(IDC_LST_SIZE), WM_VSCROLL, SB_PAGEDOWN, 0); }, false},
-        {"the thumb of lstName dragged with the mouse",
+        {"a click on the table's scroll bar below its thumb", [&] { PressScrollBar(true, 0); },
+         false},
+        {"the thumb of the table's scroll bar dragged with the mouse",
          [&] {
-             std::vector<int> whileDragging = DragThumb(IDC_LST_NAME, 60);
+             std::vector<int> whileDragging = PressScrollBar(false, 60);
              ASSERT_EQ(whileDragging.size(), 3u);
              EXPECT_GT(whileDragging[0], 0);
              EXPECT_EQ(whileDragging, (std::vector<int>(3, whileDragging[0])))
@@ -174,6 +175,12 @@ TEST_F(EntryListsTest, WhateverScrollsOneListScrollsTheOtherTwoToTheSameTopRow) 
         const std::vector<int> tops = TopRows();
         EXPECT_GT(tops[0], 0) << c.what;
         EXPECT_EQ(tops, (std::vector<int>{tops[0], tops[0], tops[0]})) << c.what;
+        SCROLLINFO bar = {};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_POS | SIF_RANGE;
+        GetScrollInfo(C(IDC_VSB_TABLE), SB_CTL, &bar);
+        EXPECT_EQ(bar.nPos, tops[0]) << c.what << ": the scroll bar shows the top row";
+        EXPECT_EQ(bar.nMax, kEntries - 1) << c.what;
         const int row = Rows()[0];
         EXPECT_EQ(Rows(), (std::vector<int>{row, row, row})) << c.what;
         EXPECT_EQ(row >= 0, c.selects) << c.what;
