@@ -1,5 +1,5 @@
-// The named test archives that more than one program builds: the core's tests, the window's
-// tests and the fuzzer's seeds.
+// The named test archives that more than one program builds: the archive library's tests, the
+// window's tests and the fuzzer's seeds.
 #pragma once
 
 #include "PodWriter.h"
