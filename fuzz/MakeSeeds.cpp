@@ -12,21 +12,21 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     std::vector<std::pair<std::string, std::string>> seeds;
     seeds.emplace_back("cars.pod", BuildPod(ThreeCars()));
 
-    PodSpec empty;
+    PodRecipe empty;
     seeds.emplace_back("empty.pod", BuildPod(empty));
 
-    PodSpec flat;
+    PodRecipe flat;
     for (int i = 0; i < 8; ++i)
         flat.entries.push_back(
             {"F" + std::to_string(i) + ".DAT", std::string(size_t(i * 3), char('a' + i))});
     seeds.emplace_back("flat.pod", BuildPod(flat));
 
-    PodSpec cut;
+    PodRecipe cut;
     cut.entries = {{std::string(29, 'A') + "\\..\\ESCAPE.TXT", "cut to a hostile name"},
                    {"ART\\" + std::string(40, 'L') + ".BMP", "long"}};
     seeds.emplace_back("longnames.pod", BuildPod(cut));
 
-    PodSpec hostile;
+    PodRecipe hostile;
     hostile.entries = {{"..\\UP.TXT", "up"},    {"A/../../B.TXT", "slash"},
                        {"\\ROOT.TXT", "root"},  {"C:\\DRIVE.TXT", "drive"},
                        {"CON", "device"},       {"SUB\\NUL.TXT", "device"},
@@ -46,7 +46,7 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     truncated.resize(truncated.size() - 20);
     seeds.emplace_back("truncated.pod", truncated);
 
-    PodSpec lower = ThreeCars();
+    PodRecipe lower = ThreeCars();
     lower.tag = "pod2";
     seeds.emplace_back("lowertag.pod", BuildPod(lower));
     return seeds;

@@ -39,10 +39,10 @@ namespace {
 // --- The inputs
 
 // The good archives every damaged one starts from.
-std::vector<PodSpec> GoodArchives() {
-    std::vector<PodSpec> good;
+std::vector<PodRecipe> GoodArchives() {
+    std::vector<PodRecipe> good;
 
-    PodSpec cars;
+    PodRecipe cars;
     cars.volume = "CARS VOLUME";
     cars.entries = {{"TRUCK\\BIGFOOT.BIN", std::string(700, 'b')},
                     {"TRUCK\\RAM\\RAM.BIN", "ram"},
@@ -50,13 +50,13 @@ std::vector<PodSpec> GoodArchives() {
                     {"ART\\SKY\\CLOUDS.BMP", std::string(3000, 'c')}};
     good.push_back(cars);
 
-    PodSpec flat;
+    PodRecipe flat;
     for (int i = 0; i < 40; ++i)
         flat.entries.push_back(
             {"FILE" + std::to_string(i) + ".DAT", std::string(size_t(i * 37), char('A' + i % 26))});
     good.push_back(flat);
 
-    PodSpec deep;
+    PodRecipe deep;
     std::string path;
     for (int d = 0; d < 6; ++d) {
         path += "D" + std::to_string(d) + "\\";
@@ -64,13 +64,13 @@ std::vector<PodSpec> GoodArchives() {
     }
     good.push_back(deep);
 
-    PodSpec names;
+    PodRecipe names;
     names.entries = {{std::string(40, 'L') + ".TXT", "long"},
                      {"SOUND\\" + std::string(26, 'S'), "exactly 32"},
                      {"MIXED/SLASH\\NAME.TXT", "slashes"}};
     good.push_back(names);
 
-    good.push_back(PodSpec{});  // no entries
+    good.push_back(PodRecipe{});  // no entries
     return good;
 }
 
@@ -126,8 +126,8 @@ int32_t Extreme(std::mt19937& rng, int64_t fileSize) {
     }
 }
 
-std::string DamagedArchive(std::mt19937& rng, const std::vector<PodSpec>& good) {
-    PodSpec recipe = good[Below(rng, good.size())];
+std::string DamagedArchive(std::mt19937& rng, const std::vector<PodRecipe>& good) {
+    PodRecipe recipe = good[Below(rng, good.size())];
     if (!recipe.entries.empty() && Below(rng, 2) == 0) {
         const size_t renamed = 1 + Below(rng, 3);
         for (size_t k = 0; k < renamed; ++k)
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    const std::vector<PodSpec> good = GoodArchives();
+    const std::vector<PodRecipe> good = GoodArchives();
     std::mt19937 rng(opt.seed);
 
     if (!opt.samples.empty()) {

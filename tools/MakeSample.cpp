@@ -14,8 +14,8 @@ std::string Bytes(const std::string& seed, size_t size) {
     return s;
 }
 
-PodSpec Cars() {
-    PodSpec s;
+PodRecipe Cars() {
+    PodRecipe s;
     s.volume = "CARS - SAMPLE TRUCKS AND THEIR PAINT";
     s.entries = {
         {"TRUCK\\BIGFOOT.BIN", Bytes("bigfoot ", 4096)},
@@ -28,8 +28,8 @@ PodSpec Cars() {
     return s;
 }
 
-PodSpec Tracks() {
-    PodSpec s;
+PodRecipe Tracks() {
+    PodRecipe s;
     s.volume = "TRACKS";
     for (int i = 1; i <= 40; ++i) {
         std::string n = std::to_string(i);
@@ -39,8 +39,8 @@ PodSpec Tracks() {
     return s;
 }
 
-PodSpec Sounds() {
-    PodSpec s;
+PodRecipe Sounds() {
+    PodRecipe s;
     s.volume = "SOUNDS";
     s.entries = {{"SOUND\\ENGINE.WAV", Bytes("vroom ", 6000)},
                  {"SOUND\\HORN.WAV", Bytes("honk ", 1500)},
@@ -50,8 +50,8 @@ PodSpec Sounds() {
 
 // Names as long as an archive holds them (32 characters), wider than the name column, and a
 // volume name of all 80 characters: more than the table's columns and the volume line show.
-PodSpec Paint() {
-    PodSpec s;
+PodRecipe Paint() {
+    PodRecipe s;
     s.volume = "PAINT SHOP - EVERY COLOUR SCHEME OF EVERY TRUCK IN THE GAME, WITH DECALS AND RIMS";
     s.volume.resize(80);
     const char* trucks[] = {"GOLIATH", "MAMMOTH", "MUDWARRIOR", "WOMBAT", "BEHEMOTH"};

@@ -14,8 +14,8 @@
 
 namespace {
 
-PodSpec Two() {
-    PodSpec s;
+PodRecipe Two() {
+    PodRecipe s;
     s.volume = "TWO";
     s.entries = {{"A\\ONE.BIN", "one"}, {"TWO.BIN", "two!"}};
     return s;
@@ -146,7 +146,7 @@ TEST(DirectoryReaderTest, AnArchiveCutAtEveryLengthIsWhatTheReferenceReads) {
 // up to and beyond the cut, read as the reference reads them; so is the same archive cut short
 // at lengths around each piece's end.
 TEST(DirectoryReaderTest, APackedDirectoryOfManyPiecesIsWhatTheReferenceReads) {
-    PodSpec s;
+    PodRecipe s;
     for (int i = 0; i < 60000; ++i)
         s.entries.push_back({std::string(size_t(i % 41), char('A' + i % 26)), ""});
     s.entries[30000].name = std::string(3 << 20, 'L');  // longer than a piece
@@ -168,7 +168,7 @@ TEST(DirectoryReaderTest, APackedDirectoryOfManyPiecesIsWhatTheReferenceReads) {
 }
 
 TEST(DirectoryReaderTest, TheCallerIsAskedAfterEachPieceAndCanStopTheRead) {
-    PodSpec s;
+    PodRecipe s;
     for (int i = 0; i < 150000; ++i) s.entries.push_back({"N" + std::to_string(i), ""});
     const std::string bytes = BuildPod(s);  // 3 MiB of records, 1 MiB of names
 

@@ -125,8 +125,8 @@ protected:
     PodArchive archive{app.string(), form.controls};
 };
 
-PodSpec Mixed() {
-    PodSpec recipe;
+PodRecipe Mixed() {
+    PodRecipe recipe;
     unsigned n = 0;
     for (const char* name : kHostile)
         recipe.entries.push_back({name, "hostile " + std::to_string(++n)});
@@ -135,7 +135,7 @@ PodSpec Mixed() {
 }
 
 TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
-    const PodSpec recipe = Mixed();
+    const PodRecipe recipe = Mixed();
     SaveFile((app / "MIXED.POD").string(), BuildPod(recipe));
     archive.LoadPod("MIXED.POD");
     ASSERT_EQ(archive.Data().TotalFiles, int32_t(recipe.entries.size()));
@@ -170,7 +170,7 @@ TEST_F(ExtractionSafetyTest, HostileNamesAreNotExtractedAndSafeOnesAre) {
 // Extract Selected of each hostile entry on its own: nothing is made, not even the folders of
 // its name, and the status says it was not extracted.
 TEST_F(ExtractionSafetyTest, ExtractSelectedOfAHostileEntryMakesNothing) {
-    PodSpec recipe;
+    PodRecipe recipe;
     for (const char* name : kHostile) recipe.entries.push_back({name, "hostile"});
     SaveFile((app / "HOSTILE.POD").string(), BuildPod(recipe));
     archive.LoadPod("HOSTILE.POD");
@@ -188,7 +188,7 @@ TEST(ExtractionNamesTest, NamesWindowsCannotHoldAreRefusedAlikeEverywhere) {
     const std::string notHeld[] = {"A<B.TXT",       "A>B.TXT",    "SAY\"HI\".TXT", "PIPE|.TXT",
                                    "WHAT?.TXT",     "STAR*.TXT",  "TAB\tNAME.TXT", "DIR\x01\\X.TXT",
                                    "NEWLINE\n.TXT", "DOT.\\X.TXT"};
-    PodSpec s;
+    PodRecipe s;
     for (const std::string& name : notHeld) s.entries.push_back({name, "refused"});
     s.entries.push_back({"FINE.TXT", "fine"});
     EngineRun run(s);
@@ -205,7 +205,7 @@ TEST(ExtractionNamesTest, NamesWindowsCannotHoldAreRefusedAlikeEverywhere) {
 // An entry whose path is the archive being read leaves the archive as it is, on every
 // platform; the other entries are extracted from it.
 TEST(ExtractionNamesTest, AnEntryNamedLikeItsArchiveDoesNotReplaceIt) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"BEFORE.TXT", "before"}, {"A.POD", "not the archive"}, {"AFTER.TXT", "after"}};
     EngineRun run(s);
     // The archive in the output folder itself, as in the application folder.
@@ -225,7 +225,7 @@ TEST(ExtractionNamesTest, AnEntryNamedLikeItsArchiveDoesNotReplaceIt) {
 // written through: the entries whose paths meet one are refused for it, folders are not made
 // through it, and the link and what it leads to stay as they were.
 TEST(ExtractionNamesTest, NothingIsWrittenThroughALink) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"A\\B.TXT", "through a folder link"},
                  {"A\\SUB\\C.TXT", "deeper through it"},
                  {"F.TXT", "through a file link"},
@@ -257,7 +257,7 @@ TEST(ExtractionNamesTest, NothingIsWrittenThroughALink) {
 // A folder link (a reparse point) inside the application folder is a folder Darvex does not
 // enter.
 TEST(ExtractionNamesTest, NothingIsWrittenThroughAJunction) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"A\\B.TXT", "through a junction"}, {"OK.TXT", "fine"}};
     EngineRun run(s);
     const fs::path outside = run.folder.Child("OUTSIDE");

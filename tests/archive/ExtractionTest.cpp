@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-PodSpec Garage() {
-    PodSpec s;
+PodRecipe Garage() {
+    PodRecipe s;
     s.entries = {{"TRUCK\\BIGFOOT.BIN", Pattern(5000, 1)},
                  {"TRUCK\\RAM.BIN", Pattern(3, 2)},
                  {"CAR\\SPORT\\FAST\\GT.BIN", Pattern(700, 3)},
@@ -26,14 +26,14 @@ PodSpec Garage() {
 
 class ExtractionTest : public ::testing::Test, public ArchiveFixture {
 protected:
-    void Load(const PodSpec& recipe, const std::string& name = "GARAGE.POD") {
+    void Load(const PodRecipe& recipe, const std::string& name = "GARAGE.POD") {
         PutPod(name, recipe);
         archive.LoadPod(name);
         ASSERT_TRUE(archive.TablesDescribePodPath());
         form.shell.statusHistory.clear();
         form.shell.busyHistory.clear();
     }
-    void ExpectEntry(const PodSpec& recipe, int entry) {
+    void ExpectEntry(const PodRecipe& recipe, int entry) {
         bool ok = false;
         const PodEntry& e = recipe.entries[size_t(entry - 1)];
         const std::string got = Get(e.name, &ok);
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
-    PodSpec recipe = Garage();
+    PodRecipe recipe = Garage();
     Load(recipe);
     archive.ExtractAll();
 
@@ -67,7 +67,7 @@ TEST_F(ExtractionTest, ExtractAllWritesEveryEntryByteForByteWithItsFolders) {
 }
 
 TEST_F(ExtractionTest, NamesWithoutABackslashMakeNoFolders) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"A.TXT", "a"}, {"B.BIN", Pattern(40, 9)}};
     Load(recipe);
     archive.ExtractAll();
@@ -76,7 +76,7 @@ TEST_F(ExtractionTest, NamesWithoutABackslashMakeNoFolders) {
 }
 
 TEST_F(ExtractionTest, ExtractSelectedOfRowThreeWritesEntryThreeAndMakesAllFolders) {
-    PodSpec recipe = Garage();
+    PodRecipe recipe = Garage();
     Load(recipe);
     form.lstName.SetListIndex(2);
     archive.ExtractFile(form.lstName.ListIndex() + 1);
@@ -91,7 +91,7 @@ TEST_F(ExtractionTest, ExtractSelectedOfRowThreeWritesEntryThreeAndMakesAllFolde
 }
 
 TEST_F(ExtractionTest, ALongerFileAtTheOutputPathIsReplacedWholeAndTwiceGivesTheSameFile) {
-    PodSpec recipe = Garage();
+    PodRecipe recipe = Garage();
     Load(recipe);
     Put("TRUCK\\RAM.BIN", std::string(10000, 'x'));  // the folder comes from the first run
     archive.ExtractAll();
@@ -109,7 +109,7 @@ TEST_F(ExtractionTest, ALongerFileAtTheOutputPathIsReplacedWholeAndTwiceGivesThe
 }
 
 TEST_F(ExtractionTest, ZeroEntriesMakeNothingAndEndReady) {
-    Load(PodSpec{});
+    Load(PodRecipe{});
     archive.ExtractAll();
     EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD"}));
     EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Ready"}));
@@ -117,7 +117,7 @@ TEST_F(ExtractionTest, ZeroEntriesMakeNothingAndEndReady) {
 }
 
 TEST_F(ExtractionTest, EntryNumbersBeyond32767Work) {
-    PodSpec recipe;
+    PodRecipe recipe;
     for (int i = 1; i <= 40000; ++i)
         recipe.entries.push_back({"E" + std::to_string(i), std::to_string(i)});
     Load(recipe);
@@ -127,7 +127,7 @@ TEST_F(ExtractionTest, EntryNumbersBeyond32767Work) {
 }
 
 TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
-    PodSpec recipe = Garage();
+    PodRecipe recipe = Garage();
     Load(recipe);
     archive.MakeFolders();
     const std::set<std::string> before = Tree(folder.Path());
@@ -143,7 +143,7 @@ TEST_F(ExtractionTest, AnEntryNumberOutsideTheDirectoryWritesNothing) {
 
 // The benchmark's archives are written to disk piece by piece; they extract like built ones.
 TEST_F(ExtractionTest, AnArchiveWrittenPieceByPieceExtractsTheSameBytes) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"S\\ONE.BIN", Pattern((size_t(5) << 19) + 3, 11)},
                       {"S\\TWO.BIN", ""},
                       {"THREE.BIN", Pattern(999, 12)}};
@@ -163,7 +163,7 @@ TEST_F(ExtractionTest, AnArchiveWrittenPieceByPieceExtractsTheSameBytes) {
 // Records whose size or offset is negative or whose range leaves the archive: the entry is
 // not written, the file already at its path is kept, and the other entries are extracted.
 TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {
         {"FIRST.BIN", Pattern(100, 5)}, {"BAD.BIN", Pattern(50, 6)}, {"LAST.BIN", Pattern(30, 7)}};
     const std::string good = BuildPod(recipe);
@@ -209,7 +209,7 @@ TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
 }
 
 TEST_F(ExtractionTest, AnEmptyEntryAtTheVeryEndIsAnEmptyFile) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"DATA.BIN", Pattern(10, 8)}, {"NOTHING.BIN", ""}};
     Load(recipe);
     Put("NOTHING.BIN", "old");
@@ -221,9 +221,9 @@ TEST_F(ExtractionTest, AnEmptyEntryAtTheVeryEndIsAnEmptyFile) {
 // A rejected file after a good archive: PodPath names the rejected file while the tables
 // still describe the earlier one. Nothing may be written from that mix.
 TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
-    PodSpec recipe = Garage();
+    PodRecipe recipe = Garage();
     Load(recipe);
-    PodSpec other = recipe;
+    PodRecipe other = recipe;
     other.tag = "POD3";  // same layout, so the old records would find bytes in it
     PutPod("OTHER.POD", other);
     archive.LoadPod("OTHER.POD");
@@ -244,7 +244,7 @@ TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
 }
 
 TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {
         {"A.BIN", Pattern(20, 1)}, {"TAKEN", Pattern(20, 2)}, {"C.BIN", Pattern(20, 3)}};
     Load(recipe);
@@ -261,7 +261,7 @@ TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) 
 }
 
 TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"LARGE.BIN", Pattern(200000, 2)}};
     Load(recipe);
     Put("LARGE.BIN", "the old large file");
@@ -278,7 +278,7 @@ TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
 
 // A new file written in one write, cut short by a full disk, goes again: no part is left.
 TEST_F(ExtractionTest, ANewFileOfOneWriteFailingHalfWayLeavesNoFile) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"PART.BIN", Pattern(800000, 2)}};
     Load(recipe);
     {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<std::string> Names(const PodSpec& s) {
+std::vector<std::string> Names(const PodRecipe& s) {
     std::vector<std::string> v;
     for (const PodEntry& e : s.entries) v.push_back(e.name);
     return v;
@@ -26,7 +26,7 @@ std::vector<std::string> Names(const PodSpec& s) {
 class LoadPodTest : public ::testing::Test, public ArchiveFixture {};
 
 TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
-    PodSpec recipe = ThreeCars();
+    PodRecipe recipe = ThreeCars();
     PutPod("CARS.POD", recipe);
     archive.LoadPod("CARS.POD");
 
@@ -86,7 +86,7 @@ TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
     const std::string n33 = n32 + "X";
     ASSERT_EQ(n32.size(), 32u);
     ASSERT_EQ(n40.size(), 40u);
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{n40, "1"}, {n32, "2"}, {n33, "3"}, {"", "4"}, {"LAST", "5"}};
     PutPod("CUT.POD", recipe);
     archive.LoadPod("CUT.POD");
@@ -98,7 +98,7 @@ TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
 }
 
 TEST_F(LoadPodTest, NamesComeFromTheNameTableInOrderWhateverTheRecordsHold) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"FIRST", "a"}, {"SECOND", "b"}, {"THIRD", "c"}};
     std::string bytes = BuildPod(recipe);
     // The records' first fields claim other names' positions; they must not matter.
@@ -112,7 +112,7 @@ TEST_F(LoadPodTest, NamesComeFromTheNameTableInOrderWhateverTheRecordsHold) {
 }
 
 TEST_F(LoadPodTest, ZeroEntriesGiveEmptyLists) {
-    PutPod("EMPTY.POD", PodSpec{});
+    PutPod("EMPTY.POD", PodRecipe{});
     archive.LoadPod("EMPTY.POD");
     EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 0");
     EXPECT_EQ(form.lstName.ListCount(), 0);
@@ -124,7 +124,7 @@ TEST_F(LoadPodTest, ZeroEntriesGiveEmptyLists) {
 
 TEST_F(LoadPodTest, ASecondLoadReplacesTheRows) {
     PutPod("CARS.POD", ThreeCars());
-    PodSpec other;
+    PodRecipe other;
     other.volume = "OTHER";
     other.entries = {{"ONLY.TXT", "x"}};
     PutPod("OTHER.POD", other);
@@ -148,7 +148,7 @@ TEST_F(LoadPodTest, ZeroBytesInTagAndVolumeEndTheLabelsButStayInPodData) {
     EXPECT_EQ(archive.Data().VolumeName.substr(0, 11), std::string("CARS\0VOLUME", 11));
     EXPECT_EQ(archive.Data().VolumeName.size(), 80u);
 
-    PodSpec badTag = ThreeCars();
+    PodRecipe badTag = ThreeCars();
     badTag.tag = std::string("PO\0D", 4);
     PutPod("TAG.POD", badTag);
     archive.LoadPod("TAG.POD");
@@ -168,7 +168,7 @@ TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
     for (const Case& c : cases) {
         ArchiveFixture f;
         f.PutPod("CARS.POD", ThreeCars());
-        PodSpec bad = ThreeCars();
+        PodRecipe bad = ThreeCars();
         bad.tag = c.tag;
         bad.volume = "BAD VOLUME";
         bad.entries.push_back({"EXTRA", "e"});
@@ -279,7 +279,7 @@ TEST_F(LoadPodTest, AMissingFileShowsTheErrorBox) {
 // cut are not extracted. After each load, Extract All, Find and Make Response File write only
 // what the load showed.
 TEST(LoadPodCutTest, EveryCutLengthLoadsWholeOrNotAtAllAndWritesNothingWrong) {
-    const PodSpec recipe = ThreeCars();
+    const PodRecipe recipe = ThreeCars();
     const std::string good = BuildPod(recipe);
     const size_t namesEnd = size_t(DataOffset(recipe, 1));
     for (size_t length = 0; length < good.size(); ++length) {
@@ -369,7 +369,7 @@ TEST_F(LoadPodTest, MoreEntriesThanTheListsCanHoldAreRefusedAsDamaged) {
 }
 
 TEST_F(LoadPodTest, ANameLongerThanTheReadChunkIsCutAndTheNextNameFollows) {
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{std::string(3 << 20, 'L'), "x"}, {"NEXT", "y"}};
     PutPod("LONG.POD", recipe);
     archive.LoadPod("LONG.POD");

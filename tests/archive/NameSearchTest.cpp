@@ -9,7 +9,7 @@ namespace {
 class NameSearchTest : public ::testing::Test, public ArchiveFixture {
 protected:
     void Load(const std::vector<std::string>& names) {
-        PodSpec recipe;
+        PodRecipe recipe;
         for (const std::string& n : names) recipe.entries.push_back({n, "data of " + n});
         PutPod("FIND.POD", recipe);
         archive.LoadPod("FIND.POD");
@@ -112,7 +112,7 @@ TEST(UpperCaseAnsi, MapsTheWindows1252Letters) {
 
 TEST_F(NameSearchTest, AfterARejectedFileNothingOfTheEarlierArchiveIsFound) {
     Load({"A.TXT", "B.TXT"});
-    PodSpec bad;
+    PodRecipe bad;
     bad.tag = "pod2";
     bad.entries = {{"A.TXT", "x"}};
     PutPod("BAD.POD", bad);

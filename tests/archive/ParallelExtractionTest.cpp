@@ -61,8 +61,8 @@ Extracted ExtractAllWith(const std::string& bytes, unsigned workers,
 
 // Names that lead to one file in many ways, bad ranges among them, hostile names, and plenty
 // of ordinary entries between them, so that workers meet the same file at the same time.
-PodSpec Crowded(int rounds) {
-    PodSpec s;
+PodRecipe Crowded(int rounds) {
+    PodRecipe s;
     for (int r = 0; r < rounds; ++r) {
         const unsigned seed = unsigned(r * 16);
         s.entries.push_back({"SAME\\DUP.BIN", Pattern(size_t(100 + r * 37), seed + 1)});
@@ -82,7 +82,7 @@ PodSpec Crowded(int rounds) {
 // reaching beyond the end: that entry is not written, and the file keeps the bytes of the
 // entry before it.
 std::string CrowdedWithBadRanges(int rounds) {
-    const PodSpec s = Crowded(rounds);
+    const PodRecipe s = Crowded(rounds);
     std::string bytes = BuildPod(s);
     for (int i = 1; i <= int(s.entries.size()); ++i) {
         if (s.entries[size_t(i - 1)].name == "SAME\\LAST.BIN" && (i / 7) % 2 == 0)
@@ -116,7 +116,7 @@ TEST(ParallelExtractionTest, ManyWorkersLeaveWhatOneLeaves) {
 // fails, and then the one before it stays.
 TEST(ParallelExtractionTest, TheLastEntryOfAFileWinsAndAFailingOneLeavesTheOneBefore) {
     const int rounds = 150;
-    const PodSpec s = Crowded(rounds);
+    const PodRecipe s = Crowded(rounds);
     const Extracted got = ExtractAllWith(CrowdedWithBadRanges(rounds), kManyWorkers);
 
     std::string lastDup, lastGood;
@@ -145,7 +145,7 @@ TEST(ParallelExtractionTest, TheLastEntryOfAFileWinsAndAFailingOneLeavesTheOneBe
 // take few at a time. (The '~' in the temporary-looking names makes their folder keep to entry
 // order, since Windows may take such a name for a short "NAME~1" form of another.)
 TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
-    PodSpec s;
+    PodRecipe s;
     std::map<std::string, std::string> before;
     for (int i = 0; i < 64; ++i) {
         const std::string target =
@@ -177,12 +177,12 @@ TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
 // --- The archive changed between the load and the extraction
 
 TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"DIR\\A.BIN", Pattern(300, 1)},
                  {"B.BIN", Pattern(20, 2)},
                  {"DIR\\SUB\\C.BIN", Pattern(9, 3)}};
     const std::string good = BuildPod(s);
-    PodSpec other = s;
+    PodRecipe other = s;
     other.entries[0].data = Pattern(300, 9);  // the same layout with other bytes
     const std::string replacement = BuildPod(other);
 
@@ -232,7 +232,7 @@ TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
 // --- The engine on its own, as the command-line tool uses it
 
 TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"A.BIN", "new a"}, {"B.BIN", "new b"}, {"A.BIN", "second a"}};
     EngineRun run(s);
     SaveFile(run.folder.Child("OUT/B.BIN").string(), "old b");
@@ -245,7 +245,7 @@ TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
 }
 
 TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"OK.BIN", Pattern(10, 1)},
                  {"..\\UP.BIN", "up"},
                  {"RANGE.BIN", Pattern(5, 2)},
@@ -274,7 +274,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
 // Stopped from the progress call: the entries already started are finished whole, no other
 // is started, and nothing half written is left.
 TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore) {
-    PodSpec s;
+    PodRecipe s;
     for (int i = 0; i < 3000; ++i)
         s.entries.push_back({"F" + std::to_string(i), Pattern(size_t(i % 200), unsigned(i))});
     EngineRun run(s);
@@ -305,7 +305,7 @@ TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore)
 
 // A size, an offset and a range that the archive cannot hold each say what is wrong.
 TEST(ExtractionEngineTest, EachImpossibleRangeHasItsOwnReason) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"SIZE.BIN", "s"}, {"OFFSET.BIN", "o"}, {"BEYOND.BIN", "b"}, {"GOOD.BIN", "g"}};
     EngineRun run(s);
     run.sizes[0] = -5;
@@ -323,7 +323,7 @@ TEST(ExtractionEngineTest, EachImpossibleRangeHasItsOwnReason) {
 // With one worker and a report after every entry, a stop set at the first report ends the
 // work after the first entry: the stop is seen before each entry, not once in a while.
 TEST(ExtractionEngineTest, AStopIsSeenBeforeEveryEntry) {
-    PodSpec s;
+    PodRecipe s;
     for (int i = 0; i < 200; ++i)
         s.entries.push_back({"DIR\\F" + std::to_string(i), Pattern(size_t(i % 9), unsigned(i))});
     EngineRun run(s, 1);
@@ -343,7 +343,7 @@ TEST(ExtractionEngineTest, AStopIsSeenBeforeEveryEntry) {
 // A large entry goes in pieces: the bytes done move while it is written, and a stop between two
 // pieces drops it, leaving the file that was there whole.
 TEST(ExtractionEngineTest, ALargeEntryMovesTheProgressAndAStopInsideItKeepsTheOldFile) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"BIG.BIN", Pattern((size_t(20) << 20) + 5, 1)}, {"AFTER.BIN", "after"}};
     EngineRun run(s, 1);
     run.job.progressInterval = std::chrono::milliseconds(0);
@@ -371,7 +371,7 @@ TEST(ExtractionEngineTest, ALargeEntryMovesTheProgressAndAStopInsideItKeepsTheOl
 // The progress is reported while the job is still being planned, and a stop then writes
 // nothing at all.
 TEST(ExtractionEngineTest, PlanningReportsAndCanBeStopped) {
-    PodSpec s;
+    PodRecipe s;
     for (int i = 0; i < 20000; ++i) s.entries.push_back({"D\\" + std::to_string(i), "x"});
     EngineRun run(s);
     const std::vector<std::string> folders = FoldersFor(run.Tables());
@@ -392,7 +392,7 @@ TEST(ExtractionEngineTest, PlanningReportsAndCanBeStopped) {
 // With hardly any memory left, planning ends with every entry not extracted for want of it,
 // not with an exception; Extract All then closes with its usual text.
 TEST(ExtractionEngineTest, RunningOutOfMemoryEndsWithOutcomes) {
-    PodSpec s;
+    PodRecipe s;
     s.entries = {{"ONE.BIN", "one"}};
     EngineRun run(s);
     // The same entry many times: a plan far larger than the memory left, which holds the
@@ -493,7 +493,7 @@ TEST(ExtractionEngineTest, AShortNameAndItsLongNameAreWrittenInEntryOrder) {
          folder + "/X.TXT"},
     };
     for (const Case& c : cases) {
-        PodSpec s;
+        PodRecipe s;
         for (int i = 0; i < 3; ++i)
             s.entries.push_back({c.names[size_t(i)], Pattern(size_t(50 + i), unsigned(i))});
         for (int i = 0; i < 300; ++i)  // others, so that many workers run

@@ -11,7 +11,7 @@ namespace {
 class ResponseFileTest : public ::testing::Test, public ArchiveFixture {
 protected:
     void SetUp() override {
-        PodSpec recipe;
+        PodRecipe recipe;
         recipe.entries = {{"TRUCK\\BIGFOOT.BIN", "1"},
                           {"README.TXT", "2"},
                           {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "3"}};  // cut to 32
@@ -56,7 +56,7 @@ TEST_F(ResponseFileTest, ListsWhatTheNameListShows) {
 }
 
 TEST_F(ResponseFileTest, AnEmptyListGivesAnEmptyFile) {
-    PodSpec bad;
+    PodRecipe bad;
     bad.tag = "POD1";
     PutPod("BAD.POD", bad);
     archive.LoadPod("BAD.POD");

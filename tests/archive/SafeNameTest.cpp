@@ -141,7 +141,7 @@ TEST(SafeNameTest, TheCheckSeesTheNameAsCut) {
     ASSERT_TRUE(IsSafeRelativeName(whole));
 
     ArchiveFixture f;
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{whole, "cut"}, {"SAFE.TXT", "safe"}};
     f.PutPod("CUT.POD", recipe);
     f.archive.LoadPod("CUT.POD");

@@ -35,16 +35,16 @@ protected:
     void Put(const std::string& name, const std::string& bytes) {
         SaveFile(folder.Child(name).string(), bytes);
     }
-    void PutPod(const std::string& name, const PodSpec& recipe) { Put(name, BuildPod(recipe)); }
+    void PutPod(const std::string& name, const PodRecipe& recipe) { Put(name, BuildPod(recipe)); }
     std::string Get(const std::string& relative, bool* ok = nullptr) const {
         return LoadFile(folder.Child(relative).string(), ok);
     }
 };
 
 // A recipe of the given entries.
-inline PodSpec Recipe(const std::vector<PodEntry>& entries,
-                      const std::string& volume = "TEST VOLUME") {
-    PodSpec recipe;
+inline PodRecipe Recipe(const std::vector<PodEntry>& entries,
+                        const std::string& volume = "TEST VOLUME") {
+    PodRecipe recipe;
     recipe.volume = volume;
     recipe.entries = entries;
     return recipe;

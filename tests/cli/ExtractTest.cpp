@@ -12,12 +12,12 @@ namespace {
 
 using Files = std::set<std::string>;
 
-const PodSpec kCars = Recipe({{"TRUCK\\BIGFOOT.BIN", "bigfoot"},
-                              {"TRUCK\\RAM.BIN", "ram"},
-                              {"SOUNDS\\ENGINE.WAV", "engine"},
-                              {"SOUNDS\\HORN.WAV", "horn"},
-                              {"README.TXT", "read me"},
-                              {"ART\\TRUCKS\\SELECT.PCX", "pcx"}});
+const PodRecipe kCars = Recipe({{"TRUCK\\BIGFOOT.BIN", "bigfoot"},
+                                {"TRUCK\\RAM.BIN", "ram"},
+                                {"SOUNDS\\ENGINE.WAV", "engine"},
+                                {"SOUNDS\\HORN.WAV", "horn"},
+                                {"README.TXT", "read me"},
+                                {"ART\\TRUCKS\\SELECT.PCX", "pcx"}});
 
 class ExtractTest : public CliTest {
 protected:
@@ -115,18 +115,18 @@ TEST_F(ExtractTest, APatternThatMatchesNothingWritesNothing) {
 // Names that would lead out of DIR, or to a device, are refused; the others are written, and
 // nothing appears beside DIR.
 TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
-    PodSpec hostile = Recipe({{"..\\OUTSIDE1.TXT", "x"},
-                              {"GOOD\\A.TXT", "a"},
-                              {"SUB\\..\\..\\OUTSIDE2.TXT", "x"},
-                              {"/OUTSIDE3.TXT", "x"},
-                              {"\\OUTSIDE4.TXT", "x"},
-                              {"C:\\OUTSIDE5.TXT", "x"},
-                              {"C:OUTSIDE6.TXT", "x"},
-                              {"../OUTSIDE7.TXT", "x"},
-                              {"NUL", "x"},
-                              {"GOOD\\COM1.TXT", "x"},
-                              {"B.TXT", "b"},
-                              {"FAR.TXT", "far"}});
+    PodRecipe hostile = Recipe({{"..\\OUTSIDE1.TXT", "x"},
+                                {"GOOD\\A.TXT", "a"},
+                                {"SUB\\..\\..\\OUTSIDE2.TXT", "x"},
+                                {"/OUTSIDE3.TXT", "x"},
+                                {"\\OUTSIDE4.TXT", "x"},
+                                {"C:\\OUTSIDE5.TXT", "x"},
+                                {"C:OUTSIDE6.TXT", "x"},
+                                {"../OUTSIDE7.TXT", "x"},
+                                {"NUL", "x"},
+                                {"GOOD\\COM1.TXT", "x"},
+                                {"B.TXT", "b"},
+                                {"FAR.TXT", "far"}});
     std::string bytes = BuildPod(hostile);
     PatchInt32(bytes, OffsetFieldPos(12), int32_t(bytes.size()) - 1);  // its bytes run past the end
     Put("HOSTILE.POD", bytes);

@@ -13,7 +13,7 @@ TEST_F(InterruptTest, CtrlCStopsAfterTheEntriesInFlightAndLeavesOnlyWholeFiles) 
     // Large entries whose bytes are a hole in a sparse archive: long to write, quick to make.
     const int count = 250;
     const int64_t size = int64_t(8) << 20;
-    PodSpec recipe;
+    PodRecipe recipe;
     std::set<std::string> names = {"PART/"};
     for (int i = 0; i < count; ++i) {
         const std::string name = "PART\\FILE" + std::to_string(1000 + i) + ".BIN";

@@ -19,11 +19,11 @@ protected:
         PutPod("EMPTY.POD", Recipe({}, ""));
     }
     // A cut name, an empty entry, a byte beyond ASCII (E acute in Windows-1252) and a tab.
-    const PodSpec recipe = Recipe({{"TRUCK\\BIGFOOT.BIN", "DATA"},
-                                   {"EMPTY.TXT", ""},
-                                   {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "x"},
-                                   {"CAF\xC9.TXT", "cafe"},
-                                   {"TAB\tNAME", "t!"}});
+    const PodRecipe recipe = Recipe({{"TRUCK\\BIGFOOT.BIN", "DATA"},
+                                     {"EMPTY.TXT", ""},
+                                     {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "x"},
+                                     {"CAF\xC9.TXT", "cafe"},
+                                     {"TAB\tNAME", "t!"}});
 };
 
 TEST_F(ListTest, TableShowsTheHeaderThenOneRowPerEntry) {
@@ -52,7 +52,7 @@ TEST_F(ListTest, TableShowsTheHeaderThenOneRowPerEntry) {
 }
 
 TEST_F(ListTest, ColumnsWidenForLargeNumbers) {
-    PodSpec wide = Recipe({{"A", std::string(123456, 'a')}, {"B", "b"}});
+    PodRecipe wide = Recipe({{"A", std::string(123456, 'a')}, {"B", "b"}});
     PutPod("WIDE.POD", wide);
     const CliResult r = Run({"list", "WIDE.POD"});
     EXPECT_EQ(r.out,
@@ -111,7 +111,7 @@ TEST_F(ListTest, AnArchiveThatCannotBeReadIsNamedWithItsReasonAndTheOthersAreLis
     cut.resize(size_t(DataOffset(recipe, 1)) - 5);  // inside the last name
     std::string negative = BuildPod(recipe);
     PatchInt32(negative, CountPos(), -1);
-    PodSpec wrongTag = recipe;
+    PodRecipe wrongTag = recipe;
     wrongTag.tag = "pod2";
     Put("CUT.POD", cut);
     Put("NEGATIVE.POD", negative);

@@ -61,7 +61,7 @@ TEST_F(MemoryTest, RunningOutOfMemoryAnywhereIsStatusTwoWithTheArchive) {
     // under one folder, and none of them can be written (each name ends in a space), so that
     // extract plans them all and writes nothing.
     const int count = 200000;
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries.reserve(count);
     for (int i = 0; i < count; ++i) recipe.entries.push_back({"D\\" + std::to_string(i) + " ", ""});
     Put("HUGE.POD", BuildPod(recipe));

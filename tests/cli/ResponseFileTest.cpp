@@ -8,7 +8,7 @@ namespace {
 class ResponseFileTest : public CliTest {
 protected:
     void SetUp() override {
-        PodSpec recipe;
+        PodRecipe recipe;
         recipe.entries = {{"TRUCK\\BIGFOOT.BIN", "1"},
                           {"SOUNDS\\" + std::string(30, 'S') + ".WAV", "2"},
                           {"CAF\xC9.TXT", "3"},

@@ -7,7 +7,7 @@ namespace {
 class TestCommandTest : public CliTest {};
 
 TEST_F(TestCommandTest, ACleanArchiveIsOkAndSharedBytesAreNoProblem) {
-    PodSpec recipe = Recipe({{"A.TXT", "aaaa"}, {"B.TXT", "bbbb"}, {"SUB\\C.TXT", "cc"}});
+    PodRecipe recipe = Recipe({{"A.TXT", "aaaa"}, {"B.TXT", "bbbb"}, {"SUB\\C.TXT", "cc"}});
     std::string bytes = BuildPod(recipe);
     PatchInt32(bytes, OffsetFieldPos(2), int32_t(DataOffset(recipe, 1)) + 2);  // inside A's
     Put("CLEAN.POD", bytes);
@@ -22,16 +22,16 @@ TEST_F(TestCommandTest, ACleanArchiveIsOkAndSharedBytesAreNoProblem) {
 
 TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
     const std::string longName = "FOLDER\\" + std::string(30, 'L') + ".TXT";  // 41 bytes
-    PodSpec recipe = Recipe({{"FIRST.TXT", "first"},
-                             {"..\\OUT.TXT", "x"},
-                             {"WHAT?.TXT", "x"},
-                             {longName, "cut"},
-                             {"FAR.TXT", "far"},
-                             {"NEGSIZE.TXT", "n"},
-                             {"NEGOFF.TXT", "o"},
-                             {"first.txt", "again"},
-                             {"B\\.\\C.TXT", "c1"},
-                             {"b/c.txt", "c2"}});
+    PodRecipe recipe = Recipe({{"FIRST.TXT", "first"},
+                               {"..\\OUT.TXT", "x"},
+                               {"WHAT?.TXT", "x"},
+                               {longName, "cut"},
+                               {"FAR.TXT", "far"},
+                               {"NEGSIZE.TXT", "n"},
+                               {"NEGOFF.TXT", "o"},
+                               {"first.txt", "again"},
+                               {"B\\.\\C.TXT", "c1"},
+                               {"b/c.txt", "c2"}});
     std::string bytes = BuildPod(recipe);
     PatchInt32(bytes, OffsetFieldPos(5), int32_t(bytes.size()) - 1);
     PatchInt32(bytes, SizeFieldPos(6), -1);

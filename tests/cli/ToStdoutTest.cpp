@@ -43,11 +43,11 @@ TEST_F(ToStdoutTest, TheChosenEntriesBytesInEntryOrder) {
 }
 
 TEST_F(ToStdoutTest, RefusedEntriesAreNamedOnStandardErrorWithStatusOne) {
-    PodSpec recipe = Recipe({{"GOOD.TXT", "good"},
-                             {"..\\OUT.TXT", "x"},
-                             {"FAR.TXT", "far"},
-                             {"LESS.TXT", "less"},
-                             {"LAST.TXT", "last"}});
+    PodRecipe recipe = Recipe({{"GOOD.TXT", "good"},
+                               {"..\\OUT.TXT", "x"},
+                               {"FAR.TXT", "far"},
+                               {"LESS.TXT", "less"},
+                               {"LAST.TXT", "last"}});
     std::string bytes = BuildPod(recipe);
     PatchInt32(bytes, OffsetFieldPos(3), int32_t(bytes.size()) - 1);
     PatchInt32(bytes, SizeFieldPos(4), -4);

@@ -17,7 +17,7 @@ struct ArchiveFixture {
     void Put(const std::string& name, const std::string& bytes) {
         SaveFile(folder.Child(name).string(), bytes);
     }
-    void PutPod(const std::string& name, const PodSpec& recipe) { Put(name, BuildPod(recipe)); }
+    void PutPod(const std::string& name, const PodRecipe& recipe) { Put(name, BuildPod(recipe)); }
     std::string Get(const std::string& relative, bool* ok = nullptr) const {
         return LoadFile(folder.Child(relative).string(), ok);
     }

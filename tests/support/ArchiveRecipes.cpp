@@ -1,15 +1,15 @@
 #include "ArchiveRecipes.h"
 
-PodSpec ThreeCars() {
-    PodSpec s;
+PodRecipe ThreeCars() {
+    PodRecipe s;
     s.volume = "CARS VOLUME";
     s.entries = {
         {"TRUCK\\BIGFOOT.BIN", "bigfoot bytes"}, {"TRUCK\\RAM.BIN", "ram"}, {"README.TXT", ""}};
     return s;
 }
 
-PodSpec Trucks() {
-    PodSpec s;
+PodRecipe Trucks() {
+    PodRecipe s;
     s.volume = "TRUCKS";
     s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"}, {"TRUCK\\RAM.BIN", "ram bytes"},
                  {"ART\\SELECT.PCX", "pcx"},        {"README.TXT", "read me"},

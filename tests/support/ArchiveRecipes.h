@@ -5,8 +5,8 @@
 #include "PodWriter.h"
 
 // "CARS VOLUME": TRUCK\BIGFOOT.BIN (13 bytes), TRUCK\RAM.BIN (3) and an empty README.TXT.
-PodSpec ThreeCars();
+PodRecipe ThreeCars();
 
 // "TRUCKS": six entries of a few bytes in three folders and the top (TRUCK\RAM.BIN, the
 // second, holds "ram bytes"; SOUND\HORN.WAV, the fifth, is the only name with HORN).
-PodSpec Trucks();
+PodRecipe Trucks();

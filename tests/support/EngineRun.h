@@ -14,14 +14,14 @@
 
 struct EngineRun {
     TempFolder folder;
-    PodSpec recipe;
+    PodRecipe recipe;
     std::vector<int32_t> sizes, offsets;
     std::vector<std::string> names;
     PackedNames packed;  // `names`, as Tables() last packed them
     ExtractionJob job;
     std::vector<char> buffer;
 
-    explicit EngineRun(PodSpec s, unsigned threads = 8) : recipe(std::move(s)) {
+    explicit EngineRun(PodRecipe s, unsigned threads = 8) : recipe(std::move(s)) {
         const std::string bytes = BuildPod(recipe);
         SaveFile(folder.Child("A.POD").string(), bytes);
         std::filesystem::create_directory(folder.Child("OUT"));

@@ -8,7 +8,7 @@
 
 namespace {
 
-int64_t NamesSize(const PodSpec& recipe) {
+int64_t NamesSize(const PodRecipe& recipe) {
     int64_t n = 0;
     for (const PodEntry& e : recipe.entries) n += int64_t(e.name.size()) + 1;
     return n;
@@ -25,13 +25,13 @@ void PatchInt32(std::string& bytes, int64_t pos, int32_t value) {
     pod2::WriteInt32(reinterpret_cast<unsigned char*>(&bytes[size_t(pos)]), value);
 }
 
-int64_t DataOffset(const PodSpec& recipe, int entry) {
+int64_t DataOffset(const PodRecipe& recipe, int entry) {
     int64_t at = pod2::NameTableOffset(int64_t(recipe.entries.size())) + NamesSize(recipe);
     for (int i = 1; i < entry; ++i) at += int64_t(recipe.entries[size_t(i - 1)].data.size());
     return at;
 }
 
-std::string BuildPod(const PodSpec& recipe) {
+std::string BuildPod(const PodRecipe& recipe) {
     const int32_t count = int32_t(recipe.entries.size());
     std::string out(size_t(pod2::NameTableOffset(count)), '\0');
     out.replace(0, std::min<size_t>(4, recipe.tag.size()), recipe.tag, 0, 4);

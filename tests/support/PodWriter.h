@@ -10,7 +10,8 @@ struct PodEntry {
     std::string data;
 };
 
-struct PodSpec {
+// The recipe of an archive: its tag, volume name and entries, in order.
+struct PodRecipe {
     std::string tag = "POD2";  // written as its first 4 bytes, padded with zeros
     std::string volume = "TEST VOLUME";
     std::vector<PodEntry> entries;
@@ -18,7 +19,7 @@ struct PodSpec {
 
 // Header, records, name table, then each entry's bytes in order; every record holds the
 // entry's real size and offset.
-std::string BuildPod(const PodSpec& recipe);
+std::string BuildPod(const PodRecipe& recipe);
 
 // Byte positions in an archive built by BuildPod, for damaging it on purpose.
 int64_t CountPos();
@@ -28,7 +29,7 @@ int64_t OffsetFieldPos(int entry);
 void PatchInt32(std::string& bytes, int64_t pos, int32_t value);
 
 // Offset of entry `entry`'s bytes in an archive built by BuildPod from `recipe`.
-int64_t DataOffset(const PodSpec& recipe, int entry);
+int64_t DataOffset(const PodRecipe& recipe, int entry);
 
 // Writes `bytes` to `path` (a native path), replacing it; false on failure.
 bool SaveFile(const std::string& path, const std::string& bytes);

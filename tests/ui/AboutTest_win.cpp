@@ -73,7 +73,7 @@ Sighting Watch(HWND main, HWND load) {
 
 TEST(AboutTest, OpensModalCentredAndFilledAnewEachTime) {
     TempFolder folder{"APP"};
-    PodSpec recipe;
+    PodRecipe recipe;
     recipe.entries = {{"A.BIN", "a"}, {"B.BIN", "b"}};
     ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(recipe)));
     MainWindow window(folder.Path(), OnClose::KeepLoop);

@@ -115,7 +115,7 @@ void ExpectColours(const ScreenPixels& screen, HWND window, const FormLayout& fo
 class ColoursTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PodSpec recipe;
+        PodRecipe recipe;
         recipe.volume = "TRUCKS";
         recipe.entries = {{"TRUCK\\RAM.BIN", "ram"}, {"README.TXT", "read me"}};
         ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(recipe)));

@@ -24,8 +24,8 @@
 
 namespace {
 
-PodSpec Trucks() {
-    PodSpec s;
+PodRecipe Trucks() {
+    PodRecipe s;
     s.volume = "TRUCKS AND THEIR PAINT";
     for (int i = 0; i < 40; ++i)
         s.entries.push_back({"TRUCK\\PAINT" + std::to_string(i) + ".PCX", "paint"});

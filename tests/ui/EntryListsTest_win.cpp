@@ -28,8 +28,8 @@ namespace {
 constexpr int kEntries = 3000;
 
 // Rows far beyond the first page, and a few names whose first letters differ.
-PodSpec LongList() {
-    PodSpec s;
+PodRecipe LongList() {
+    PodRecipe s;
     for (int i = 0; i < kEntries - 2; ++i)
         s.entries.push_back({"DATA\\FILE" + std::to_string(i) + ".BIN", std::to_string(i)});
     s.entries.push_back({"SOUND\\HORN.WAV", "honk"});
@@ -43,7 +43,7 @@ protected:
         window.reset();
         PumpMessages();
     }
-    void OpenLoaded(const PodSpec& recipe) {
+    void OpenLoaded(const PodRecipe& recipe) {
         ASSERT_TRUE(SaveFile(folder.Child("CARS.POD").string(), BuildPod(recipe)));
         window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
         Load();
@@ -236,7 +236,7 @@ private:
 
 // A directory of `count` entries of zeros: long enough a file for its count, and cheap to hold.
 void SaveZeros(const std::string& path, int32_t count) {
-    std::string header = BuildPod(PodSpec{});
+    std::string header = BuildPod(PodRecipe{});
     PatchInt32(header, CountPos(), count);
     ASSERT_TRUE(SaveFile(path, header));
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -316,7 +316,7 @@ std::string LongName(int32_t i) {
 // large block of memory is needed for it. Every entry is empty, or with `beyondTheEnd` one
 // byte at an offset the file does not reach.
 void SaveLongNames(const std::string& path, int32_t count, bool beyondTheEnd = false) {
-    std::string header = BuildPod(PodSpec{});
+    std::string header = BuildPod(PodRecipe{});
     PatchInt32(header, CountPos(), count);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);

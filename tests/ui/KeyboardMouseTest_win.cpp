@@ -13,8 +13,8 @@
 
 namespace {
 
-PodSpec Cars() {
-    PodSpec s;
+PodRecipe Cars() {
+    PodRecipe s;
     s.entries = {{"TRUCK\\BIGFOOT.BIN", "bigfoot"},
                  {"TRUCK\\RAM.BIN", "ram bytes"},
                  {"ART\\SELECT.PCX", "pcx"},
@@ -23,8 +23,8 @@ PodSpec Cars() {
     return s;
 }
 
-PodSpec Tracks() {
-    PodSpec s;
+PodRecipe Tracks() {
+    PodRecipe s;
     s.entries = {{"TRACK\\MUD.TRK", "mud"}, {"TRACK\\SAND.TRK", "sand"}};
     return s;
 }

@@ -32,8 +32,8 @@ long long MsSince(Clock::time_point start) {
 }
 
 // Small entries in 100 folders, each with bytes of its own.
-PodSpec ManySmall(int count) {
-    PodSpec s;
+PodRecipe ManySmall(int count) {
+    PodRecipe s;
     for (int i = 0; i < count; ++i)
         s.entries.push_back(
             {"DATA\\F" + std::to_string(i % 100) + "\\E" + std::to_string(i) + ".BIN",
@@ -44,15 +44,15 @@ PodSpec ManySmall(int count) {
 // A small entry first, then one of nearly 2 GB, the largest a directory can give, which takes
 // seconds to write: its bytes are not written into the archive, whose file is only made long
 // enough for them (they read as zeros).
-PodSpec SmallThenLarge() {
-    PodSpec s;
+PodRecipe SmallThenLarge() {
+    PodRecipe s;
     s.entries = {{"A.TXT", "the small one"}, {"BIG\\HUGE.BIN", "x"}};
     return s;
 }
 constexpr int32_t kLargeSize = 2000000000;
 
 void SaveSmallThenLarge(const std::string& path) {
-    const PodSpec recipe = SmallThenLarge();
+    const PodRecipe recipe = SmallThenLarge();
     std::string bytes = BuildPod(recipe);
     PatchInt32(bytes, SizeFieldPos(2), kLargeSize);
     ASSERT_TRUE(SaveFile(path, bytes));
@@ -147,7 +147,7 @@ void StartLoaded(DarvexDriver& d, const TempFolder& folder, int entries) {
 
 // What `folder` holds besides the program and its archives must be whole files of `recipe`'s
 // entries (no part of one, no temporary file); returns how many there are.
-int WholeEntryFiles(const TempFolder& folder, const PodSpec& recipe) {
+int WholeEntryFiles(const TempFolder& folder, const PodRecipe& recipe) {
     std::map<std::string, std::string> bytes;
     for (const PodEntry& e : recipe.entries) {
         std::string path = e.name;
@@ -182,7 +182,7 @@ int StoppedCount(const std::string& status, int total) {
 TEST(LongCommandTest, EscapeStopsExtractAllAfterTheEntriesBeingWrittenAndSaysHowManyWere) {
     TempFolder folder{"GAME"};
     const int count = 20000;
-    const PodSpec recipe = ManySmall(count);
+    const PodRecipe recipe = ManySmall(count);
     ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
     DarvexDriver d;
     StartLoaded(d, folder, count);
@@ -267,7 +267,7 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
         {"Alt+F4", [](DarvexDriver&) { RealChord(VK_MENU, VK_F4); }},
     };
     const int count = 20000;
-    const PodSpec recipe = ManySmall(count);
+    const PodRecipe recipe = ManySmall(count);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder{"GAME"};
@@ -295,7 +295,7 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
 TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll) {
     TempFolder folder{"GAME"};
     const int count = 10000;
-    const PodSpec recipe = ManySmall(count);
+    const PodRecipe recipe = ManySmall(count);
     ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
     DarvexDriver d;
     StartLoaded(d, folder, count);
@@ -334,7 +334,7 @@ TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll)
 // A directory of `count` entries of zeros (empty names, no bytes): cheap to write, and long to
 // load when the count is large.
 void SaveZeros(const std::string& path, int32_t count) {
-    std::string header = BuildPod(PodSpec{});
+    std::string header = BuildPod(PodRecipe{});
     PatchInt32(header, CountPos(), count);
     ASSERT_TRUE(SaveFile(path, header));
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

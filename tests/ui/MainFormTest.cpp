@@ -61,7 +61,7 @@ TEST_F(MainFormTest, StartUpWithoutArchivesKeepsItsMessageForGood) {
 }
 
 TEST_F(MainFormTest, LoadLoadsTheArchiveSelectedInTheList) {
-    PutPod("A.POD", PodSpec{});
+    PutPod("A.POD", PodRecipe{});
     PutPod("B.POD", Trucks());
     Start();
     parts.FilePods.SetListIndex(1);

@@ -20,8 +20,8 @@ namespace {
 // As long as a name can be, in the widest letters: more than the name column shows at any DPI.
 const char kLongName[] = "WWWWWWWW\\MMMMMMMMMMMMMMMMMMM.WWW";
 
-PodSpec Table() {
-    PodSpec s;
+PodRecipe Table() {
+    PodRecipe s;
     s.volume = "PAINT SHOP - EVERY COLOUR SCHEME OF EVERY TRUCK IN THE GAME, WITH DECALS AND RI";
     s.entries = {{kLongName, "x"}, {"A.BIN", Pattern(1234567, 3)}, {"B.BIN", "bb"}};
     return s;

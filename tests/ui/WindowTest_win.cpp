@@ -181,7 +181,7 @@ TEST_F(WindowTest, TheTimerPutsReadyBackEveryFiveSecondsAndNothingButStartUpStop
 // A long command holds the loop across a tick of the reset timer: its closing status stays
 // afterwards, until the next tick, instead of giving way to the tick that came late.
 TEST_F(WindowTest, ATickThatFallsDuringALongCommandIsNotMadeUpForAfterIt) {
-    PodSpec recipe;
+    PodRecipe recipe;
     for (int i = 0; i < 10000; ++i)
         recipe.entries.push_back(
             {"DATA\\F" + std::to_string(i % 50) + "\\E" + std::to_string(i), "e"});
