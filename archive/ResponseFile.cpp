@@ -1,7 +1,7 @@
 // The response file: the names of the name list, one per line, in a ".lst" text file.
-#include "NameList.h"
 #include "FileSystem.h"
 #include "PodArchive.h"
+#include "ResponseFileWriter.h"
 #include "SafeName.h"
 
 namespace {

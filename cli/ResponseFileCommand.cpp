@@ -9,8 +9,8 @@
 #include "Console.h"
 #include "FileSystem.h"
 #include "Help.h"
-#include "NameList.h"
 #include "Output.h"
+#include "ResponseFileWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "NameList.h"
+#include "ResponseFileWriter.h"
 
 #include "FileSystem.h"
 
