@@ -40,6 +40,13 @@ void NameComponents::Iterator::Find(size_t from) {
     start_ = end_ = size + 1;
 }
 
+ParentAndLeaf SplitLast(std::string_view path) {
+    while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+    for (size_t at = path.size(); at > 0; --at)
+        if (IsSeparator(path[at - 1])) return {path.substr(0, at - 1), path.substr(at)};
+    return {std::string_view(), path};
+}
+
 void OutputKey::Hash::Add(std::string_view component) {
     const uint64_t kPrime = 0x100000001b3ull;
     if (!first_) state_ = (state_ ^ uint8_t('\\')) * kPrime;

@@ -52,6 +52,13 @@ private:
     std::string_view name_;
 };
 
+// A folder's path split before its last component, separators at its end passed over:
+// "A\\B\\C\\" gives "A\\B" and "C", "C" gives "" and "C".
+struct ParentAndLeaf {
+    std::string_view parent, leaf;
+};
+ParentAndLeaf SplitLast(std::string_view path);
+
 // The file a name leads to as Windows sees it: its components, compared without regard to
 // letter case (by the ANSI code page, byte by byte). Two names with equal keys are one file;
 // two names whose keys differ may still be one file where a component is a short "NAME~1"

@@ -144,15 +144,7 @@ OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throug
 }
 
 OutputFolders::Made OutputFolders::MakeFolder(std::string_view relative) {
-    std::string_view parent, name = relative;
-    while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
-    for (size_t at = name.size(); at > 0; --at) {
-        if (IsSeparator(name[at - 1])) {
-            parent = name.substr(0, at - 1);
-            name = name.substr(at);
-            break;
-        }
-    }
+    const auto [parent, name] = SplitLast(relative);
     bool throughLink = false;
     Held* held = Open(parent, throughLink);
     if (!held) return throughLink ? Made::ThroughLink : Made::Failed;
