@@ -22,6 +22,17 @@ std::string DefaultTempName(std::string_view target, unsigned number) {
     return name;
 }
 
+OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throughLink) {
+    throughLink = false;
+    key_.assign(relative.data(), relative.size());
+    auto found = open_.find(key_);
+    if (found != open_.end()) return found->second;
+    if (open_.size() >= kMostOpen) CloseAll();
+    Held* held = OpenAnew(relative, throughLink);
+    if (held) open_.emplace(key_, held);
+    return held;
+}
+
 bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,
                           size_t bufferSize) {
     if (!IsOpen() || failed_ || !in.IsOpen() || offset < 0 || size < 0) return false;

@@ -88,9 +88,12 @@ private:
     friend class OutputFile;
     struct Held;
     // The folder `relative`, opened; null when it cannot be, with `throughLink` set when a link
-    // stood in the way.
+    // stood in the way. It stays open for the files that follow, until kMostOpen folders are
+    // open and all of them are closed.
     Held* Open(std::string_view relative, bool& throughLink);
+    Held* OpenAnew(std::string_view relative, bool& throughLink);  // each platform its own way
     void CloseAll();
+    static const size_t kMostOpen;
 
     std::string root_;
     std::unordered_map<std::string, Held*> open_;

@@ -118,16 +118,12 @@ int OpenFolderIn(int parent, const std::string& name, bool& throughLink) {
 
 }  // namespace
 
+const size_t OutputFolders::kMostOpen = 256;  // well inside the usual limit of 1024 descriptors
+
 // Each folder is opened from the one above it, so no step can be a link, and no check can be
 // beaten by a link put there between the check and the use.
-OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throughLink) {
-    throughLink = false;
-    key_.assign(relative.data(), relative.size());
-    auto found = open_.find(key_);
-    if (found != open_.end()) return found->second;
+OutputFolders::Held* OutputFolders::OpenAnew(std::string_view relative, bool& throughLink) {
     if (rootFd_ < 0) return nullptr;
-    const size_t kMostOpen = 256;  // stays well inside the usual limit of 1024 descriptors
-    if (open_.size() >= kMostOpen) CloseAll();
     int fd = rootFd_;
     std::string component;
     for (std::string_view part : NameComponents(relative)) {
@@ -139,7 +135,6 @@ OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throug
     }
     Held* held = new Held;
     held->fd = fd;
-    open_.emplace(std::string(relative), held);
     return held;
 }
 

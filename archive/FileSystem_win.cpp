@@ -128,15 +128,11 @@ HANDLE HoldFolder(const std::string& path, bool& throughLink) {
 
 }  // namespace
 
+const size_t OutputFolders::kMostOpen = 64;  // each a chain of a few handles
+
 // Each folder below the root is opened and checked in turn, from the root down, and stays open
 // while it is used.
-OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throughLink) {
-    throughLink = false;
-    key_.assign(relative.data(), relative.size());
-    auto found = open_.find(key_);
-    if (found != open_.end()) return found->second;
-    const size_t kMostOpen = 64;  // folders held at once, each a chain of a few handles
-    if (open_.size() >= kMostOpen) CloseAll();
+OutputFolders::Held* OutputFolders::OpenAnew(std::string_view relative, bool& throughLink) {
     Held* held = new Held;
     std::string path = root_;
     for (std::string_view part : NameComponents(relative)) {
@@ -150,7 +146,6 @@ OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throug
         }
         held->chain.push_back(h);
     }
-    open_.emplace(std::string(relative), held);
     return held;
 }
 
