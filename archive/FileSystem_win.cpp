@@ -126,6 +126,17 @@ HANDLE HoldFolder(const std::string& path, bool& throughLink) {
     return nullptr;
 }
 
+// Makes `path` the folder `relative` below `root`, by its components and ending in '\\':
+// "A\\.\\B\\" below "R" is "R\\A\\B\\".
+void SetFolderPath(std::string& path, const std::string& root, std::string_view relative) {
+    path = root;
+    for (std::string_view part : NameComponents(relative)) {
+        path += '\\';
+        path.append(part.data(), part.size());
+    }
+    path += '\\';
+}
+
 }  // namespace
 
 const size_t OutputFolders::kMostOpen = 64;  // each a chain of a few handles
@@ -153,12 +164,8 @@ OutputFolders::Made OutputFolders::MakeFolder(std::string_view relative) {
     const auto [parent, name] = SplitLast(relative);
     bool throughLink = false;
     if (!Open(parent, throughLink)) return throughLink ? Made::ThroughLink : Made::Failed;
-    std::string path = root_;
-    for (std::string_view part : NameComponents(parent)) {
-        path += '\\';
-        path.append(part.data(), part.size());
-    }
-    path += '\\';
+    std::string path;
+    SetFolderPath(path, root_, parent);
     path.append(name.data(), name.size());
     if (CreateDirectoryA(path.c_str(), nullptr)) return Made::Made;
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -201,12 +208,7 @@ OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view f
     OutputFolders::Held* held = folders.Open(folder, throughLink);
     if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
     if (name_.empty()) return Result::Failed;
-    folderPath_ = folders.root_;
-    for (std::string_view part : NameComponents(folder)) {
-        folderPath_ += '\\';
-        folderPath_.append(part.data(), part.size());
-    }
-    folderPath_ += '\\';
+    SetFolderPath(folderPath_, folders.root_, folder);
 
     // Where files were there before in this folder, the next one is taken to be there too, and
     // no create is tried that would fail.
