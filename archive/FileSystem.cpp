@@ -33,6 +33,21 @@ OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throug
     return held;
 }
 
+OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view folder,
+                                      std::string_view name, const OutputOptions& options) {
+    Discard();
+    folders_ = &folders;
+    options_ = options;
+    name_.assign(name.data(), name.size());
+    failed_ = false;
+    replace_ = false;
+    bool throughLink = false;
+    OutputFolders::Held* held = folders.Open(folder, throughLink);
+    if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
+    if (name_.empty()) return Result::Failed;
+    return CreateIn(*held, folder);
+}
+
 bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,
                           size_t bufferSize) {
     if (!IsOpen() || failed_ || !in.IsOpen() || offset < 0 || size < 0) return false;

@@ -172,6 +172,8 @@ private:
     // a write failed.
     int64_t CopyDirect(InputFile& in, int64_t offset, int64_t size);
     bool IsOpen() const;
+    // Create's own work, each platform its own way, once the folder is open and the name known.
+    Result CreateIn(OutputFolders::Held& held, std::string_view folder);
     // A file is at the target: what may be done about it, with `replacing` the folder's note
     // that files tend to be there.
     Result Existing(bool& replacing);

@@ -158,36 +158,25 @@ OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::IsOpen() const { return fd_ >= 0; }
 
-OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view folder,
-                                      std::string_view name, const OutputOptions& options) {
-    Discard();
-    folders_ = &folders;
-    options_ = options;
-    name_.assign(name.data(), name.size());
-    failed_ = false;
-    replace_ = false;
-    bool throughLink = false;
-    OutputFolders::Held* held = folders.Open(folder, throughLink);
-    if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
-    dir_ = held->fd;
-    if (name_.empty()) return Result::Failed;
+OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_view) {
+    dir_ = held.fd;
 
     // A small new file is made where it goes, as any program makes a file; a large one without
     // a name, so that a kill part-way leaves nothing. Where files were there before in this
     // folder, the next one is taken to be there too, and no create is tried that would fail.
-    const bool oneWrite = options.size >= 0 && options.size <= kOneWrite;
-    if (held->replacing && options.existing == ExistingFile::Replace)
-        return Existing(held->replacing);
+    const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
+    if (held.replacing && options_.existing == ExistingFile::Replace)
+        return Existing(held.replacing);
     if (oneWrite) {
         fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        0666);
         if (fd_ >= 0) return Result::Done;
         if (errno != EEXIST) return Result::Failed;
-        return Existing(held->replacing);
+        return Existing(held.replacing);
     }
     struct stat st;
     if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return Existing(held->replacing);
+        return Existing(held.replacing);
     return CreateUnnamed();
 }
 

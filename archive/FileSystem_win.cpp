@@ -195,30 +195,18 @@ bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
     return true;
 }
 
-OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view folder,
-                                      std::string_view name, const OutputOptions& options) {
-    Discard();
-    folders_ = &folders;
-    options_ = options;
-    name_.assign(name.data(), name.size());
-    temp_.clear();
-    failed_ = false;
-    replace_ = false;
-    bool throughLink = false;
-    OutputFolders::Held* held = folders.Open(folder, throughLink);
-    if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
-    if (name_.empty()) return Result::Failed;
-    SetFolderPath(folderPath_, folders.root_, folder);
+OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_view folder) {
+    SetFolderPath(folderPath_, folders_->root_, folder);
 
     // Where files were there before in this folder, the next one is taken to be there too, and
     // no create is tried that would fail.
-    if (held->replacing && options.existing == ExistingFile::Replace)
-        return Existing(held->replacing);
-    const bool oneWrite = options.size >= 0 && options.size <= kOneWrite;
+    if (held.replacing && options_.existing == ExistingFile::Replace)
+        return Existing(held.replacing);
+    const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
     if (OpenNew(folderPath_ + name_, !oneWrite)) return Result::Done;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return Result::Failed;
-    return Existing(held->replacing);
+    return Existing(held.replacing);
 }
 
 OutputFile::Result OutputFile::Existing(bool& replacing) {
