@@ -4,12 +4,7 @@
 // once (cat). Both archives are read from the page cache, warmed by a first run.
 //
 // Usage: cli_bench WORK_FOLDER [ROUNDS]. The archives go under WORK_FOLDER, emptied first.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,37 +13,18 @@
 
 #include "BenchArchive.h"
 #include "PodFileWriter.h"
+#include "TimedRun.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "cli_bench: %s\n", what.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& what) { BenchFail("cli_bench", what); }
 
 // Runs a program with its standard output to /dev/null and waits for it; its wall time in
-// seconds. `expected` is the exit status it must give.
-double Run(const std::vector<std::string>& args, int expected = 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point start = Clock::now();
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) Fail("cannot start " + args[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expected)
-        Fail(args[0] + " " + args[1] + " failed");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// seconds.
+double Run(const std::vector<std::string>& args) {
+    return RunProgram("cli_bench", args, true).seconds;
 }
 
 // The command and its floor, run in turns after a first run of each, best of `rounds`.

@@ -11,8 +11,6 @@
 // folder on the same disk; the runs of a round go back to back.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +29,8 @@
 #include "PodArchive.h"
 #include "PodWriter.h"
 #include "QuietForm.h"
+#include "TimedRun.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,21 +42,7 @@ using Clock = BenchClock;
 // Runs a program and waits for it; returns its wall time in seconds. With `quiet`, its
 // standard output goes to /dev/null.
 double Run(const std::vector<std::string>& args, bool quiet = false) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point start = Clock::now();
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) Fail("cannot start " + args[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail(args[0] + " failed");
-    return Seconds(start);
+    return RunProgram("extract_bench", args, quiet).seconds;
 }
 
 // A fresh application folder holding (a link to) the archive.
@@ -313,19 +297,12 @@ void LoadAndSelect(const fs::path& work, int rounds) {
         Fail("cannot write the Extract Selected archives");
     Timings load, read;
     SelectTimings select;
-    std::vector<char> buffer(size_t(1) << 20);
     for (int r = 0; r < rounds; ++r) {
-        Clock::time_point start = Clock::now();
-        const int fd = ::open(manyArchive.c_str(), O_RDONLY);
-        if (fd < 0) Fail("cannot open " + manyArchive.string());
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
-        }
-        ::close(fd);
-        read.seconds.push_back(Seconds(start));
+        read.seconds.push_back(ReadOnce("extract_bench", manyArchive));
 
         MemoryForm form;  // the in-memory controls the tests use
         PodArchive pod(work.string(), form.controls);
-        start = Clock::now();
+        const Clock::time_point start = Clock::now();
         pod.LoadPod(manyArchive.filename().string());
         load.seconds.push_back(Seconds(start));
         if (form.lstName.ListCount() != 200000) Fail("LoadPod did not list 200000 entries");
@@ -354,30 +331,12 @@ void ListMillion(const fs::path& work, int rounds) {
     int64_t directoryEnd = 96 + 20 * int64_t(count);
     for (const PodFileEntry& e : entries) directoryEnd += int64_t(e.name.size()) + 1;
 
-    std::vector<char> buffer(size_t(1) << 20);
-    auto readOnce = [&](int64_t upTo) {
-        const Clock::time_point start = Clock::now();
-        const int fd = ::open(archive.c_str(), O_RDONLY);
-        if (fd < 0) Fail("cannot open " + archive.string());
-        int64_t at = 0;
-        while (at < upTo) {
-            const ssize_t got = ::read(
-                fd, buffer.data(), size_t(std::min<int64_t>(int64_t(buffer.size()), upTo - at)));
-            if (got <= 0) break;
-            at += got;
-        }
-        ::close(fd);
-        const double t = Seconds(start);
-        if (at != std::min<int64_t>(upTo, int64_t(fs::file_size(archive))))
-            Fail("short read of " + archive.string());
-        return t;
-    };
     Run({DARVEX_CLI_PATH, "list", archive.string()},
         true);  // the file in the page cache, as for the reads
     Timings list, tsv, whole, directory;
     for (int r = 0; r < rounds; ++r) {
-        whole.seconds.push_back(readOnce(INT64_MAX));
-        directory.seconds.push_back(readOnce(directoryEnd));
+        whole.seconds.push_back(ReadOnce("extract_bench", archive));
+        directory.seconds.push_back(ReadOnce("extract_bench", archive, directoryEnd));
         list.seconds.push_back(Run({DARVEX_CLI_PATH, "list", archive.string()}, true));
         tsv.seconds.push_back(
             Run({DARVEX_CLI_PATH, "list", "--format", "tsv", archive.string()}, true));

@@ -4,14 +4,7 @@
 //
 // Usage: list_bench WORK_FOLDER [ROUNDS]. The archive is written under WORK_FOLDER, which is
 // emptied first and removed at the end.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,80 +15,33 @@
 
 #include "BenchArchive.h"
 #include "PodWriter.h"
+#include "TimedRun.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr double kPeakGoalMiB = 48;
 // darvex-cli list --format tsv of this archive took 0.26 s (best of 5 on 15 processors) while
 // it kept a string per name; it is to be no slower.
 constexpr double kTimeGoalSeconds = 0.26;
 
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "list_bench: %s\n", what.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& what) { BenchFail("list_bench", what); }
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-struct ChildRun {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs a program with its standard output on /dev/null and waits for it. Its peak resident
-// memory is what the kernel keeps for it; a process that execs carries over the larger of its
-// own and its parent's figure, so this is called from a small process of its own (Measure).
-ChildRun RunQuietly(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point start = Clock::now();
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) Fail("cannot start " + args[0]);
-    int status = 0;
-    struct rusage usage = {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail(args[0] + " failed");
-    return {Seconds(start), usage.ru_maxrss};
+// Runs a program with its standard output on /dev/null and waits for it. Its peak memory is
+// its own only when this process has not grown, so it is run from a small process of its own
+// (Measure).
+ProgramRun RunQuietly(const std::vector<std::string>& args) {
+    return RunProgram("list_bench", args, true);
 }
 
 // Child mode: runs darvex-cli list --format tsv of `archive` once and writes "SECONDS KIB".
 int Measure(const std::string& archive, const std::string& report) {
-    const ChildRun run = RunQuietly({DARVEX_CLI_PATH, "list", "--format", "tsv", archive});
+    const ProgramRun run = RunQuietly({DARVEX_CLI_PATH, "list", "--format", "tsv", archive});
     std::FILE* f = std::fopen(report.c_str(), "w");
     if (!f) return 1;
     std::fprintf(f, "%.6f %ld\n", run.seconds, run.peakKiB);
     return std::fclose(f) == 0 ? 0 : 1;
-}
-
-// One plain read of the first `upTo` bytes of `path`, in pieces of 1 MiB; its time.
-double ReadOnce(const fs::path& path, int64_t upTo) {
-    std::vector<char> buffer(size_t(1) << 20);
-    const Clock::time_point start = Clock::now();
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) Fail("cannot open " + path.string());
-    int64_t at = 0;
-    while (at < upTo) {
-        const ssize_t got =
-            ::read(fd, buffer.data(), size_t(std::min<int64_t>(int64_t(buffer.size()), upTo - at)));
-        if (got <= 0) break;
-        at += got;
-    }
-    ::close(fd);
-    if (at != upTo) Fail("short read of " + path.string());
-    return Seconds(start);
 }
 
 }  // namespace
@@ -127,7 +73,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args = {self, "--measure", archive.string(),
                                                report.string()};
         RunQuietly(args);
-        ChildRun run;
+        ProgramRun run;
         std::FILE* f = std::fopen(report.string().c_str(), "r");
         if (!f || std::fscanf(f, "%lf %ld", &run.seconds, &run.peakKiB) != 2)
             Fail("no figures from the measuring process");
@@ -138,8 +84,8 @@ int main(int argc, char** argv) {
     Timings list, directory;
     long peakKiB = 0;
     for (int r = 0; r < rounds; ++r) {
-        directory.seconds.push_back(ReadOnce(archive, directoryEnd));
-        const ChildRun run = measure();
+        directory.seconds.push_back(ReadOnce("list_bench", archive, directoryEnd));
+        const ProgramRun run = measure();
         list.seconds.push_back(run.seconds);
         peakKiB = std::max(peakKiB, run.peakKiB);
     }
