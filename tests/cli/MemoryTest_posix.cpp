@@ -6,16 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AddressSanitizer.h"
 #include "CliFixture.h"
-
-// AddressSanitizer reserves far more address space than any limit here leaves.
-#if defined(__SANITIZE_ADDRESS__)
-#define DARVEX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DARVEX_ASAN 1
-#endif
-#endif
 
 namespace {
 

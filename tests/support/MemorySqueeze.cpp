@@ -1,12 +1,6 @@
 #include "MemorySqueeze.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DARVEX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DARVEX_ASAN 1
-#endif
-#endif
+#include "AddressSanitizer.h"
 
 #ifdef _WIN32
 
