@@ -1,8 +1,14 @@
 #include "PodWriter.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "Pod2Format.h"
 
@@ -63,6 +69,28 @@ bool SaveFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(f);
+}
+
+bool ResizeFile(const std::string& path, int64_t size) {
+#ifdef _WIN32
+    // Through the system itself: the C runtime's resizing writes every zero it adds.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool resized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    return CloseHandle(file) && resized;
+#else
+    std::error_code error;
+    std::filesystem::resize_file(path, uintmax_t(size), error);
+    return !error;
+#endif
+}
+
+bool SaveZerosPod(const std::string& path, int32_t count) {
+    std::string header = BuildPod(PodRecipe{});
+    PatchInt32(header, CountPos(), count);
+    return SaveFile(path, header) && ResizeFile(path, pod2::NameTableOffset(count) + count);
 }
 
 std::string LoadFile(const std::string& path, bool* ok) {

@@ -33,6 +33,14 @@ int64_t DataOffset(const PodRecipe& recipe, int entry);
 
 // Writes `bytes` to `path` (a native path), replacing it; false on failure.
 bool SaveFile(const std::string& path, const std::string& bytes);
+// Makes the file at `path` `size` bytes long. What it gains reads as zeros and is not written
+// (a hole, where the file system has them): the bytes a directory claims, cheap to make however
+// many. False on failure.
+bool ResizeFile(const std::string& path, int64_t size);
+// Writes to `path` a directory of `count` entries of zeros (empty names, no bytes), the file as
+// long as the directory: cheap to write whatever the count, and long to load when it is large.
+// False on failure.
+bool SaveZerosPod(const std::string& path, int32_t count);
 
 // `size` bytes of every value, the same for the same `seed`, so that a byte lost, added or
 // reordered shows.

@@ -234,19 +234,6 @@ private:
     std::vector<void*> held_;
 };
 
-// A directory of `count` entries of zeros: long enough a file for its count, and cheap to hold.
-void SaveZeros(const std::string& path, int32_t count) {
-    std::string header = BuildPod(PodRecipe{});
-    PatchInt32(header, CountPos(), count);
-    ASSERT_TRUE(SaveFile(path, header));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size;
-    size.QuadPart = 96 + 21 * int64_t(count);
-    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-}
-
 TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDamaged) {
     const int roomy = Win32List().MaxRows();
     AddressSpaceSqueeze squeeze(300u << 20);
@@ -262,7 +249,7 @@ TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDa
         SCOPED_TRACE(c.count);
         window.reset();
         TempFolder app{"APP"};
-        SaveZeros(app.Child("ZEROS.POD").string(), c.count);
+        ASSERT_TRUE(SaveZerosPod(app.Child("ZEROS.POD").string(), c.count));
         window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
         const DWORD start = GetTickCount();
         std::string box;

@@ -56,12 +56,7 @@ void SaveSmallThenLarge(const std::string& path) {
     std::string bytes = BuildPod(recipe);
     PatchInt32(bytes, SizeFieldPos(2), kLargeSize);
     ASSERT_TRUE(SaveFile(path, bytes));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size;
-    size.QuadPart = DataOffset(recipe, 2) + kLargeSize;
-    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
+    ASSERT_TRUE(ResizeFile(path, DataOffset(recipe, 2) + kLargeSize));
 }
 
 // The texts the status line holds, as another program sees them change, read every
@@ -331,26 +326,12 @@ TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll)
     EXPECT_TRUE(d.Close());
 }
 
-// A directory of `count` entries of zeros (empty names, no bytes): cheap to write, and long to
-// load when the count is large.
-void SaveZeros(const std::string& path, int32_t count) {
-    std::string header = BuildPod(PodRecipe{});
-    PatchInt32(header, CountPos(), count);
-    ASSERT_TRUE(SaveFile(path, header));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size;
-    size.QuadPart = 96 + 21 * int64_t(count);
-    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-}
-
 // A Load that starts right after another ends, as a second click on Load or Enter held on it
 // makes: its "Loading - " shows while it reads, though the last text was painted a moment ago.
 TEST(LongCommandTest, ALoadRightAfterAnotherShowsLoadingWhileItReads) {
     TempFolder folder{"GAME"};
     ASSERT_TRUE(SaveFile(folder.Child("A.POD").string(), BuildPod(ManySmall(3))));
-    SaveZeros(folder.Child("Z.POD").string(), 2000000);
+    ASSERT_TRUE(SaveZerosPod(folder.Child("Z.POD").string(), 2000000));
     DarvexDriver d;
     ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
     ASSERT_EQ(d.ListIndex(IDC_FILE_PODS), 0);
@@ -374,7 +355,7 @@ TEST(LongCommandTest, ALoadRightAfterAnotherShowsLoadingWhileItReads) {
 TEST(LongCommandTest, ClosingTheWindowDuringTheLoadOfAHugeArchiveEndsTheProgram) {
     TempFolder folder{"GAME"};
     const int32_t count = 8000000;
-    SaveZeros(folder.Child("HUGE.POD").string(), count);
+    ASSERT_TRUE(SaveZerosPod(folder.Child("HUGE.POD").string(), count));
     long long whole = 0, idle = 0;  // a whole Load, from when "Loading - " shows; closing after
     {
         DarvexDriver d;
