@@ -140,6 +140,18 @@ void StartLoaded(DarvexDriver& d, const TempFolder& folder, int entries) {
     ASSERT_EQ(d.Text(IDC_LBL_TOTAL_FILE), "Total Files: " + std::to_string(entries));
 }
 
+// Saves `recipe` as MANY.POD in `folder`, then starts darvex.exe there and loads it.
+void StartLoaded(DarvexDriver& d, const TempFolder& folder, const PodRecipe& recipe) {
+    ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
+    StartLoaded(d, folder, int(recipe.entries.size()));
+}
+
+// Clicks Extract All and waits until it has named a few entries, so some are written.
+void ExtractAllUnderWay(DarvexDriver& d, const StatusWatch& status) {
+    d.Click(IDC_CMD_EXTRACT_ALL);
+    ASSERT_TRUE(status.SawDifferent("Extracting - ", 3));
+}
+
 // What `folder` holds besides the program and its archives must be whole files of `recipe`'s
 // entries (no part of one, no temporary file); returns how many there are.
 int WholeEntryFiles(const TempFolder& folder, const PodRecipe& recipe) {
@@ -178,14 +190,11 @@ TEST(LongCommandTest, EscapeStopsExtractAllAfterTheEntriesBeingWrittenAndSaysHow
     TempFolder folder{"GAME"};
     const int count = 20000;
     const PodRecipe recipe = ManySmall(count);
-    ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
     DarvexDriver d;
-    StartLoaded(d, folder, count);
+    ASSERT_NO_FATAL_FAILURE(StartLoaded(d, folder, recipe));
     StatusWatch status(d);
 
-    d.Click(IDC_CMD_EXTRACT_ALL);
-    // Some entries are written: the status has named a few.
-    ASSERT_TRUE(status.SawDifferent("Extracting - ", 3));
+    ASSERT_NO_FATAL_FAILURE(ExtractAllUnderWay(d, status));
     const auto pressed = Clock::now();
     d.PressKey(VK_ESCAPE);
     ASSERT_TRUE(d.Sync(10000));
@@ -266,14 +275,9 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder{"GAME"};
-        ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
         DarvexDriver d;
-        StartLoaded(d, folder, count);
-        {
-            StatusWatch status(d);
-            d.Click(IDC_CMD_EXTRACT_ALL);
-            ASSERT_TRUE(status.SawDifferent("Extracting - ", 3));
-        }
+        ASSERT_NO_FATAL_FAILURE(StartLoaded(d, folder, recipe));
+        ASSERT_NO_FATAL_FAILURE(ExtractAllUnderWay(d, StatusWatch(d)));
         const auto asked = Clock::now();
         c.close(d);
         EXPECT_TRUE(d.WaitForExit(3000)) << "the program still runs";
@@ -289,11 +293,8 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
 // within half a second.
 TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll) {
     TempFolder folder{"GAME"};
-    const int count = 10000;
-    const PodRecipe recipe = ManySmall(count);
-    ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
     DarvexDriver d;
-    StartLoaded(d, folder, count);
+    ASSERT_NO_FATAL_FAILURE(StartLoaded(d, folder, ManySmall(10000)));
     HWND label = d.Control(IDC_LBL_STATUS);
     {
         StatusWatch status(d);
