@@ -183,20 +183,8 @@ void Win32List::DrawRow(const DRAWITEMSTRUCT& item) const {
 // A tracking tip, placed by the list itself exactly over the row's text, and transparent to
 // the pointer, so a click on it reaches the row beneath.
 void Win32List::MakeTip() {
-    INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&cc);
-    tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(hwnd_, GA_ROOT), nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    tip_ = CreateTipWindow(hwnd_, TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT, hwnd_, 1);
     if (!tip_) return;
-    TOOLINFOA tool = {};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
-    tool.hwnd = hwnd_;
-    tool.uId = 1;
-    tool.lpszText = const_cast<char*>("");
-    SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageA(tip_, WM_SETFONT, SendMessageA(hwnd_, WM_GETFONT, 0, 0), FALSE);
 }
 

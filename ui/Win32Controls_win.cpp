@@ -21,6 +21,24 @@ int ValidRow(HWND list, int row) {
 
 }  // namespace
 
+HWND CreateTipWindow(HWND control, UINT flags, HWND toolWindow, UINT_PTR toolId) {
+    INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&cc);
+    HWND tip = CreateWindowExA(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(control, GA_ROOT),
+        nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!tip) return nullptr;
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = flags;
+    tool.hwnd = toolWindow;
+    tool.uId = toolId;
+    tool.lpszText = const_cast<char*>("");
+    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    return tip;
+}
+
 // --- Archive list
 
 void Win32FileList::SetPath(const std::string& folder) {
@@ -60,19 +78,8 @@ void Win32Label::Attach(HWND hwnd, const LayoutRow& row) {
     autoSize_ = (row.style & kAutoSize) != 0;
     centred_ = (row.style & kCentered) != 0;
     if (!(row.style & kEllipsis) || tip_) return;
-    INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&cc);
-    tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(hwnd, GA_ROOT), nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-    TOOLINFOA tool = {};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = GetParent(hwnd);
-    tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
-    tool.lpszText = const_cast<char*>("");
-    if (tip_) SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    tip_ = CreateTipWindow(hwnd, TTF_IDISHWND | TTF_SUBCLASS, GetParent(hwnd),
+                           reinterpret_cast<UINT_PTR>(hwnd));
 }
 
 void Win32Label::SetCaption(const std::string& text) {

@@ -18,6 +18,10 @@ public:
     virtual void Attach(HWND hwnd, const LayoutRow& row) = 0;
 };
 
+// A tip window for `control`, over the window that holds it, with one tool of `flags` (TTF_...)
+// for `toolWindow` and `toolId`, its text empty; null when the system makes none.
+HWND CreateTipWindow(HWND control, UINT flags, HWND toolWindow, UINT_PTR toolId);
+
 class Win32FileList : public FileListControl, public Win32Control {
 public:
     void Attach(HWND hwnd, const LayoutRow&) override { hwnd_ = hwnd; }
