@@ -67,6 +67,11 @@ constexpr int32_t kManyEntries = 50000;
 
 }  // namespace
 
+const std::vector<std::string>& PodArchive::Folders() {
+    if (!folders_) folders_ = FoldersFor(pod_.FileName);
+    return *folders_;
+}
+
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
     files::OutputFolders made(appFolder_);

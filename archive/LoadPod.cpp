@@ -4,7 +4,6 @@
 #include <new>
 
 #include "DirectoryReader.h"
-#include "ExtractionEngine.h"
 #include "Pod2Format.h"
 #include "PodArchive.h"
 
@@ -16,9 +15,6 @@ const char kOpenErrorText[] = "An Unknown Error Occured While Opening: ";
 constexpr std::chrono::milliseconds kAskEvery{50};
 
 }  // namespace
-
-PodArchive::PodArchive(std::string appFolder, MainControls& controls)
-    : appFolder_(std::move(appFolder)), ui_(controls) {}
 
 void PodArchive::LoadPod(const std::string& name) {
     ui_.shell.SetBusyPointer(true);
@@ -129,11 +125,6 @@ void PodArchive::ShowDamaged() {
     ui_.shell.SetStatus("Ready");
     ui_.shell.SetBusyPointer(false);
     ui_.shell.ShowErrorBox(kOpenErrorText + pod_.PodPath, "Error");
-}
-
-const std::vector<std::string>& PodArchive::Folders() {
-    if (!folders_) folders_ = FoldersFor(pod_.FileName);
-    return *folders_;
 }
 
 void PodArchive::EnableDirectoryCommands(bool enabled) {

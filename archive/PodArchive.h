@@ -1,9 +1,11 @@
-// The archive procedures and the one record they share, PodData.
+// The archive procedures and the one record they share, PodData. The methods live in a file for
+// each procedure, named in the comment above them (there is no PodArchive.cpp).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Controls.h"
@@ -13,17 +15,21 @@
 class PodArchive {
 public:
     // `appFolder` is the folder that holds the program; every path is made inside it.
-    PodArchive(std::string appFolder, MainControls& controls);
+    PodArchive(std::string appFolder, MainControls& controls)
+        : appFolder_(std::move(appFolder)), ui_(controls) {}
 
-    // While it reads, the load asks the window about every 50 ms whether the user wants it
-    // stopped (WindowShell::StopRequested). A stopped load leaves the directory of an empty
-    // archive that belongs to no file: empty lists, "Total Files: 0", Extract All, Find and
-    // Make Response File disabled, and the status "Ready".
+    // LoadPod.cpp. While it reads, the load asks the window about every 50 ms whether the user
+    // wants it stopped (WindowShell::StopRequested). A stopped load leaves the directory of an
+    // empty archive that belongs to no file: empty lists, "Total Files: 0", Extract All, Find
+    // and Make Response File disabled, and the status "Ready".
     void LoadPod(const std::string& name);
+    // Extraction.cpp.
     void MakeFolders();
     void ExtractFile(int32_t entry);  // entry 1 to TotalFiles
     void ExtractAll();
+    // NameSearch.cpp.
     void FindFile(const std::string& text);
+    // ResponseFile.cpp.
     void MakeResponseFile(std::string name);
 
     const PodData& Data() const { return pod_; }
@@ -37,10 +43,12 @@ public:
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
 
 private:
+    // LoadPod.cpp.
     void ReadIntoTables();
     void ShowDamaged();
     void EnableDirectoryCommands(bool enabled);
     void ClearDirectory();
+    // Extraction.cpp.
     const std::vector<std::string>& Folders();  // folders_, found now if need be
     // Writes `entries` with the folders of every name first; returns how many were not
     // written. `stopped` tells whether the user asked the window to stop meanwhile.
