@@ -14,6 +14,13 @@ constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // 'a' to 'z' upper-cased; every other byte as it is.
 constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+// True when `text` is `upper` (in capitals) but for the letter case of 'a' to 'z'.
+inline bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (UpperAscii(text[i]) != upper[i]) return false;
+    return true;
+}
 
 // One byte upper-cased by the system's ANSI code page (see TextCase.h), from a table made once.
 unsigned char UpperAnsiByte(unsigned char c);

@@ -6,13 +6,6 @@
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != b[i]) return false;
-    return true;
-}
-
 // Windows drops trailing dots and spaces from a component, so "..." and ". ." can act as
 // ".."; a component of dots and spaces alone is only harmless as the current folder ".".
 bool IsDotsComponent(std::string_view c) {
@@ -30,14 +23,15 @@ bool IsDeviceComponent(std::string_view c) {
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* d : kDevices)
-        if (EqualsNoCase(base, d)) return true;
+        if (EqualsUpperAscii(base, d)) return true;
     if (base.size() == 4) {
         const std::string_view stem = base.substr(0, 3);
         const unsigned char digit = static_cast<unsigned char>(base[3]);
         // Windows reserves COM0 and LPT0 as well as 1 to 9.
         const bool numbered =
             (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-        if (numbered && (EqualsNoCase(stem, "COM") || EqualsNoCase(stem, "LPT"))) return true;
+        if (numbered && (EqualsUpperAscii(stem, "COM") || EqualsUpperAscii(stem, "LPT")))
+            return true;
     }
     return false;
 }

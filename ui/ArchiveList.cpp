@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
+#include "EntryName.h"
 #include "FileSystem.h"
 #include "TextCase.h"
 
 bool IsArchiveName(const std::string& name) {
-    static const char kExtension[] = ".POD";
-    const size_t n = sizeof kExtension - 1;
-    if (name.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = name[name.size() - n + i];
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        if (c != kExtension[i]) return false;
-    }
-    return true;
+    const std::string_view kExtension = ".POD";
+    return name.size() >= kExtension.size() &&
+           EqualsUpperAscii(std::string_view(name).substr(name.size() - kExtension.size()),
+                            kExtension);
 }
 
 std::vector<std::string> ArchiveNames(const std::string& folder) {
