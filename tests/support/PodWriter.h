@@ -1,4 +1,5 @@
-// Builds POD2 archives in memory for tests and benchmarks.
+// Builds POD2 archives in memory for tests and benchmarks, and saves and reads files: the
+// archives it builds, and what extraction writes.
 #pragma once
 
 #include <cstdint>
