@@ -28,6 +28,8 @@ public:
     // POD2 archive, and after a damaged one (which leaves no entries). False before the first
     // load and after a rejected file, when PodPath names a file the tables do not describe.
     bool TablesDescribePodPath() const { return podPathStamp_.has_value(); }
+    // The file at PodPath as the tables were read from it, while they describe it.
+    const std::optional<files::FileStamp>& PodPathStamp() const { return podPathStamp_; }
     // The worker threads extraction writes with; 0 (the default) lets the engine choose.
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
 
