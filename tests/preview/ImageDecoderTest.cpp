@@ -1,0 +1,246 @@
+// The picture decoders on a table of pictures made in code: every kind the viewer shows gives
+// its pixels and its size line's facts, and damaged or lying files give Damaged or TooLarge,
+// reading nothing outside their bytes (the sanitizer run and the fuzz target watch that).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "ImageDecoder.h"
+#include "ImageFormat.h"
+#include "ImageWriter.h"
+
+namespace {
+
+const unsigned char* Data(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+struct Decoded {
+    ImageFormat format = ImageFormat::None;
+    bool headerRead = false;
+    ImageInfo info;
+    DecodeResult result = DecodeResult::Damaged;
+    Image image;
+};
+
+Decoded Decode(const std::string& file, const std::string& name,
+               uint64_t maxBytes = kMaxImageBytes) {
+    Decoded d;
+    d.format = DetectImageFormat(Data(file), file.size(), name);
+    d.headerRead = ReadImageInfo(Data(file), file.size(), d.format, d.info);
+    if (d.headerRead) d.result = DecodeImage(Data(file), file.size(), d.info, d.image, maxBytes);
+    return d;
+}
+
+// Whether every pixel is the picture's, each channel within `tolerance`; transparent pixels
+// need only be transparent.
+::testing::AssertionResult SamePixels(const Image& image, const Picture& picture, int tolerance,
+                                      bool alpha) {
+    if (image.width != picture.width || image.height != picture.height)
+        return ::testing::AssertionFailure()
+               << image.width << " x " << image.height << " instead of " << picture.width << " x "
+               << picture.height;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t want = picture.At(x, y);
+            const unsigned char* got =
+                &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+            const int wantAlpha = alpha ? int(want >> 24) : 255;
+            const int channels[] = {int(want >> 16 & 0xFF), int(want >> 8 & 0xFF),
+                                    int(want & 0xFF)};
+            bool same = got[3] == wantAlpha;
+            for (int c = 0; c < 3 && same && wantAlpha != 0; ++c)
+                same = std::abs(got[c] - channels[c]) <= tolerance;
+            if (!same)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << ", " << y << " is " << int(got[0]) << " " << int(got[1])
+                       << " " << int(got[2]) << " " << int(got[3]) << ", not " << std::hex << want;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+struct Valid {
+    const char* what;
+    std::string name;
+    std::function<std::string(const Picture&)> make;
+    Picture picture;
+    ImageFormat format;
+    int bits;
+    int tolerance = 0;  // JPEG alone loses a little
+    bool alpha = false;
+    size_t looseEnd = 0;  // bytes at the end that no decoder needs: padding, a trailer
+};
+
+std::vector<Valid> ValidPictures() {
+    const Picture p16 = TestPicture(13, 7, 16), p256 = TestPicture(21, 9, 200, 3);
+    const Picture mono = TestPicture(19, 5, 2, 4), p4 = TestPicture(9, 6, 4, 5);
+    const Picture clear = TransparentPicture(11, 6);
+    return {
+        {"BMP, 8 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 8); }, p256,
+         ImageFormat::Bmp, 8, 0, false, 3},  // rows of 21 bytes padded to 24
+        {"BMP, 24 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 24); }, p16,
+         ImageFormat::Bmp, 24, 0, false, 1},  // rows of 39 bytes padded to 40
+        {"BMP, 32 bits with alpha", "A.BMP", [](const Picture& p) { return BmpFile(p, 32); }, clear,
+         ImageFormat::Bmp, 32, 0, true},
+        {"TGA, 24 bits", "A.TGA", [](const Picture& p) { return TgaFile(p, 24, false); }, p16,
+         ImageFormat::Tga, 24},
+        {"TGA, 24 bits, bottom-up", "a.tga",
+         [](const Picture& p) { return TgaFile(p, 24, false, false); }, p16, ImageFormat::Tga, 24},
+        {"TGA, 24 bits, run-length", "A.TGA", [](const Picture& p) { return TgaFile(p, 24, true); },
+         p16, ImageFormat::Tga, 24},
+        {"TGA, 32 bits, run-length, bottom-up", "A.Tga",
+         [](const Picture& p) { return TgaFile(p, 32, true, false); }, clear, ImageFormat::Tga, 32,
+         0, true},
+        {"TGA, colour-mapped, run-length", "A.TGA",
+         [](const Picture& p) { return TgaFile(p, 8, true); }, p256, ImageFormat::Tga, 8},
+        {"PCX, 8 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 1); }, p256,
+         ImageFormat::Pcx, 8},
+        {"PCX, 24 bits in 3 planes", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 3); },
+         p16, ImageFormat::Pcx, 24},
+        {"PCX, 32 bits in 4 planes", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 4); },
+         clear, ImageFormat::Pcx, 32, 0, true},
+        {"PCX, 4 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 4, 1); }, p16,
+         ImageFormat::Pcx, 4},
+        {"PCX, 16 colours in 4 planes", "A.PCX", [](const Picture& p) { return PcxFile(p, 1, 4); },
+         p16, ImageFormat::Pcx, 4},
+        {"PCX, 2 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 2, 1); }, p4,
+         ImageFormat::Pcx, 2},
+        {"PCX, black and white", "A.PCX", [](const Picture& p) { return PcxFile(p, 1, 1); }, mono,
+         ImageFormat::Pcx, 1},
+        {"GIF", "A.GIF", [](const Picture& p) { return GifFile(p); }, p256, ImageFormat::Gif, 8, 0,
+         false, 1},  // the trailer
+        {"GIF, many rows", "A.GIF", [](const Picture& p) { return GifFile(p); },
+         TestPicture(70, 40, 256, 6), ImageFormat::Gif, 8, 0, false, 1},
+        {"PNG with alpha", "A.PNG", [](const Picture& p) { return PngFile(p); }, clear,
+         ImageFormat::Png, 32, 0, true},
+        {"JPEG", "A.JPG", [](const Picture& p) { return JpegFile(p); }, TestPicture(16, 16, 1, 7),
+         ImageFormat::Jpeg, 24, 8},
+    };
+}
+
+TEST(ImageDecoderTest, EveryKindOfPictureGivesItsPixelsAndItsHeadersFacts) {
+    for (Valid& v : ValidPictures()) {
+        if (std::string(v.what) == "PCX, black and white") {
+            // Black and white pixels, as such a file can only hold.
+            for (uint32_t& c : v.picture.pixels) c = (c & 1) ? 0xFFFFFFFF : 0xFF000000;
+        }
+        const std::string file = v.make(v.picture);
+        const Decoded d = Decode(file, v.name);
+        EXPECT_EQ(d.format, v.format) << v.what;
+        ASSERT_TRUE(d.headerRead) << v.what;
+        EXPECT_EQ(d.info.width, v.picture.width) << v.what;
+        EXPECT_EQ(d.info.height, v.picture.height) << v.what;
+        EXPECT_EQ(d.info.bitsPerPixel, v.bits) << v.what;
+        ASSERT_EQ(d.result, DecodeResult::Decoded) << v.what;
+        EXPECT_TRUE(SamePixels(d.image, v.picture, v.tolerance, v.alpha)) << v.what;
+    }
+}
+
+TEST(ImageDecoderTest, EveryPictureCutShortIsDamagedAndNeverReadPastItsEnd) {
+    for (const Valid& v : ValidPictures()) {
+        const std::string file = v.make(v.picture);
+        // Every length up to the whole file but the last byte: each piece is copied alone, so
+        // a read past its end lands outside what was allocated.
+        for (size_t length = 0; length < file.size(); ++length) {
+            const std::string cut = file.substr(0, length);
+            const Decoded d = Decode(cut, v.name);
+            if (!d.headerRead) continue;
+            if (length + v.looseEnd >= file.size()) continue;
+            EXPECT_NE(d.result, DecodeResult::Decoded) << v.what << " cut to " << length;
+        }
+    }
+}
+
+std::string Patched(std::string file, size_t at, std::initializer_list<unsigned char> bytes) {
+    for (unsigned char b : bytes) file[at++] = char(b);
+    return file;
+}
+
+TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
+    const Picture p = TestPicture(8, 4, 16);
+    const std::string pcx8 = PcxFile(TestPicture(8, 4, 200), 8, 1), pcx24 = PcxFile(p, 8, 3);
+    const std::string bmp = BmpFile(p, 24), tga = TgaFile(p, 24, true), gif = GifFile(p);
+    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string name;
+        DecodeResult result;
+    } cases[] = {
+        {"PCX of 30000 x 30000",
+         Patched(Patched(pcx24, 8, {0x2F, 0x75, 0x2F, 0x75}), 66, {0x30, 0x75}), "A.PCX",
+         DecodeResult::TooLarge},
+        {"PCX of 4096 x 4096 with 4 rows of data",
+         Patched(Patched(pcx24, 8, {0xFF, 0x0F, 0xFF, 0x0F}), 66, {0x00, 0x10}), "A.PCX",
+         DecodeResult::Damaged},
+        {"PCX whose end ends before its left", Patched(pcx24, 4, {9, 0}), "A.PCX",
+         DecodeResult::Damaged},
+        {"PCX lines shorter than a row", Patched(pcx24, 66, {4, 0}), "A.PCX",
+         DecodeResult::Damaged},
+        {"PCX of 8 bits in 2 planes", Patched(pcx24, 65, {2}), "A.PCX", DecodeResult::Damaged},
+        {"PCX of 8 bits without its palette", pcx8.substr(0, pcx8.size() - 769), "A.PCX",
+         DecodeResult::Damaged},
+        {"PCX of 8 bits, palette marker wrong", Patched(pcx8, pcx8.size() - 769, {11}), "A.PCX",
+         DecodeResult::Damaged},
+        {"BMP of 30000 x 30000", Patched(bmp, 18, {0x30, 0x75, 0, 0, 0x30, 0x75, 0, 0}), "A.BMP",
+         DecodeResult::TooLarge},
+        {"BMP of 2000 x 2000 with 4 rows of data", Patched(bmp, 18, {0xD0, 7, 0, 0, 0xD0, 7, 0, 0}),
+         "A.BMP", DecodeResult::Damaged},
+        {"BMP of 0 x 4", Patched(bmp, 18, {0, 0, 0, 0}), "A.BMP", DecodeResult::Damaged},
+        {"BMP of 7 bits", Patched(bmp, 28, {7}), "A.BMP", DecodeResult::Damaged},
+        {"TGA of 60000 x 60000", Patched(tga, 12, {0x60, 0xEA, 0x60, 0xEA}), "A.TGA",
+         DecodeResult::TooLarge},
+        {"run-length TGA of 2000 x 2000 with 4 rows of data",
+         Patched(tga, 12, {0xD0, 0x07, 0xD0, 0x07}), "A.TGA", DecodeResult::Damaged},
+        {"TGA of 2000 x 2000 with 4 rows of data", Patched(rawTga, 12, {0xD0, 0x07, 0xD0, 0x07}),
+         "A.TGA", DecodeResult::Damaged},
+        {"TGA of type 5", Patched(tga, 2, {5}), "A.TGA", DecodeResult::Damaged},
+        {"GIF of 65535 x 65535", Patched(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF}), "A.GIF",
+         DecodeResult::TooLarge},
+        {"PNG whose compressed data has a wrong header", Patched(png, 41, {0xFF}), "A.PNG",
+         DecodeResult::Damaged},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(c.file, c.name);
+        EXPECT_EQ(int(d.headerRead ? d.result : DecodeResult::Damaged), int(c.result)) << c.what;
+        EXPECT_TRUE(d.image.rgba.empty()) << c.what;
+    }
+}
+
+TEST(ImageDecoderTest, ThePixelLimitHoldsForEveryDecoder) {
+    const uint64_t justEnough = 40 * 30 * 4;
+    for (const Valid& v : ValidPictures()) {
+        const std::string file = v.make(TestPicture(40, 30, 2));
+        EXPECT_EQ(Decode(file, v.name, justEnough).result, DecodeResult::Decoded) << v.what;
+        EXPECT_EQ(Decode(file, v.name, justEnough - 1).result, DecodeResult::TooLarge) << v.what;
+    }
+}
+
+TEST(ImageDecoderTest, TheFormatComesFromTheBytesAndOnlyTgaFromTheName) {
+    const Picture p = TestPicture(4, 4);
+    const struct {
+        std::string file;
+        std::string name;
+        ImageFormat format;
+    } cases[] = {
+        {PcxFile(p, 8, 1), "SELECT.BIN", ImageFormat::Pcx},
+        {BmpFile(p, 24), "PAINT.TGA", ImageFormat::Bmp},
+        {PngFile(p), "X", ImageFormat::Png},
+        {GifFile(p), "X.PCX", ImageFormat::Gif},
+        {JpegFile(p), "X.BMP", ImageFormat::Jpeg},
+        {TgaFile(p, 24, true), "TRUCK\\PAINT.TGA", ImageFormat::Tga},
+        {TgaFile(p, 24, true), "PAINT.BIN", ImageFormat::None},
+        {TgaFile(p, 24, true) + std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0'),
+         "PAINT.BIN", ImageFormat::Tga},
+        {"just some text", "README.TGA", ImageFormat::Tga},
+        {std::string("\x0A\x05\x01\x08", 4), "X", ImageFormat::Pcx},
+        {std::string("\x0A\x01\x01\x08", 4), "X", ImageFormat::None},
+        {"", "X.TGA", ImageFormat::Tga},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectImageFormat(Data(c.file), c.file.size(), c.name), c.format) << c.name;
+}
+
+}  // namespace
