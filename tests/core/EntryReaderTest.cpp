@@ -125,6 +125,8 @@ TEST_F(EntryReaderTest, NoPlaceForAMissingEntryOrAfterARejectedFile) {
     EXPECT_FALSE(PlaceOfEntry(f.archive, 4));
     ASSERT_TRUE(PlaceOfEntry(f.archive, 3));
     EXPECT_EQ(PlaceOfEntry(f.archive, 3)->offset, DataOffset(ThreeEntries(), 3));
+    EXPECT_EQ(PlaceOfEntry(f.archive, 2)->name, "DIR\\B.TXT");
+    EXPECT_EQ(PlaceOfEntry(f.archive, 2)->entry, 2);
 
     f.Put("NOT.POD", "POD3 and more");
     f.archive.LoadPod("NOT.POD");  // the tables still hold TEST.POD's entries

@@ -1,0 +1,111 @@
+#include "BytesList_win.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "ControlPaint_win.h"
+
+BytesList::BytesList(HexPages& pages, std::function<void()> readFailed)
+    : pages_(pages), readFailed_(std::move(readFailed)) {}
+
+BytesList::~BytesList() {
+    if (hwnd_) RemoveWindowSubclass(hwnd_, Proc, 0);
+}
+
+HWND BytesList::Create(HWND parent, int id) {
+    const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
+                        LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED;
+    hwnd_ = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", style, 0, 0, 0, 0, parent,
+                            reinterpret_cast<HMENU>(INT_PTR(id)),
+                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
+                            nullptr);
+    if (!hwnd_) return nullptr;
+    // Windows carries a row's text to other programs only from a list whose style says it
+    // holds strings; the texts come from here (see Win32List).
+    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) | LBS_HASSTRINGS);
+    SetWindowSubclass(hwnd_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(pages_.RowCount()), 0);
+    // The keys move from the first row, as a cursor at the entry's start: without a row
+    // selected, the first key would only select the first row.
+    if (pages_.RowCount() > 0) SendMessageA(hwnd_, LB_SETCURSEL, 0, 0);
+    return hwnd_;
+}
+
+void BytesList::SetFont(HFONT font) {
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SIZE row = {0, 0};
+    const std::string widest =
+        HexRow(0, reinterpret_cast<const unsigned char*>("0123456789ABCDEF"), 16);
+    GetTextExtentPoint32A(dc, widest.c_str(), int(widest.size()), &row);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, tm.tmHeight);
+    SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, WPARAM(row.cx + tm.tmAveCharWidth), 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::string BytesList::Row(WPARAM row) {
+    std::string text = pages_.Row(int64_t(row));
+    if (text.empty() && readFailed_) readFailed_();
+    return text;
+}
+
+void BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
+    DrawEntryRow(item, item.itemID == UINT(-1) ? std::string() : Row(item.itemID));
+}
+
+void BytesList::CopySelectedRow() {
+    const LRESULT row = SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
+    if (row != LB_ERR) CopyToClipboard(hwnd_, Row(WPARAM(row)));
+}
+
+LRESULT CALLBACK BytesList::Proc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    return reinterpret_cast<BytesList*>(self)->OnMessage(msg, wp, lp);
+}
+
+LRESULT BytesList::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    HWND hwnd = hwnd_;
+    switch (msg) {
+    // A list box of common controls 6 is a Unicode window, asked for its texts in UTF-16.
+    case LB_GETTEXTLEN: {
+        if (int64_t(wp) >= pages_.RowCount()) return LB_ERR;
+        const std::string text = Row(wp);
+        if (!IsWindowUnicode(hwnd)) return LRESULT(text.size());
+        return MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    }
+    case LB_GETTEXT: {
+        if (int64_t(wp) >= pages_.RowCount() || !lp) return LB_ERR;
+        const std::string text = Row(wp);
+        if (!IsWindowUnicode(hwnd)) {
+            std::memcpy(reinterpret_cast<char*>(lp), text.c_str(), text.size() + 1);
+            return LRESULT(text.size());
+        }
+        auto* wide = reinterpret_cast<wchar_t*>(lp);
+        const int length = int(text.size());
+        const int got = MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide, length);
+        wide[got] = L'\0';
+        return got;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, Proc, 0);
+        hwnd_ = nullptr;
+        break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void CopyToClipboard(HWND owner, const std::string& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+        std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+    }
+    CloseClipboard();
+}
