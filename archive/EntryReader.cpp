@@ -8,8 +8,14 @@ std::optional<EntryPlace> PlaceOfEntry(const PodArchive& archive, int32_t entry)
     const PodData& pod = archive.Data();
     if (!archive.PodPathStamp() || entry < 1 || entry > pod.TotalFiles) return std::nullopt;
     const size_t index = size_t(entry - 1);
-    return EntryPlace{pod.PodPath, *archive.PodPathStamp(), pod.FileOffset[index],
-                      pod.FileSize[index]};
+    EntryPlace place;
+    place.archivePath = pod.PodPath;
+    place.archiveStamp = *archive.PodPathStamp();
+    place.offset = pod.FileOffset[index];
+    place.size = pod.FileSize[index];
+    place.entry = entry;
+    place.name = pod.FileName[index];
+    return place;
 }
 
 EntryReader::EntryReader(EntryPlace place) : place_(std::move(place)) {

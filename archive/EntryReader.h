@@ -13,12 +13,15 @@
 
 class PodArchive;
 
-// Where an entry's bytes lie: the archive as its directory was read, and the entry's range.
+// Where an entry's bytes lie: the archive as its directory was read, and the entry's range;
+// with the entry's number and name, which say what the bytes are.
 struct EntryPlace {
     std::string archivePath;
     files::FileStamp archiveStamp;
     int64_t offset = 0;
     int64_t size = 0;
+    int32_t entry = 0;  // 1 to TotalFiles
+    std::string name;
 };
 
 enum class EntryAccess {

@@ -15,8 +15,6 @@ namespace {
 // Enough of the start for every signature and header the formats have before their data.
 constexpr size_t kHeadBytes = 4096;
 
-std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 std::string ImageSizeLine(const ImageInfo& info) {
     return std::to_string(info.width) + " \xD7 " + std::to_string(info.height) + ", " +
            std::to_string(info.bitsPerPixel) + "-bit, " + FormatName(info.format);
@@ -76,7 +74,7 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
     p.kind = PreviewKind::Text;
     p.text = WithWindowsLineEnds(text);
     p.sizeLine = std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
-                 Bytes(entry.Size()) + ", text";
+                 ByteCount(entry.Size()) + ", text";
     return true;
 }
 
@@ -85,7 +83,7 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
 Preview MakePreview(ByteSource& entry, std::string_view name) {
     Preview p;
     const int64_t size = std::max<int64_t>(0, entry.Size());
-    p.sizeLine = Bytes(size);
+    p.sizeLine = ByteCount(size);
     std::vector<unsigned char> head(size_t(std::min<int64_t>(size, int64_t(kHeadBytes))));
     if (head.empty() || !entry.ReadAt(0, head.data(), head.size())) return p;
 
@@ -104,11 +102,13 @@ Preview MakePreview(ByteSource& entry, std::string_view name) {
     return p;
 }
 
+std::string ByteCount(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize) {
     switch (access) {
     case EntryAccess::Whole: return std::string();
     case EntryAccess::Cut:
-        return "The entry is cut: the archive ends after " + Bytes(readable) + " of its " +
+        return "The entry is cut: the archive ends after " + ByteCount(readable) + " of its " +
                std::to_string(entrySize) + ".";
     case EntryAccess::BadRange:
         return "The entry's size or offset is negative: there is nothing to show.";

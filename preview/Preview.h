@@ -38,6 +38,9 @@ struct Preview {
 // Reads what it needs of `entry`, which is `name` in its archive.
 Preview MakePreview(ByteSource& entry, std::string_view name);
 
+// "1 byte", "4096 bytes".
+std::string ByteCount(int64_t n);
+
 // What the viewer says of an entry it cannot read whole, or of an archive it cannot read: ""
 // for an entry read whole.
 std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize);

@@ -121,10 +121,18 @@ bool JpegTablesFit(const unsigned char* b, size_t size, size_t at) {
         if (marker == 0xC4 && !HuffmanTablesFit(b, size, at + 4, long(length) - 2)) return false;
         at += 2 + length;
         if (marker != 0xDA) continue;
-        // A scan's coded data: up to the next marker that is neither a stuffed zero nor a restart.
-        while (at + 1 < size &&
-               !(b[at] == 0xFF && b[at + 1] != 0 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7)))
-            ++at;
+        // A scan's coded data, up to the next marker: 0xFF, any fill bytes, then a byte that
+        // is neither 0 (a stuffed 0xFF of the data) nor a restart marker.
+        while (at < size) {
+            if (b[at++] != 0xFF) continue;
+            size_t next = at;
+            while (next < size && b[next] == 0xFF) ++next;
+            if (next < size && b[next] != 0 && !(b[next] >= 0xD0 && b[next] <= 0xD7)) {
+                at = next - 1;  // at the marker's last 0xFF
+                break;
+            }
+            at = next + 1;
+        }
     }
     return true;
 }

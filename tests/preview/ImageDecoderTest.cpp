@@ -162,7 +162,11 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
     const Picture p = TestPicture(8, 4, 16);
     const std::string pcx8 = PcxFile(TestPicture(8, 4, 200), 8, 1), pcx24 = PcxFile(p, 8, 3);
     const std::string bmp = BmpFile(p, 24), tga = TgaFile(p, 24, true), gif = GifFile(p);
-    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false);
+    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false), jpeg = JpegFile(p);
+    // Debian's stb_image trusts a Huffman table's counts: 510 codes would overrun its table, as
+    // the sanitizer run would see; refused, they are a damaged picture.
+    const size_t huffman = jpeg.find("\xFF\xC4");
+    const std::string jpegCounts = Patched(jpeg, huffman + 19, {0xFF, 0xFF});
     const struct {
         const char* what;
         std::string file;
@@ -199,6 +203,7 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
         {"TGA of type 5", Patched(tga, 2, {5}), "A.TGA", DecodeResult::Damaged},
         {"GIF of 65535 x 65535", Patched(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF}), "A.GIF",
          DecodeResult::TooLarge},
+        {"JPEG whose Huffman table counts 510 codes", jpegCounts, "A.JPG", DecodeResult::Damaged},
         {"PNG whose compressed data has a wrong header", Patched(png, 41, {0xFF}), "A.PNG",
          DecodeResult::Damaged},
     };
