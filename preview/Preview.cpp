@@ -1,6 +1,7 @@
 #include "Preview.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ImageDecoder.h"
 #include "ImageFormat.h"
@@ -78,9 +79,7 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
     return true;
 }
 
-}  // namespace
-
-Preview MakePreview(ByteSource& entry, std::string_view name) {
+Preview Choose(ByteSource& entry, std::string_view name) {
     Preview p;
     const int64_t size = std::max<int64_t>(0, entry.Size());
     p.sizeLine = ByteCount(size);
@@ -100,6 +99,21 @@ Preview MakePreview(ByteSource& entry, std::string_view name) {
     }
     if (format == ImageFormat::Tga) PreviewImage(entry, head, format, p);
     return p;
+}
+
+}  // namespace
+
+Preview MakePreview(ByteSource& entry, std::string_view name) {
+    try {
+        return Choose(entry, name);
+    } catch (const std::bad_alloc&) {
+        // Memory for the entry read whole, or for its picture, is not to be had: its bytes
+        // view, which needs none, is still shown.
+        Preview p;
+        p.sizeLine = ByteCount(std::max<int64_t>(0, entry.Size()));
+        p.notice = kTooLargeToPreview;
+        return p;
+    }
 }
 
 std::string ByteCount(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }

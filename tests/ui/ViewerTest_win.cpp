@@ -18,6 +18,8 @@
 
 #include "ControlIds.h"
 #include "DarvexDriver_win.h"
+#include "EntryViewer_win.h"
+#include "FileSystem.h"
 #include "ImageWriter.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
@@ -621,6 +623,66 @@ TEST(ViewerLargeEntryTest, A1GiBEntryOpensAtOnceAndScrollsToItsEndInAFewMiB) {
     EXPECT_LT(withHuge.committed - withSmall.committed, 16.0);
     CloseHandle(handle);
     EXPECT_TRUE(d.Close());
+}
+
+// --- The DPI
+
+// Each control's place inside the viewer.
+std::vector<RECT> Layout(HWND viewer) {
+    std::vector<RECT> places;
+    for (int id : {IDC_VIEW_TABS, IDC_VIEW_SIZE, IDC_VIEW_NOTICE, IDC_VIEW_TEXT, IDC_VIEW_BYTES}) {
+        RECT r = {};
+        if (HWND c = GetDlgItem(viewer, id)) {
+            GetWindowRect(c, &r);
+            MapWindowPoints(HWND_DESKTOP, viewer, reinterpret_cast<POINT*>(&r), 2);
+        }
+        places.push_back(r);
+    }
+    return places;
+}
+
+TEST(ViewerDpiTest, TheViewerScalesWithTheDpiAndLaysItselfOutAgainWhenItChanges) {
+    TempFolder folder{"APP"};
+    PodSpec s;
+    s.entries = {{"NOTES.TXT", "one\r\ntwo\r\n"}};
+    const fs::path archive = folder.Child("A.POD");
+    ASSERT_TRUE(SaveFile(archive.string(), BuildPod(s)));
+    files::InputFile in;
+    ASSERT_TRUE(in.Open(archive.string()));
+    EntryPlace place;
+    place.archivePath = archive.string();
+    place.archiveStamp = in.Stamp();
+    place.offset = DataOffset(s, 1);
+    place.size = int64_t(s.entries[0].data.size());
+    place.entry = 1;
+    place.name = "NOTES.TXT";
+    in.Close();
+
+    EntryViewer at96(place, nullptr, 96), at144(place, nullptr, 144);
+    PumpMessages();
+    RECT inside96, inside144;
+    GetClientRect(at96.Handle(), &inside96);
+    GetClientRect(at144.Handle(), &inside144);
+    EXPECT_EQ(inside96.right, 640);
+    EXPECT_EQ(inside144.right, 960);
+    EXPECT_EQ(inside144.bottom, inside96.bottom * 3 / 2);
+    auto rowHeight = [](const EntryViewer& v) {
+        return SendMessageA(GetDlgItem(v.Handle(), IDC_VIEW_BYTES), LB_GETITEMHEIGHT, 0, 0);
+    };
+    EXPECT_GT(rowHeight(at144), rowHeight(at96) * 5 / 4);
+
+    // Moved to a monitor of 144 DPI, it looks as if it had opened there.
+    RECT suggested;
+    GetWindowRect(at144.Handle(), &suggested);
+    SendMessageA(at96.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    PumpMessages();
+    GetClientRect(at96.Handle(), &inside96);
+    EXPECT_EQ(inside96.right, inside144.right);
+    EXPECT_EQ(rowHeight(at96), rowHeight(at144));
+    const std::vector<RECT> moved = Layout(at96.Handle()), fresh = Layout(at144.Handle());
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_TRUE(EqualRect(&moved[i], &fresh[i])) << "control " << i;
 }
 
 // --- Closing the main window
