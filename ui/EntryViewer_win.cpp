@@ -146,6 +146,8 @@ void EntryViewer::SetFonts() {
     fixedFont_ = CreateFontA(-MulDiv(9, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
+    // The tabs' room around their names follows the DPI as their font does.
+    SendMessageA(tabs_, TCM_SETPADDING, 0, MAKELPARAM(MulDiv(6, dpi_, 96), MulDiv(3, dpi_, 96)));
     const WPARAM dialog = reinterpret_cast<WPARAM>(fonts_->For(0));
     for (HWND c : {tabs_, sizeLine_, notice_, play_})
         if (c) SendMessageA(c, WM_SETFONT, dialog, FALSE);

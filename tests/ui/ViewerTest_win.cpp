@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -172,6 +173,11 @@ const Picture& PcxPicture() {
     static const Picture p = TestPicture(8, 8, 12, 13);
     return p;
 }
+// Some pixels transparent, some half so, the rest opaque.
+const Picture& ClearPicture() {
+    static const Picture p = TransparentPicture(6, 4, 14);
+    return p;
+}
 
 struct Row {
     int index;
@@ -179,7 +185,8 @@ struct Row {
 };
 const Row kText{0, "README.TXT"}, kBytes{1, "DATA\\ALL.BIN"}, kBmp{2, "ART\\PAINT.BMP"},
     kTga{3, "ART\\SKY.TGA"}, kPcx{4, "ART\\SELECT.PCX"}, kCutPcx{5, "ART\\BROKEN.PCX"},
-    kSound{6, "SOUND\\HORN.WAV"}, kLong{7, "DATA\\LONG.BIN"}, kBeyondEnd{8, "LAST.BIN"};
+    kSound{6, "SOUND\\HORN.WAV"}, kLong{7, "DATA\\LONG.BIN"}, kClear{8, "ART\\GLASS.TGA"},
+    kBeyondEnd{9, "LAST.BIN"};
 
 PodSpec Entries() {
     PodSpec s;
@@ -193,6 +200,7 @@ PodSpec Entries() {
         {kCutPcx.name, pcx.substr(0, pcx.size() / 2)},
         {kSound.name, WavFile(1, 11025, 8, 2205)},
         {kLong.name, Pattern(40000, 8)},
+        {kClear.name, TgaFile(ClearPicture(), 32, true)},
         {kBeyondEnd.name, Pattern(40, 7)},
     };
     return s;
@@ -213,7 +221,7 @@ protected:
         process = ProcessOf(d.Window());
         MoveToLeftEdge(d.Window());
         d.Click(IDC_CMD_LOAD);
-        ASSERT_TRUE(d.WaitFor([&] { return d.Text(IDC_LBL_TOTAL_FILE) == "Total Files: 9"; }));
+        ASSERT_TRUE(d.WaitFor([&] { return d.Text(IDC_LBL_TOTAL_FILE) == "Total Files: 10"; }));
     }
 
     // The viewer whose title names `name`, other than `except`, once it shows.
@@ -365,8 +373,19 @@ TEST_F(ViewerTest, BytesRowsShowEveryByteOfAnEntryInHexAndAsCharacters) {
     EXPECT_EQ(RowOf(bytes, 16), "<no row 16>");
 }
 
+// A picture's pixel as the screen shows it over one of the checkerboard's two colours.
+COLORREF Over(uint32_t pixel, COLORREF back) {
+    const unsigned a = pixel >> 24;
+    auto blend = [a](unsigned over, unsigned under) {
+        return (over * a + under * (255 - a) + 127) / 255;
+    };
+    return RGB(blend((pixel >> 16) & 0xFF, GetRValue(back)),
+               blend((pixel >> 8) & 0xFF, GetGValue(back)), blend(pixel & 0xFF, GetBValue(back)));
+}
+
 // The colour of each of the picture's pixels where the viewer shows it: the picture is enlarged
-// by the same whole number of pixels across and down, as far as it fits, and centred.
+// by the same whole number of pixels across and down, as far as it fits, and centred; where it
+// is transparent, the checkerboard's light or dark grey shows through.
 void ExpectShownAsPicture(HWND view, const Picture& p) {
     RECT inside;
     GetClientRect(view, &inside);
@@ -375,29 +394,38 @@ void ExpectShownAsPicture(HWND view, const Picture& p) {
     POINT corner = {(inside.right - p.width * scale) / 2, (inside.bottom - p.height * scale) / 2};
     ClientToScreen(view, &corner);
     const ScreenPixels screen(ScreenRect(view));
-    int wrong = 0;
+    const COLORREF light = RGB(0xFF, 0xFF, 0xFF), dark = RGB(0xCC, 0xCC, 0xCC);
+    int wrong = 0, overLight = 0, overDark = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const uint32_t c = p.At(x, y);
-            const COLORREF want = RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
             // The pixel's first and last screen pixels, across and down.
             for (int dy : {0, scale - 1})
                 for (int dx : {0, scale - 1}) {
                     const COLORREF got =
                         screen.At(corner.x + x * scale + dx, corner.y + y * scale + dy);
-                    if (got != want && wrong++ < 5)
+                    const bool opaque = (c >> 24) == 0xFF;
+                    overLight += !opaque && got == Over(c, light);
+                    overDark += !opaque && got == Over(c, dark);
+                    if (got != Over(c, light) && got != Over(c, dark) && wrong++ < 5)
                         ADD_FAILURE() << "pixel " << x << ", " << y << " shows " << std::hex << got
-                                      << " instead of " << want;
+                                      << " instead of " << Over(c, light);
                 }
         }
     EXPECT_EQ(wrong, 0);
+    const bool transparent =
+        std::any_of(p.pixels.begin(), p.pixels.end(), [](uint32_t c) { return (c >> 24) != 0xFF; });
+    if (transparent) {
+        EXPECT_GT(overLight, 0) << "no light square under the transparent pixels";
+        EXPECT_GT(overDark, 0) << "no dark square under the transparent pixels";
+    }
     // Outside the picture, the face colour.
     if (corner.x > ScreenRect(view).left) {
         EXPECT_EQ(screen.At(corner.x - 1, corner.y), GetSysColor(COLOR_3DFACE));
     }
 }
 
-TEST_F(ViewerTest, BmpTgaAndPcxShowTheirPixelsEnlargedAndTheirSizeAndDepth) {
+TEST_F(ViewerTest, BmpTgaAndPcxShowTheirPixelsEnlargedOverACheckerboardWithTheirSizeAndDepth) {
     const struct {
         Row row;
         const Picture& picture;
@@ -406,6 +434,7 @@ TEST_F(ViewerTest, BmpTgaAndPcxShowTheirPixelsEnlargedAndTheirSizeAndDepth) {
         {kBmp, BmpPicture(), "7 \xD7 5, 24-bit, BMP"},
         {kTga, TgaPicture(), "9 \xD7 6, 24-bit, TGA"},
         {kPcx, PcxPicture(), "8 \xD7 8, 8-bit, PCX"},
+        {kClear, ClearPicture(), "6 \xD7 4, 32-bit, TGA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.name);
