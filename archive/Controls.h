@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+// The text of row `row` of a list, asked for whenever the list needs it.
+using RowText = std::function<std::string(int row)>;
+
 class ListControl {
 public:
     virtual ~ListControl() = default;
@@ -21,6 +24,16 @@ public:
     // Brackets a long run of AddItem calls, so the list can reserve room and skip redraws.
     virtual void BeginFill(int expectedRows) { (void)expectedRows; }
     virtual void EndFill() {}
+    // Shows `count` rows in place of the list's rows, row r reading text(r). A list may keep
+    // `text` and ask it for a row's text whenever it needs one, until it is cleared or shown
+    // other rows, so what `text` reads must last that long; a list that holds texts of its
+    // own is filled with them here.
+    virtual void ShowRows(int count, RowText text) {
+        Clear();
+        BeginFill(count);
+        for (int row = 0; row < count; ++row) AddItem(text(row));
+        EndFill();
+    }
     // The most rows the list can hold. A directory of more entries is refused as damaged
     // before its tables are read, rather than filling memory until something gives way.
     virtual int MaxRows() const { return INT32_MAX; }

@@ -1,39 +1,67 @@
 #include "DirectoryReader.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "Pod2Format.h"
 
 namespace {
 
-const size_t kNameChunk = 1 << 20;  // the name table is read in pieces of this size
+// The tables are read in pieces of this size: a directory of any size costs only its tables
+// and one piece on the way, and the caller is asked whether to stop after each piece.
+const size_t kPiece = size_t(1) << 20;
 
-DirectoryFault ReadEntries(ByteSource& source, int64_t fileSize, PodDirectory& dir) {
-    const int32_t count = dir.count;
-    // On 32-bit Windows the record table of a huge file may not even be addressable.
-    if (uint64_t(count) * pod2::kRecordSize > uint64_t(SIZE_MAX / 2))
-        return DirectoryFault::CountTooLarge;
+// Fills the tables of `dir`; sets `stopped` when the caller stopped the read.
+DirectoryFault ReadEntries(ByteSource& source, int64_t fileSize, const ReadHooks& hooks,
+                           PodDirectory& dir, bool& stopped) {
+    // The names take at most 32 bytes each, and no more than the bytes that follow the
+    // records, less the zero that ends each name.
+    const int64_t namesAt = pod2::NameTableOffset(dir.count);
+    const int64_t nameBytes = std::min<int64_t>(int64_t(pod2::kMaxNameLength) * dir.count,
+                                                fileSize - namesAt - dir.count);
+    // On 32-bit Windows the tables of a huge file may not even be addressable.
+    // Each entry takes its name, a size, an offset and where its name ends.
+    if (uint64_t(nameBytes) + uint64_t(dir.count) * 3 * sizeof(int32_t) > uint64_t(SIZE_MAX / 2))
+        return DirectoryFault::OutOfMemory;
 
-    std::vector<unsigned char> buffer(size_t(pod2::kRecordSize) * size_t(count));
-    if (count > 0 && !source.ReadAt(pod2::kRecordsOffset, buffer.data(), buffer.size()))
-        return DirectoryFault::RecordsCut;
-    pod2::ParseRecords(buffer.data(), count, dir.sizes, dir.offsets);
+    const size_t count = size_t(dir.count);
+    auto stop = [&] { return stopped = hooks.stop && hooks.stop(); };
+    // A piece no larger than what there is to read, and not cleared first: small archives are
+    // read as fast as large ones per byte.
+    const size_t pieceSize = size_t(std::min<int64_t>(
+        int64_t(kPiece), std::max(pod2::kRecordSize * dir.count, fileSize - namesAt)));
+    std::unique_ptr<unsigned char[]> piece(new unsigned char[pieceSize]);
+    const size_t recordsPerPiece = pieceSize / size_t(pod2::kRecordSize);
 
-    dir.names.reserve(size_t(count));
-    pod2::NameSplitter splitter(count, dir.names);
-    int64_t at = pod2::NameTableOffset(count);
-    buffer.resize(size_t(std::min<int64_t>(int64_t(kNameChunk), fileSize - at)));
-    while (!splitter.Done()) {
-        size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), fileSize - at));
-        if (want == 0 || !source.ReadAt(at, buffer.data(), want)) return DirectoryFault::NamesCut;
-        splitter.Feed(buffer.data(), want);
-        at += int64_t(want);
+    dir.sizes.resize(count);
+    dir.offsets.resize(count);
+    for (size_t first = 0; first < count; first += recordsPerPiece) {
+        const size_t records = std::min(recordsPerPiece, count - first);
+        const int64_t at = pod2::kRecordsOffset + pod2::kRecordSize * int64_t(first);
+        if (!source.ReadAt(at, piece.get(), records * size_t(pod2::kRecordSize)))
+            return DirectoryFault::RecordsCut;
+        pod2::ParseRecords(piece.get(), records, dir.sizes.data() + first,
+                           dir.offsets.data() + first);
+        if (stop()) return DirectoryFault::None;
     }
+
+    // Room for the most the names can take, reserved at once, is never moved while they come
+    // in, and what no name reaches is never touched (and given back at the end).
+    dir.names.Reserve(count, size_t(nameBytes));
+    pod2::NameSplitter splitter(dir.count, dir.names);
+    for (int64_t next = namesAt; !splitter.Done();) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(pieceSize), fileSize - next));
+        if (want == 0 || !source.ReadAt(next, piece.get(), want)) return DirectoryFault::NamesCut;
+        splitter.Feed(piece.get(), want);
+        next += int64_t(want);
+        if (!splitter.Done() && stop()) return DirectoryFault::None;
+    }
+    dir.names.ShrinkToFit();
     return DirectoryFault::None;
 }
 
-DirectoryFault ReadInto(ByteSource& source, int32_t maxEntries, DirectoryRead& read) {
+DirectoryFault ReadInto(ByteSource& source, const ReadHooks& hooks, DirectoryRead& read) {
     PodDirectory& dir = read.directory;
     unsigned char header[pod2::kRecordsOffset];
     const int64_t fileSize = source.Size();
@@ -55,35 +83,36 @@ DirectoryFault ReadInto(ByteSource& source, int32_t maxEntries, DirectoryRead& r
     // A count the file cannot hold is refused before anything is sized from it.
     if (dir.count < 0) return DirectoryFault::NegativeCount;
     if (!pod2::CountFits(dir.count, fileSize)) return DirectoryFault::CountTooLarge;
-    if (dir.count > maxEntries) return DirectoryFault::TooManyEntries;
+    if (hooks.maxEntries && dir.count > hooks.maxEntries()) return DirectoryFault::TooManyEntries;
+    bool stopped = false;
     try {
-        if (DirectoryFault fault = ReadEntries(source, fileSize, dir);
+        if (DirectoryFault fault = ReadEntries(source, fileSize, hooks, dir, stopped);
             fault != DirectoryFault::None)
             return fault;
     } catch (const std::bad_alloc&) {
         return DirectoryFault::OutOfMemory;
     }
-    read.result = DirectoryResult::Loaded;
+    read.result = stopped ? DirectoryResult::Stopped : DirectoryResult::Loaded;
     return DirectoryFault::None;
 }
 
 }  // namespace
 
-DirectoryRead ReadDirectory(ByteSource& source, int32_t maxEntries) {
+DirectoryRead ReadDirectory(ByteSource& source, const ReadHooks& hooks) {
     DirectoryRead read;
-    read.fault = ReadInto(source, maxEntries, read);
-    if (read.fault != DirectoryFault::None) {
-        // Nothing of a damaged directory is kept but what shows what the file is.
+    read.fault = ReadInto(source, hooks, read);
+    if (read.fault != DirectoryFault::None) read.result = DirectoryResult::Damaged;
+    if (read.result == DirectoryResult::Damaged || read.result == DirectoryResult::Stopped) {
+        // Nothing of such a directory is kept but what shows what the file is.
         PodDirectory& dir = read.directory;
-        read.result = DirectoryResult::Damaged;
         dir.sizes = {};
         dir.offsets = {};
-        dir.names = {};
+        dir.names.Clear();
     }
     return read;
 }
 
-DirectoryRead ReadDirectory(const std::string& path, int32_t maxEntries) {
+DirectoryRead ReadDirectory(const std::string& path, const ReadHooks& hooks) {
     files::InputFile file;
     if (!file.Open(path)) {
         DirectoryRead read;
@@ -91,7 +120,7 @@ DirectoryRead ReadDirectory(const std::string& path, int32_t maxEntries) {
         return read;
     }
     const files::FileStamp stamp = file.Stamp();  // as it was before the first byte was read
-    DirectoryRead read = ReadDirectory(file, maxEntries);
+    DirectoryRead read = ReadDirectory(file, hooks);
     read.stamp = stamp;
     return read;
 }

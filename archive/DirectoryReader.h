@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ByteSource.h"
 #include "FileSystem.h"
+#include "PackedNames.h"
 
 enum class DirectoryResult {
     Loaded,    // a POD2 directory, read whole
     WrongTag,  // the first four bytes are not "POD2"; only the tag was read
     Damaged,   // unreadable, cut short, or a count that cannot be: nothing of it is usable
+    Stopped,   // the caller stopped the read (ReadHooks::stop); nothing of the tables is kept
 };
 
 // Why a directory could not be read.
@@ -36,7 +39,7 @@ struct PodDirectory {
     int32_t count = 0;           // the header's entry count, when the header was read
     std::vector<int32_t> sizes;  // entry 1 at index 0; filled only when Loaded
     std::vector<int32_t> offsets;
-    std::vector<std::string> names;  // each cut to 32 bytes
+    PackedNames names;  // each cut to 32 bytes
 };
 
 struct DirectoryRead {
@@ -46,10 +49,20 @@ struct DirectoryRead {
     files::FileStamp stamp;  // of the file read from, when it could be opened
 };
 
-// Reads the directory of the archive in `source`. A count above `maxEntries` is refused as
-// damaged before any table is sized from it.
-DirectoryRead ReadDirectory(ByteSource& source, int32_t maxEntries = INT32_MAX);
-DirectoryRead ReadDirectory(const std::string& path, int32_t maxEntries = INT32_MAX);
+// What the caller has a say in while a directory is read. Either may be left empty.
+struct ReadHooks {
+    // Asked once, when the header gives a count the file can hold and before any table is
+    // sized from it: the most entries the caller takes. A larger count is refused as damaged
+    // (TooManyEntries).
+    std::function<int32_t()> maxEntries;
+    // Asked after each piece of the tables that is read (a MiB at most): true stops the read,
+    // which then ends as Stopped.
+    std::function<bool()> stop;
+};
+
+// Reads the directory of the archive in `source`.
+DirectoryRead ReadDirectory(ByteSource& source, const ReadHooks& hooks = {});
+DirectoryRead ReadDirectory(const std::string& path, const ReadHooks& hooks = {});
 
 // A short English description of `fault`, for messages ("the name table is cut short").
 const char* DescribeFault(DirectoryFault fault);

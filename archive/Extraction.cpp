@@ -1,14 +1,19 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
-#include <chrono>
+#include <atomic>
 
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
 
 namespace {
 
-std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
+// What the status line says once the entries asked for are done: "Ready" when all of them
+// were written; how many were, when the user stopped the command; else how many were not.
+std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
     if (notExtracted == 0) return "Ready";
+    if (stopped)
+        return "Stopped - " + std::to_string(tried - notExtracted) + " of " +
+               std::to_string(tried) + " files were extracted.";
     return "Ready - " + std::to_string(notExtracted) + " of " + std::to_string(tried) +
            " files could not be extracted.";
 }
@@ -17,34 +22,35 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried) {
 
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
-    for (const std::string& folder : folders_)
-        files::CreateFolder(files::JoinPath(appFolder_, folder));
+    files::OutputFolders made(appFolder_);
+    for (const std::string& folder : Folders()) made.MakeFolder(folder);
 }
 
-int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
+int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) {
     ExtractionJob job;
     job.archivePath = pod_.PodPath;
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &folders_;
+    job.folders = &Folders();
     job.threads = threads_;
-    // The name of the entry last started, whenever it changes; while one long entry is
-    // written, the same text again now and then, which tells the window to keep answering.
-    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> stop{false};
+    job.stop = &stop;
+    // The name of the entry last started, whenever it changes; and at every report the window
+    // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
-    Clock::time_point lastShown = Clock::now();
-    const std::vector<EntryOutcome> outcomes =
-        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-                  [&](const ExtractionProgress& p) {
-                      const Clock::time_point now = Clock::now();
-                      if (p.latestStarted == 0 ||
-                          (p.latestStarted == shown && now - lastShown < std::chrono::seconds(1)))
-                          return;
-                      shown = p.latestStarted;
-                      lastShown = now;
-                      ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(shown - 1)]);
-                  });
+    const std::vector<EntryOutcome> outcomes = ::Extract(
+        EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
+        [&](const ExtractionProgress& p) {
+            if (p.latestStarted != 0 && p.latestStarted != shown) {
+                shown = p.latestStarted;
+                ui_.shell.SetStatus("Extracting - " +
+                                    std::string(pod_.FileName[size_t(shown - 1)]));
+            }
+            if (!stop && ui_.shell.StopRequested()) stop = true;
+        });
+    stopped = stop;
+    if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
     for (EntryOutcome outcome : outcomes) notExtracted += outcome != EntryOutcome::Extracted;
     return notExtracted;
@@ -53,16 +59,19 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries) {
 void PodArchive::ExtractFile(int32_t entry) {
     ui_.shell.SetBusyPointer(true);
     int32_t notExtracted = 1;
+    bool stopped = false;
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
-        if (exists) ui_.shell.SetStatus("Extracting - " + pod_.FileName[size_t(entry - 1)]);
+        if (exists)
+            ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
         // The folders of every name are made even when there is no such entry.
         const int32_t missed =
-            Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{});
+            Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{}, stopped);
         notExtracted = exists ? missed : 1;
+        stopped = stopped && exists;
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, 1));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, 1, stopped));
     ui_.shell.SetBusyPointer(false);
 }
 
@@ -70,12 +79,13 @@ void PodArchive::ExtractAll() {
     ui_.shell.SetBusyPointer(true);
     const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
+    bool stopped = false;
     if (total > 0) {
         std::vector<int32_t> entries(static_cast<size_t>(total));
         for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
-        ui_.shell.SetStatus("Extracting - " + pod_.FileName[0]);
-        notExtracted = Extract(entries);
+        ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
+        notExtracted = Extract(entries, stopped);
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, total));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
     ui_.shell.SetBusyPointer(false);
 }

@@ -6,48 +6,79 @@
 // folders first, then each file whole or not at all. Entries whose names lead to the same
 // file (the same name twice, or names that differ only in letter case, which Windows takes
 // for one file) are written by one worker in entry order, so the later entry's bytes win
-// and a later entry that fails leaves the earlier one's file.
+// and a later entry that fails leaves the earlier one's file. Where names may lead to one
+// file in ways the names do not show (a short "NAME~1" form that Windows may take for a long
+// name of the same folder), every entry in that folder and below is written strictly in entry
+// order, by one worker.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileSystem.h"
+#include "PackedNames.h"
 
-// The tables of a directory that extraction works from, entry 1 at index 0.
-struct EntryTables {
-    const std::vector<int32_t>& sizes;
-    const std::vector<int32_t>& offsets;
-    const std::vector<std::string>& names;
+// The directory that extraction works from, read in place: the sizes, offsets and packed
+// names of a loaded directory, which must outlive it. Index 0 is entry 1.
+class EntryTables {
+public:
+    EntryTables(const std::vector<int32_t>& sizes, const std::vector<int32_t>& offsets,
+                const PackedNames& names)
+        : sizes_(sizes.data()), offsets_(offsets.data()), names_(&names), count_(names.size()) {}
+
+    size_t Count() const { return count_; }
+    int32_t Size(size_t index) const { return sizes_[index]; }
+    int32_t Offset(size_t index) const { return offsets_[index]; }
+    std::string_view Name(size_t index) const { return (*names_)[index]; }
+
+private:
+    const int32_t* sizes_;
+    const int32_t* offsets_;
+    const PackedNames* names_;
+    size_t count_;
 };
 
 enum class EntryOutcome : uint8_t {
-    NotTried,  // the work was stopped before this entry
+    // The work was stopped before this entry was written (a large entry stopped part-way is
+    // discarded, and what was at its path stays).
+    NotTried,
     Extracted,
     Kept,               // a file was already there and files::ExistingFile::Keep was asked
     UnsafeName,         // the name would lead out of the output folder or open a device
-    BadRange,           // size or offset negative, or bytes beyond the end of the archive
+    NameNotHeld,        // a name Windows cannot hold as written (refused on every platform)
+    NegativeSize,       // the directory gives the entry a size below 0
+    NegativeOffset,     // the directory gives the entry an offset below 0
+    BadRange,           // bytes beyond the end of the archive
     ArchiveChanged,     // the archive is no longer the file its directory was read from
     ArchiveUnreadable,  // the archive cannot be opened
     ReadFailed,
-    WriteFailed,  // the file or its folder could not be made or written
+    WriteFailed,   // the file or its folder could not be made or written
+    ThroughLink,   // its path inside the output folder meets a link (folder or file)
+    IsTheArchive,  // its path is the archive being read, which is never written over
+    OutOfMemory,   // not enough memory to plan or write it
 };
 
 // A short English description of `outcome`, for messages ("unsafe name").
 const char* DescribeOutcome(EntryOutcome outcome);
 // True for the outcomes that leave an entry not extracted for a reason of its own.
 bool IsFailure(EntryOutcome outcome);
+// True for the outcomes decided from the directory alone, before anything is written: the
+// names and the ranges that are refused.
+bool IsDecidedFromDirectory(EntryOutcome outcome);
 
 struct ExtractionProgress {
     int32_t entriesDone = 0;  // finished, whatever the outcome
     int32_t entriesTotal = 0;
-    int64_t bytesDone = 0;  // of the entries extracted
+    int64_t bytesDone = 0;  // of the entries extracted, and of large entries as they are copied
     int64_t bytesTotal = 0;
     int32_t latestStarted = 0;  // the entry number last started, 0 before the first
+    bool planned = false;       // false while the entries are still being planned
 };
 
 struct ExtractionJob {
@@ -59,22 +90,40 @@ struct ExtractionJob {
     const std::vector<std::string>* folders = nullptr;
     files::ExistingFile existing = files::ExistingFile::Replace;
     unsigned threads = 0;  // worker threads; 0 for DefaultExtractionThreads()
-    // Once set, no further entry is started; the entries being written are finished.
+    // Once set, no further entry is started, and a large entry being copied is abandoned
+    // between two of its pieces; each worker finishes at most the small entry it is writing.
     const std::atomic<bool>* stop = nullptr;
     std::chrono::milliseconds progressInterval{50};
 };
 
-// Runs `job`. `progress` is called on the calling thread, about every progressInterval while
-// the workers write and once at the end; the calling thread does nothing else meanwhile.
+// What planning costs per entry of a job, at most, beyond the directory and job.entries: the
+// plan and the outcome. A caller that must know whether a job fits in memory before it starts
+// counts this many bytes for every entry.
+constexpr size_t kPlanBytesPerEntry = 16;
+
+// Runs `job`. `progress` is called on the calling thread about every progressInterval from the
+// start of the call to its end: while the entries are planned and their folders made, while the
+// workers write (also in the middle of one large entry), and once at the end. So a window that
+// answers its messages from `progress`, and sets `stop` when asked to, stays responsive and can
+// be stopped all through. The calling thread also writes, between its reports.
 // `buffer` is the memory the bytes pass through, sized here to a piece per worker. Returns
-// each entry's outcome, in the order of job.entries.
+// each entry's outcome, in the order of job.entries. Never throws for want of memory: the
+// entries it could not plan or write are OutOfMemory; only when there is not even room for
+// the outcomes is the result empty (for a job that is not).
 std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob& job,
                                   std::vector<char>& buffer,
                                   const std::function<void(const ExtractionProgress&)>& progress);
 
-// The folders that the safe names among `names` need, each once, in the order to make them
-// (a folder before the folders inside it); each ends with '\'.
-std::vector<std::string> FoldersFor(const std::vector<std::string>& names);
+// The folders that the safe names among the entries need, each once, in the order to make them
+// (a folder before the folders inside it); each ends with '\'. Only a component that a
+// backslash ends makes a folder ("A/B\C" needs "A\B\" only). All entries, or those of
+// `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
+std::vector<std::string> FoldersFor(const EntryTables& tables);
+std::vector<std::string> FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries);
+std::vector<std::string> FoldersFor(const PackedNames& names);
 
-// Worker threads for this machine: one per processor, up to what the file system gains from.
+// Worker threads for this machine: one per processor this process may use, up to what the
+// file system gains from (files::UsefulWriters).
 unsigned DefaultExtractionThreads();
+// The same for `processors` processors.
+unsigned ExtractionThreadsFor(unsigned processors);

@@ -6,11 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "ByteSource.h"
+
+#ifndef _WIN32
+struct stat;
+#endif
 
 namespace files {
 
@@ -57,53 +63,84 @@ private:
 #endif
 };
 
-// The folders that files are written into, each opened once for the length of one command, so
-// that writing many files into the same folders does not walk each folder's path again for
-// every file. Natively a small set of folder descriptors; on Windows it holds nothing. Files
-// created through it must be committed or discarded before it goes. One thread at a time.
+// The folders that files are written into, below one root folder (the output folder), each
+// opened once for the length of one command, so that writing many files into the same folders
+// does not walk each folder's path again for every file. Nothing is ever made or written
+// through a link below the root: natively each folder is opened from the one above it without
+// following a symbolic link; on Windows a folder that is a reparse point (a junction or a
+// symbolic link) is not entered, and the folders in use are held open so that none can be
+// swapped for one meanwhile. The root itself is taken as it is. Files created through it must
+// be committed or discarded before it goes. One thread at a time.
+//
+// Relative folders are components separated by '\' (or '/'), "" for the root itself.
 class OutputFolders {
 public:
-    OutputFolders() = default;
+    explicit OutputFolders(std::string root);
     ~OutputFolders();
     OutputFolders(const OutputFolders&) = delete;
     OutputFolders& operator=(const OutputFolders&) = delete;
 
+    enum class Made { Made, Failed, ThroughLink };
+    // Makes one folder inside folders that are there; Failed when it cannot (it exists, say).
+    Made MakeFolder(std::string_view relative);
+
 private:
     friend class OutputFile;
+    struct Held;
+    // The folder `relative`, opened; null when it cannot be, with `throughLink` set when a link
+    // stood in the way.
+    Held* Open(std::string_view relative, bool& throughLink);
+    void CloseAll();
+
+    std::string root_;
+    std::unordered_map<std::string, Held*> open_;
+    std::string key_;  // the folder being looked up, reused
 #ifndef _WIN32
-    int Open(const std::string& folder);  // a descriptor of `folder` (native), -1 on failure
-    std::unordered_map<std::string, int> open_;
+    int rootFd_ = -1;
+    bool emptyPathLinks_ = true;  // linkat names a file by its descriptor alone, until it says no
 #endif
 };
 
 // What happens when a file is already at the output path.
 enum class ExistingFile { Replace, Keep };
 
-// The name of a temporary file beside the file named `target` (a bare name), for attempt 0, 1,
-// ... of finding one that is free: never longer than `target`, so a path that fits fits with
-// its temporary file too; "" once there are no more names to try.
-using TempNamer = std::function<std::string(const std::string& target, unsigned attempt)>;
-std::string DefaultTempName(const std::string& target, unsigned attempt);
+// The name of a temporary file beside the file named `target` (a bare name), number 0, 1, ...
+// of the names there are: never longer than `target`, so a path that fits fits with its
+// temporary file too; "" when `number` is beyond the names that fit.
+using TempNamer = std::function<std::string(std::string_view target, unsigned attempt)>;
+std::string DefaultTempName(std::string_view target, unsigned number);
 
 struct OutputOptions {
     ExistingFile existing = ExistingFile::Replace;
+    // The temporary names to try, in order, when a file there is replaced.
     TempNamer tempName = DefaultTempName;
     // The content's size when it is known, -1 otherwise. A content of up to kOneWrite bytes is
     // written by one Write call.
     int64_t size = -1;
+    // A file that is never replaced, whatever its name (the archive being read); null for none.
+    const FileStamp* keepIntact = nullptr;
 };
 
 // A new content for a file, made so that the file at the output path is only ever the old one
-// or the whole new one. Where nothing is at the path, the file is made there directly (and goes
-// again if the content is not finished); where a file is there, the content is written to a
-// temporary file beside it that Commit moves over it. Where the platform allows it, a file that
-// is not finished disappears even when the process is killed; only a new file that takes one
-// write may then be left empty, never half written (marking it would cost a third of the time
-// of writing a small file on Windows). Temporary files are made only under names that are free,
-// so they never replace anyone's file.
+// or the whole new one, and no temporary file is left behind where the platform allows it:
+// - A new file that takes one write is made directly at its path (and goes again if the write
+//   fails). A kill between its creation and its one write can leave it empty, never half
+//   written.
+// - A larger new file is made without a name natively (O_TMPFILE) and named when whole; on
+//   Windows it is marked to go when its handle closes until it is whole.
+// - Where a file is there, the content is written to a temporary file of its own (unnamed
+//   natively until whole, marked on Windows) that Commit moves over it. Only the short step
+//   between naming the whole temporary file and moving it can leave it behind.
+// Temporary files are made only under names that are free, so they never replace anyone's file.
 class OutputFile {
 public:
-    enum class Result { Done, Kept, Failed };  // Kept: a file is there and ExistingFile::Keep
+    enum class Result {
+        Done,
+        Kept,  // a file is there and ExistingFile::Keep
+        Failed,
+        ThroughLink,  // the path meets a link: a folder or the file itself
+        KeptIntact,   // the file there is OutputOptions::keepIntact
+    };
     static constexpr int64_t kOneWrite = int64_t(1) << 20;
 
     OutputFile() = default;
@@ -111,8 +148,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Done when the content can be written.
-    Result Create(const std::string& path, OutputFolders& folders,
+    // The file `name` in the folder `folder` of `folders`. Done when the content can be written.
+    Result Create(OutputFolders& folders, std::string_view folder, std::string_view name,
                   const OutputOptions& options = {});
     bool Create(const std::string& path);  // replaces any file there
     bool Write(const void* data, size_t size);
@@ -127,23 +164,38 @@ public:
     void Discard();
 
 private:
-    std::string target_;  // the output path (native: relative to dir_)
-    std::string temp_;    // the temporary file's path, "" when the content goes to target_
+    // What the platform copies of `in` itself, without the bytes passing through the program:
+    // the bytes copied, which may be fewer than `size` (none where it cannot); -1 when a read or
+    // a write failed.
+    int64_t CopyDirect(InputFile& in, int64_t offset, int64_t size);
+    bool IsOpen() const;
+    // A file is at the target: what may be done about it, with `replacing` the folder's note
+    // that files tend to be there.
+    Result Existing(bool& replacing);
+
+    OutputFolders* folders_ = nullptr;
+    std::unique_ptr<OutputFolders> ownFolders_;  // for Create(path): the path's own folder
+    std::string name_;                           // the target's bare name
+    std::string temp_;  // the temporary file's name beside it, "" when there is none
     bool failed_ = false;
+    bool replace_ = false;  // a file is there: the content goes to a temporary file first
     OutputOptions options_;
 #ifdef _WIN32
     bool OpenNew(const std::string& path, bool markToGo);
+    Result MoveOver();
+    std::string folderPath_;  // the target's folder, ending in '\'
     void* handle_ = nullptr;
     bool deleteOnClose_ = false;  // the file goes when its handle closes, until Commit
 #else
-    Result CreateIn(const std::string& folder, const std::string& name);
-    Result OpenNamed();
+    Result CreateUnnamed();
+    Result Decide(const struct stat& st);
+    Result OpenNamedTemp();
+    Result CopyToNamed();
+    bool LinkAs(const std::string& name);
     bool LinkUnderTempName();
     Result CommitUnnamed();
     int fd_ = -1;
-    int dir_ = -1;          // what the paths are relative to: a folder or the working one
-    std::string folder_;    // the target's folder relative to dir_, "" or ending in '/'
-    std::string name_;      // the target's bare name
+    int dir_ = -1;          // the target's folder
     bool unnamed_ = false;  // the file has no name until Commit links it in
 #endif
 };
@@ -151,6 +203,8 @@ private:
 // How many threads writing files side by side still make the writing faster here: beyond this
 // they mostly wait on one another in the file system, and each costs its memory.
 unsigned UsefulWriters();
+// How many processors this process may run on (its affinity), at least 1.
+unsigned ProcessorsToUse();
 
 // Creates one folder; false when it cannot be made (it exists, say).
 bool CreateFolder(const std::string& path);

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sched.h>
+
+#include "EntryName.h"
 
 namespace files {
 
@@ -75,79 +78,197 @@ void InputFile::Close() {
     fd_ = -1;
 }
 
-OutputFile::~OutputFile() { Discard(); }
+// --- Output folders
 
-OutputFolders::~OutputFolders() {
-    for (const auto& folder : open_) ::close(folder.second);
+struct OutputFolders::Held {
+    int fd = -1;
+    bool replacing = false;  // files met here were there already: replace without trying first
+};
+
+OutputFolders::OutputFolders(std::string root) : root_(std::move(root)) {
+    rootFd_ = ::open(Native(root_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-int OutputFolders::Open(const std::string& folder) {
-    auto found = open_.find(folder);
-    if (found != open_.end()) return found->second;
-    const size_t kMostOpen = 256;  // stays well inside the usual limit of 1024 descriptors
-    if (open_.size() >= kMostOpen) {
-        for (const auto& held : open_) ::close(held.second);
-        open_.clear();
+OutputFolders::~OutputFolders() {
+    CloseAll();
+    if (rootFd_ >= 0) ::close(rootFd_);
+}
+
+void OutputFolders::CloseAll() {
+    for (const auto& held : open_) {
+        if (held.second->fd != rootFd_) ::close(held.second->fd);
+        delete held.second;
     }
-    int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) open_.emplace(folder, fd);
+    open_.clear();
+}
+
+namespace {
+
+// Opens the folder `name` inside `parent` without following a link; -1 when it cannot be, with
+// `throughLink` set when `name` is a symbolic link.
+int OpenFolderIn(int parent, const std::string& name, bool& throughLink) {
+    const int fd = ::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st;
+        throughLink =
+            ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    }
     return fd;
 }
 
-OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders& folders,
-                                      const OutputOptions& options) {
+}  // namespace
+
+// Each folder is opened from the one above it, so no step can be a link, and no check can be
+// beaten by a link put there between the check and the use.
+OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throughLink) {
+    throughLink = false;
+    key_.assign(relative.data(), relative.size());
+    auto found = open_.find(key_);
+    if (found != open_.end()) return found->second;
+    if (rootFd_ < 0) return nullptr;
+    const size_t kMostOpen = 256;  // stays well inside the usual limit of 1024 descriptors
+    if (open_.size() >= kMostOpen) CloseAll();
+    int fd = rootFd_;
+    std::string component;
+    for (std::string_view part : NameComponents(relative)) {
+        component.assign(part.data(), part.size());
+        const int next = OpenFolderIn(fd, component, throughLink);
+        if (fd != rootFd_) ::close(fd);
+        if (next < 0) return nullptr;
+        fd = next;
+    }
+    Held* held = new Held;
+    held->fd = fd;
+    open_.emplace(std::string(relative), held);
+    return held;
+}
+
+OutputFolders::Made OutputFolders::MakeFolder(std::string_view relative) {
+    std::string_view parent, name = relative;
+    while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+    for (size_t at = name.size(); at > 0; --at) {
+        if (IsSeparator(name[at - 1])) {
+            parent = name.substr(0, at - 1);
+            name = name.substr(at);
+            break;
+        }
+    }
+    bool throughLink = false;
+    Held* held = Open(parent, throughLink);
+    if (!held) return throughLink ? Made::ThroughLink : Made::Failed;
+    const std::string leaf(name);
+    if (::mkdirat(held->fd, leaf.c_str(), 0777) == 0) return Made::Made;
+    struct stat st;
+    if (errno == EEXIST && ::fstatat(held->fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        return Made::ThroughLink;
+    return Made::Failed;
+}
+
+// --- Output files
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::IsOpen() const { return fd_ >= 0; }
+
+OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view folder,
+                                      std::string_view name, const OutputOptions& options) {
     Discard();
+    folders_ = &folders;
     options_ = options;
-    const std::string native = Native(path);
-    const size_t slash = native.rfind('/');
-    dir_ = folders.Open(slash == std::string::npos ? "." : native.substr(0, slash + 1));
-    if (dir_ < 0) return Result::Failed;
-    return CreateIn("", native.substr(slash + 1));
-}
-
-bool OutputFile::Create(const std::string& path) {
-    Discard();
-    options_ = OutputOptions();
-    dir_ = AT_FDCWD;
-    const std::string native = Native(path);
-    const size_t slash = native.rfind('/');
-    return CreateIn(slash == std::string::npos ? "" : native.substr(0, slash + 1),
-                    native.substr(slash + 1)) == Result::Done;
-}
-
-// The file is made without a name in the target's folder where the system allows it
-// (O_TMPFILE) and gets its name only once it is complete, so nothing is left behind if the
-// program stops part-way, and a new file costs one name. Elsewhere it is made under its name.
-OutputFile::Result OutputFile::CreateIn(const std::string& folder, const std::string& name) {
-    folder_ = folder;
-    name_ = name;
-    target_ = folder + name;
-    temp_.clear();
+    name_.assign(name.data(), name.size());
     failed_ = false;
-    fd_ = ::openat(dir_, folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC,
-                   0666);
-    unnamed_ = fd_ >= 0;
-    return unnamed_ ? Result::Done : OpenNamed();
+    replace_ = false;
+    bool throughLink = false;
+    OutputFolders::Held* held = folders.Open(folder, throughLink);
+    if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
+    dir_ = held->fd;
+    if (name_.empty()) return Result::Failed;
+
+    // A small new file is made where it goes, as any program makes a file; a large one without
+    // a name, so that a kill part-way leaves nothing. Where files were there before in this
+    // folder, the next one is taken to be there too, and no create is tried that would fail.
+    const bool oneWrite = options.size >= 0 && options.size <= kOneWrite;
+    if (held->replacing && options.existing == ExistingFile::Replace)
+        return Existing(held->replacing);
+    if (oneWrite) {
+        fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0666);
+        if (fd_ >= 0) return Result::Done;
+        if (errno != EEXIST) return Result::Failed;
+        return Existing(held->replacing);
+    }
+    struct stat st;
+    if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return Existing(held->replacing);
+    return CreateUnnamed();
 }
 
-// Makes the target anew, or where a file is already there and may be replaced, a temporary
-// file beside it under the first free name.
-OutputFile::Result OutputFile::OpenNamed() {
-    const int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    fd_ = ::openat(dir_, target_.c_str(), kFlags, 0666);
-    if (fd_ >= 0) return Result::Done;
-    if (errno != EEXIST) return Result::Failed;
+// The content goes to a file without a name in the target's folder (O_TMPFILE), named at
+// Commit; where the system cannot make one, to a file under its own name or a temporary one.
+OutputFile::Result OutputFile::CreateUnnamed() {
+    fd_ = ::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+    if (unnamed_) return Result::Done;
+    if (replace_) return OpenNamedTemp();
+    fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd_ >= 0 ? Result::Done : Result::Failed;
+}
+
+OutputFile::Result OutputFile::Existing(bool& replacing) {
+    struct stat st;
+    if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT || !replacing) return Result::Failed;
+        replacing = false;  // the folder's files are new after all
+        const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
+        if (!oneWrite) return CreateUnnamed();
+        fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0666);
+        return fd_ >= 0 ? Result::Done : Result::Failed;
+    }
+    const Result decided = Decide(st);
+    if (decided != Result::Done) return decided;
+    replacing = true;
+    return CreateUnnamed();
+}
+
+// What may be done about the file `st` at the target: Done when it may be replaced.
+OutputFile::Result OutputFile::Decide(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return Result::ThroughLink;
+    if (!S_ISREG(st.st_mode)) return Result::Failed;  // a folder, a device
     if (options_.existing == ExistingFile::Keep) return Result::Kept;
-    for (unsigned attempt = 0;; ++attempt) {
+    if (options_.keepIntact &&
+        (int64_t(st.st_ino) ^ (int64_t(st.st_dev) << 40)) == options_.keepIntact->identity &&
+        int64_t(st.st_size) == options_.keepIntact->size)
+        return Result::KeptIntact;
+    replace_ = true;
+    return Result::Done;
+}
+
+// Where the system makes no unnamed files: a temporary file under the first free name.
+OutputFile::Result OutputFile::OpenNamedTemp() {
+    const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
+    for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return Result::Failed;
-        fd_ = ::openat(dir_, (folder_ + candidate).c_str(), kFlags, 0666);
+        fd_ = ::openat(dir_, candidate.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-            temp_ = folder_ + candidate;
+            temp_ = candidate;
             return Result::Done;
         }
         if (errno != EEXIST) return Result::Failed;
     }
+    return Result::Failed;
+}
+
+bool OutputFile::Create(const std::string& path) {
+    Discard();
+    const std::string native = Native(path);
+    const size_t slash = native.rfind('/');
+    ownFolders_ = std::make_unique<OutputFolders>(
+        slash == std::string::npos ? "." : native.substr(0, slash + 1));
+    return Create(*ownFolders_, "", native.substr(slash + 1)) == Result::Done;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
@@ -166,76 +287,84 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-// The kernel copies file to file without the bytes passing through the program; where it
-// cannot (an old kernel, a file system without support), the bytes go through `buffer`.
-bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,
-                          size_t bufferSize) {
-    if (fd_ < 0 || failed_ || in.fd_ < 0 || offset < 0 || size < 0) return false;
-    bool direct = true;
-    while (size > 0) {
-        if (direct) {
-            off_t from = off_t(offset);
-            ssize_t put = ::copy_file_range(in.fd_, &from, fd_, nullptr, size_t(size), 0);
-            if (put > 0) {
-                offset += put;
-                size -= put;
-                continue;
-            }
-            if (put < 0 && errno == EINTR) continue;
-            if (put == 0) return false;  // the input ends early
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-                failed_ = true;
-                return false;
-            }
-            direct = false;
+// The kernel copies file to file without the bytes passing through the program, where the
+// file systems allow it.
+int64_t OutputFile::CopyDirect(InputFile& in, int64_t offset, int64_t size) {
+    int64_t copied = 0;
+    while (copied < size) {
+        off_t from = off_t(offset + copied);
+        const ssize_t put =
+            ::copy_file_range(in.fd_, &from, fd_, nullptr, size_t(size - copied), 0);
+        if (put > 0) {
+            copied += put;
+            continue;
         }
-        size_t piece = size_t(std::min<int64_t>(size, int64_t(bufferSize)));
-        if (piece == 0 || !in.ReadAt(offset, buffer, piece)) return false;
-        if (!Write(buffer, piece)) return false;
-        offset += int64_t(piece);
-        size -= int64_t(piece);
+        if (put < 0 && errno == EINTR) continue;
+        if (put == 0) return -1;  // the input ends early
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+        failed_ = true;
+        return -1;
     }
-    return true;
+    return copied;
 }
 
-namespace {
-
-// Gives the unnamed file `fd` the name `path` relative to `dir`: through the descriptor itself
-// where the system permits it (AT_EMPTY_PATH), else through its entry in /proc/self/fd. Fails
-// with EEXIST when something has that name.
-bool LinkAs(int fd, int dir, const std::string& path) {
-    if (::linkat(fd, "", dir, path.c_str(), AT_EMPTY_PATH) == 0) return true;
-    if (errno == EEXIST) return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), dir, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+// Gives the unnamed file the name `name` in its folder: through the descriptor itself where the
+// system permits it (AT_EMPTY_PATH), else through its entry in /proc/self/fd. Fails with EEXIST
+// when something has that name.
+bool OutputFile::LinkAs(const std::string& name) {
+    bool& emptyPath = folders_->emptyPathLinks_;
+    if (emptyPath) {
+        if (::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        emptyPath = false;  // not permitted here: the other way from now on
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
-
-}  // namespace
 
 bool OutputFile::LinkUnderTempName() {
-    for (unsigned attempt = 0;; ++attempt) {
+    const unsigned kMostAttempts = 64;
+    for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return false;
-        if (LinkAs(fd_, dir_, folder_ + candidate)) {
-            temp_ = folder_ + candidate;
+        if (LinkAs(candidate)) {
+            temp_ = candidate;
             return true;
         }
         if (errno != EEXIST) return false;
     }
+    return false;
 }
 
-// Names the unnamed file: the target's name where that is free, else a temporary name that
-// the caller moves over the target. Where the system cannot name such a file at all (no
-// /proc), its bytes are copied to a named file instead.
+// Names the whole unnamed file: the target's name where nothing was there, else a temporary
+// name that Commit moves over the target.
 OutputFile::Result OutputFile::CommitUnnamed() {
-    if (LinkAs(fd_, dir_, target_)) return Result::Done;
-    if (errno == EEXIST) {
-        if (options_.existing == ExistingFile::Keep) return Result::Kept;
-        return LinkUnderTempName() ? Result::Done : Result::Failed;
+    if (!replace_) {
+        if (LinkAs(name_)) return Result::Done;
+        if (errno != EEXIST) return CopyToNamed();
+        struct stat st;  // a file was made there meanwhile
+        if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Result::Failed;
+        const Result decided = Decide(st);
+        if (decided != Result::Done) return decided;
     }
+    if (LinkUnderTempName()) return Result::Done;
+    return errno == EEXIST || !temp_.empty() ? Result::Failed : CopyToNamed();
+}
+
+// Where the system cannot name an unnamed file at all (no /proc, say), its bytes are copied to
+// a named file instead.
+OutputFile::Result OutputFile::CopyToNamed() {
     const int unnamed = fd_;
     fd_ = -1;
-    Result named = OpenNamed();
+    unnamed_ = false;
+    Result named = Result::Failed;
+    if (replace_) {
+        named = OpenNamedTemp();
+    } else {
+        fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0666);
+        if (fd_ >= 0) named = Result::Done;
+    }
     bool ok = named == Result::Done;
     struct stat st;
     off_t from = 0;
@@ -246,7 +375,6 @@ OutputFile::Result OutputFile::CommitUnnamed() {
         ok = put > 0;
     }
     ::close(unnamed);
-    unnamed_ = false;
     if (named != Result::Done) return named;
     failed_ = !ok;
     return ok ? Result::Done : Result::Failed;
@@ -259,14 +387,20 @@ OutputFile::Result OutputFile::Commit() {
         Discard();
         return result;
     }
-    // What was named holds the content from here on; it goes again if the close shows that a
-    // write did not land.
-    const std::string written = temp_.empty() ? target_ : temp_;
+    // What was named holds the content from here on. A temporary name is moved over the target
+    // at once, before the close, so that a kill finds it there for as short a time as can be.
+    const std::string written = temp_.empty() ? name_ : temp_;
     unnamed_ = false;
-    bool ok = ::close(fd_) == 0;
+    bool ok = true;
+    if (!temp_.empty()) ok = ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
+    if (!ok) ::unlinkat(dir_, temp_.c_str(), 0);
+    // A close that fails shows that a write did not land: the file goes again.
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (ok && !temp_.empty()) ok = ::renameat(dir_, temp_.c_str(), dir_, target_.c_str()) == 0;
-    if (!ok) ::unlinkat(dir_, written.c_str(), 0);
+    if (ok && !closed) {
+        ::unlinkat(dir_, name_.c_str(), 0);
+        ok = false;
+    }
     temp_.clear();
     return ok ? Result::Done : Result::Failed;
 }
@@ -275,7 +409,7 @@ void OutputFile::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        if (!unnamed_) ::unlinkat(dir_, (temp_.empty() ? target_ : temp_).c_str(), 0);
+        if (!unnamed_) ::unlinkat(dir_, (temp_.empty() ? name_ : temp_).c_str(), 0);
     }
     unnamed_ = false;
     temp_.clear();
@@ -284,6 +418,13 @@ void OutputFile::Discard() {
 // Measured on Linux (ext4): eight writers make 200,000 small files 2.8 times as fast as two,
 // twelve only a little faster again.
 unsigned UsefulWriters() { return 8; }
+
+unsigned ProcessorsToUse() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return unsigned(std::max(1, CPU_COUNT(&allowed)));
+}
 
 bool CreateFolder(const std::string& path) { return ::mkdir(Native(path).c_str(), 0777) == 0; }
 

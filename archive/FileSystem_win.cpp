@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "EntryName.h"
+
 namespace files {
 
 namespace {
@@ -21,16 +23,6 @@ bool SetDeleteOnClose(HANDLE h, bool on) {
     FILE_DISPOSITION_INFO info = {};
     info.DeleteFile = on ? TRUE : FALSE;
     return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -93,9 +85,106 @@ void InputFile::Close() {
     handle_ = nullptr;
 }
 
-OutputFolders::~OutputFolders() = default;
+// --- Output folders
+
+struct OutputFolders::Held {
+    std::vector<HANDLE> chain;  // each folder from the root down, held open
+    bool replacing = false;     // files met here were there already: replace without trying first
+};
+
+OutputFolders::OutputFolders(std::string root) : root_(std::move(root)) {}
+
+OutputFolders::~OutputFolders() { CloseAll(); }
+
+void OutputFolders::CloseAll() {
+    for (const auto& held : open_) {
+        for (HANDLE h : held.second->chain) CloseHandle(h);
+        delete held.second;
+    }
+    open_.clear();
+}
+
+namespace {
+
+// Opens the folder at `path` itself, not what a reparse point there leads to, and holds it so
+// that it cannot be renamed or replaced meanwhile (no FILE_SHARE_DELETE). Null when it is no
+// folder, with `throughLink` set when it is a reparse point (a junction, a symbolic link).
+HANDLE HoldFolder(const std::string& path, bool& throughLink) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+            FILE_ATTRIBUTE_DIRECTORY)
+        return h;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    // Not a plain folder; whether a link, its attributes say (Wine opens no link itself).
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    throughLink =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return nullptr;
+}
+
+}  // namespace
+
+// Each folder below the root is opened and checked in turn, from the root down, and stays open
+// while it is used.
+OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throughLink) {
+    throughLink = false;
+    key_.assign(relative.data(), relative.size());
+    auto found = open_.find(key_);
+    if (found != open_.end()) return found->second;
+    const size_t kMostOpen = 64;  // folders held at once, each a chain of a few handles
+    if (open_.size() >= kMostOpen) CloseAll();
+    Held* held = new Held;
+    std::string path = root_;
+    for (std::string_view part : NameComponents(relative)) {
+        path += '\\';
+        path.append(part.data(), part.size());
+        HANDLE h = HoldFolder(path, throughLink);
+        if (!h) {
+            for (HANDLE each : held->chain) CloseHandle(each);
+            delete held;
+            return nullptr;
+        }
+        held->chain.push_back(h);
+    }
+    open_.emplace(std::string(relative), held);
+    return held;
+}
+
+OutputFolders::Made OutputFolders::MakeFolder(std::string_view relative) {
+    std::string_view parent, name = relative;
+    while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+    for (size_t at = name.size(); at > 0; --at) {
+        if (IsSeparator(name[at - 1])) {
+            parent = name.substr(0, at - 1);
+            name = name.substr(at);
+            break;
+        }
+    }
+    bool throughLink = false;
+    if (!Open(parent, throughLink)) return throughLink ? Made::ThroughLink : Made::Failed;
+    std::string path = root_;
+    for (std::string_view part : NameComponents(parent)) {
+        path += '\\';
+        path.append(part.data(), part.size());
+    }
+    path += '\\';
+    path.append(name.data(), name.size());
+    if (CreateDirectoryA(path.c_str(), nullptr)) return Made::Made;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return Made::ThroughLink;
+    return Made::Failed;
+}
+
+// --- Output files
 
 OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::IsOpen() const { return handle_ != nullptr; }
 
 // Makes `path` anew; fails when anything is there. Devices are refused.
 bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
@@ -112,37 +201,81 @@ bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
     return true;
 }
 
-OutputFile::Result OutputFile::Create(const std::string& path, OutputFolders&,
-                                      const OutputOptions& options) {
+OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view folder,
+                                      std::string_view name, const OutputOptions& options) {
     Discard();
-    target_ = path;
+    folders_ = &folders;
+    options_ = options;
+    name_.assign(name.data(), name.size());
     temp_.clear();
     failed_ = false;
-    options_ = options;
+    replace_ = false;
+    bool throughLink = false;
+    OutputFolders::Held* held = folders.Open(folder, throughLink);
+    if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
+    if (name_.empty()) return Result::Failed;
+    folderPath_ = folders.root_;
+    for (std::string_view part : NameComponents(folder)) {
+        folderPath_ += '\\';
+        folderPath_.append(part.data(), part.size());
+    }
+    folderPath_ += '\\';
+
+    // Where files were there before in this folder, the next one is taken to be there too, and
+    // no create is tried that would fail.
+    if (held->replacing && options.existing == ExistingFile::Replace)
+        return Existing(held->replacing);
     const bool oneWrite = options.size >= 0 && options.size <= kOneWrite;
-    if (OpenNew(path, !oneWrite)) return Result::Done;
+    if (OpenNew(folderPath_ + name_, !oneWrite)) return Result::Done;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return Result::Failed;
-    if (options.existing == ExistingFile::Keep) return Result::Kept;
+    return Existing(held->replacing);
+}
+
+OutputFile::Result OutputFile::Existing(bool& replacing) {
+    const std::string target = folderPath_ + name_;
+    WIN32_FILE_ATTRIBUTE_DATA there;
+    if (!GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &there)) {
+        if (!replacing) return Result::Failed;
+        replacing = false;  // the folder's files are new after all
+        const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
+        return OpenNew(target, !oneWrite) ? Result::Done : Result::Failed;
+    }
+    if (there.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Result::ThroughLink;
+    if (there.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Result::Failed;
+    if (options_.existing == ExistingFile::Keep) return Result::Kept;
+    if (options_.keepIntact && int64_t(uint64_t(there.nFileSizeHigh) << 32 | there.nFileSizeLow) ==
+                                   options_.keepIntact->size) {
+        // Of the same size as the archive: whether it is the archive shows only by its identity.
+        InputFile file;
+        if (file.Open(target) && file.Stamp().identity == options_.keepIntact->identity)
+            return Result::KeptIntact;
+    }
+    replacing = true;
+    replace_ = true;
 
     // A temporary file is always marked: none may be left behind.
-    const std::string folder = FolderOf(path), name = NameOf(path);
-    for (unsigned attempt = 0;; ++attempt) {
-        const std::string candidate = options.tempName(name, attempt);
+    const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
+    for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
+        const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return Result::Failed;
-        if (OpenNew(folder + candidate, true)) {
-            temp_ = folder + candidate;
+        if (OpenNew(folderPath_ + candidate, true)) {
+            temp_ = candidate;
             return Result::Done;
         }
         const DWORD e = GetLastError();
         if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED)
             return Result::Failed;
     }
+    return Result::Failed;
 }
 
 bool OutputFile::Create(const std::string& path) {
-    OutputFolders none;
-    return Create(path, none) == Result::Done;
+    Discard();
+    const size_t slash = path.find_last_of("\\/");
+    ownFolders_ =
+        std::make_unique<OutputFolders>(slash == std::string::npos ? "." : path.substr(0, slash));
+    return Create(*ownFolders_, "", path.substr(slash + 1)) == Result::Done;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
@@ -161,42 +294,68 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,
-                          size_t bufferSize) {
-    if (!handle_ || failed_ || !in.IsOpen() || offset < 0 || size < 0) return false;
-    while (size > 0) {
-        size_t piece = size_t(std::min<int64_t>(size, int64_t(bufferSize)));
-        if (piece == 0 || !in.ReadAt(offset, buffer, piece)) return false;
-        if (!Write(buffer, piece)) return false;
-        offset += int64_t(piece);
-        size -= int64_t(piece);
+int64_t OutputFile::CopyDirect(InputFile&, int64_t, int64_t) { return 0; }
+
+// Moves the whole temporary file over the target while it is still open, right after its mark
+// is cleared: a kill leaves it behind only between those two calls.
+OutputFile::Result OutputFile::MoveOver() {
+    const std::string target = folderPath_ + name_;
+    const int wide = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
+    std::vector<char> block(sizeof(FILE_RENAME_INFO) + sizeof(WCHAR) * size_t(wide > 0 ? wide : 1));
+    FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = DWORD(sizeof(WCHAR) * size_t(wide > 0 ? wide - 1 : 0));
+    const bool named =
+        wide > 0 && MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, info->FileName, wide) > 0;
+    if (deleteOnClose_ && !SetDeleteOnClose(H(handle_), false)) return Result::Failed;
+    deleteOnClose_ = false;
+    if (named &&
+        SetFileInformationByHandle(H(handle_), FileRenameInfo, info, DWORD(block.size()))) {
+        const bool closed = CloseHandle(H(handle_)) != 0;
+        handle_ = nullptr;
+        temp_.clear();
+        if (!closed) DeleteFileA(target.c_str());
+        return closed ? Result::Done : Result::Failed;
     }
-    return true;
+    // Where a file cannot be renamed through its handle: closed first, then moved by name.
+    const bool closed = CloseHandle(H(handle_)) != 0;
+    handle_ = nullptr;
+    const std::string temp = folderPath_ + temp_;
+    temp_.clear();
+    if (closed && MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return Result::Done;
+    DeleteFileA(temp.c_str());
+    return Result::Failed;
 }
 
 OutputFile::Result OutputFile::Commit() {
     if (!handle_) return Result::Failed;
-    if (failed_ || (deleteOnClose_ && !SetDeleteOnClose(H(handle_), false))) {
+    if (failed_) {
+        Discard();
+        return Result::Failed;
+    }
+    if (!temp_.empty()) {
+        const Result moved = MoveOver();
+        if (moved != Result::Done) Discard();
+        return moved;
+    }
+    if (deleteOnClose_ && !SetDeleteOnClose(H(handle_), false)) {
         Discard();
         return Result::Failed;
     }
     deleteOnClose_ = false;
     const bool closed = CloseHandle(H(handle_)) != 0;
     handle_ = nullptr;
-    const std::string& written = temp_.empty() ? target_ : temp_;
-    bool ok = closed;
-    if (ok && !temp_.empty())
-        ok = MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileA(written.c_str());
-    temp_.clear();
-    return ok ? Result::Done : Result::Failed;
+    if (!closed) DeleteFileA((folderPath_ + name_).c_str());
+    return closed ? Result::Done : Result::Failed;
 }
 
 void OutputFile::Discard() {
     if (handle_) {
         CloseHandle(H(handle_));  // with the mark, closing deletes the file
         handle_ = nullptr;
-        if (!deleteOnClose_) DeleteFileA((temp_.empty() ? target_ : temp_).c_str());
+        if (!deleteOnClose_) DeleteFileA((folderPath_ + (temp_.empty() ? name_ : temp_)).c_str());
     }
     deleteOnClose_ = false;
     temp_.clear();
@@ -205,6 +364,18 @@ void OutputFile::Discard() {
 // Measured under Wine: four writers are as fast as eight (file creation is serialised there),
 // and each writer thread holds about 2 MiB.
 unsigned UsefulWriters() { return 4; }
+
+unsigned ProcessorsToUse() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwNumberOfProcessors > 0 ? unsigned(info.dwNumberOfProcessors) : 1;
+    }
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+}
 
 bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // True when `name` contains `text` byte for byte (no case folding): Find's comparison.
-inline bool NameContains(const std::string& name, const std::string& text) {
-    return name.find(text) != std::string::npos;
+inline bool NameContains(std::string_view name, std::string_view text) {
+    return name.find(text) != std::string_view::npos;
 }
 
 // A wildcard pattern for entry names. '*' stands for any run of characters, folder

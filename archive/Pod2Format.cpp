@@ -22,18 +22,15 @@ bool CountFits(int64_t count, int64_t fileSize) {
     return count >= 0 && NameTableOffset(count) + count <= fileSize;
 }
 
-void ParseRecords(const unsigned char* records, int32_t count, std::vector<int32_t>& sizes,
-                  std::vector<int32_t>& offsets) {
-    sizes.resize(size_t(count));
-    offsets.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const unsigned char* r = records + int64_t(i) * kRecordSize;
-        sizes[size_t(i)] = ReadInt32(r + kRecordSizeField);
-        offsets[size_t(i)] = ReadInt32(r + kRecordOffsetField);
+void ParseRecords(const unsigned char* records, size_t count, int32_t* sizes, int32_t* offsets) {
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* r = records + i * size_t(kRecordSize);
+        sizes[i] = ReadInt32(r + kRecordSizeField);
+        offsets[i] = ReadInt32(r + kRecordOffsetField);
     }
 }
 
-NameSplitter::NameSplitter(int32_t count, std::vector<std::string>& names)
+NameSplitter::NameSplitter(int32_t count, PackedNames& names)
     : remaining_(count > 0 ? count : 0), names_(names) {}
 
 bool NameSplitter::Feed(const unsigned char* data, size_t size) {
@@ -41,11 +38,10 @@ bool NameSplitter::Feed(const unsigned char* data, size_t size) {
     while (remaining_ > 0 && pos < size) {
         const void* zero = std::memchr(data + pos, 0, size - pos);
         size_t end = zero ? size_t(static_cast<const unsigned char*>(zero) - data) : size;
-        size_t room = kMaxNameLength - partial_.size();
-        partial_.append(reinterpret_cast<const char*>(data + pos), std::min(room, end - pos));
+        size_t room = kMaxNameLength - names_.PendingSize();
+        names_.Append(reinterpret_cast<const char*>(data + pos), std::min(room, end - pos));
         if (!zero) break;
-        names_.push_back(std::move(partial_));
-        partial_.clear();
+        names_.EndName();
         --remaining_;
         pos = end + 1;
     }

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "PackedNames.h"
 
 namespace pod2 {
 
@@ -31,23 +32,21 @@ inline int64_t NameTableOffset(int64_t count) { return kRecordsOffset + kRecordS
 // least the zero byte that ends its name. A negative count never fits.
 bool CountFits(int64_t count, int64_t fileSize);
 
-// Fills `sizes` and `offsets` from `count` records that start at `records`.
-void ParseRecords(const unsigned char* records, int32_t count, std::vector<int32_t>& sizes,
-                  std::vector<int32_t>& offsets);
+// Fills sizes[0, count) and offsets[0, count) from `count` records that start at `records`.
+void ParseRecords(const unsigned char* records, size_t count, int32_t* sizes, int32_t* offsets);
 
 // Splits a name table, handed over in pieces of any size, into its zero-ended names, in
 // order, until `count` names are complete. A name longer than kMaxNameLength is cut.
 class NameSplitter {
 public:
-    NameSplitter(int32_t count, std::vector<std::string>& names);
+    NameSplitter(int32_t count, PackedNames& names);
     // Consumes bytes up to the end of the last name; returns true once all names are complete.
     bool Feed(const unsigned char* data, size_t size);
     bool Done() const { return remaining_ == 0; }
 
 private:
     int32_t remaining_;
-    std::vector<std::string>& names_;
-    std::string partial_;
+    PackedNames& names_;
 };
 
 // Text up to the first zero byte: how a fixed field of the header is shown.

@@ -15,6 +15,10 @@ public:
     // `appFolder` is the folder that holds the program; every path is made inside it.
     PodArchive(std::string appFolder, MainControls& controls);
 
+    // While it reads, the load asks the window about every 50 ms whether the user wants it
+    // stopped (WindowShell::StopRequested). A stopped load leaves the directory of an empty
+    // archive that belongs to no file: empty lists, "Total Files: 0", Extract All, Find and
+    // Make Response File disabled, and the status "Ready".
     void LoadPod(const std::string& name);
     void MakeFolders();
     void ExtractFile(int32_t entry);  // entry 1 to TotalFiles
@@ -26,7 +30,8 @@ public:
     const std::string& AppFolder() const { return appFolder_; }
     // True when TotalFiles and the tables describe the file at PodPath: after the load of a
     // POD2 archive, and after a damaged one (which leaves no entries). False before the first
-    // load and after a rejected file, when PodPath names a file the tables do not describe.
+    // load, after a rejected file, when PodPath names a file the tables do not describe, and
+    // after a stopped load.
     bool TablesDescribePodPath() const { return podPathStamp_.has_value(); }
     // The file at PodPath as the tables were read from it, while they describe it.
     const std::optional<files::FileStamp>& PodPathStamp() const { return podPathStamp_; }
@@ -34,15 +39,22 @@ public:
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
 
 private:
+    void ReadIntoTables();
+    void ShowDamaged();
+    void EnableDirectoryCommands(bool enabled);
     void ClearDirectory();
-    // Writes `entries` with the folders of every name first; returns how many were not written.
-    int32_t Extract(const std::vector<int32_t>& entries);
+    const std::vector<std::string>& Folders();  // folders_, found now if need be
+    // Writes `entries` with the folders of every name first; returns how many were not
+    // written. `stopped` tells whether the user asked the window to stop meanwhile.
+    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped);
 
     std::string appFolder_;
     MainControls& ui_;
     PodData pod_;
     // The file at PodPath as the tables were read from it; empty when they do not describe it.
     std::optional<files::FileStamp> podPathStamp_;
-    std::vector<std::string> folders_;  // what MakeFolders makes for the tables, in order
+    // What MakeFolders makes for the tables, in order; found when first needed, so that a
+    // load takes no longer than reading the directory.
+    std::optional<std::vector<std::string>> folders_;
     unsigned threads_ = 0;
 };

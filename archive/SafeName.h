@@ -1,11 +1,25 @@
 // The one check for names that come from outside (entry names, the response file's name)
-// before they become a path inside the application folder.
+// before they become a path inside the application folder. The rule is the same on every
+// platform, so both builds refuse the same names for the same reason.
 #pragma once
 
-#include <string>
+#include <string_view>
 
-// True when `name` stays inside the folder it is joined to on every platform, and Windows keeps
-// it as written: not rooted, no drive or UNC prefix, no ':' (drives, alternate streams), no ".."
-// component, no reserved device name (CON, NUL, COM1, LPT1, CONIN$ ...) as a component, and no
-// component but "." that ends in a dot or a space. '\' and '/' both separate.
-bool IsSafeRelativeName(const std::string& name);
+enum class NameVerdict {
+    Safe,
+    // Would lead out of the folder it is joined to, or open a device: rooted, a drive or UNC
+    // prefix, a ':' (drives, alternate streams), a ".." component (or dots and spaces that
+    // Windows trims down to ".."), a reserved device name (CON, NUL, COM1, LPT1, CONIN$ ...) as
+    // a component, a NUL byte, or nothing at all ("", ".", ".\\").
+    Unsafe,
+    // A name Windows cannot hold as written: a control character (1 to 31), one of < > " | ? *,
+    // or a component but "." that ends in a dot or a space (Windows drops those).
+    NotHeld,
+};
+
+NameVerdict CheckName(std::string_view name);
+
+// True when CheckName finds `name` safe. '\' and '/' both separate.
+inline bool IsSafeRelativeName(std::string_view name) {
+    return CheckName(name) == NameVerdict::Safe;
+}

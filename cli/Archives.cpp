@@ -16,7 +16,8 @@ bool ReadArchive(const std::string& path, DirectoryRead& read) {
         Message(Shown(path) + ": not a POD2 archive (its tag is \"" +
                 Shown(pod2::UpToZero(read.directory.format)) + "\")");
         return false;
-    case DirectoryResult::Damaged: break;
+    case DirectoryResult::Damaged:
+    case DirectoryResult::Stopped: break;
     }
     Message(Shown(path) + ": the archive " + DescribeFault(read.fault));
     return false;

@@ -35,7 +35,7 @@ bool RefusesArchive(EntryOutcome outcome) {
 }
 
 bool IsRefusal(EntryOutcome outcome) {
-    return outcome == EntryOutcome::UnsafeName || outcome == EntryOutcome::BadRange;
+    return IsDecidedFromDirectory(outcome);
 }
 
 struct Counts {
@@ -62,18 +62,18 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
     const PodDirectory& dir = read.directory;
 
     ExtractionJob job;
-    std::vector<std::string> chosenNames;
+    PackedNames chosenNames;
     for (int32_t i = 0; i < dir.count; ++i) {
         bool chosen = patterns.empty();
         for (size_t p = 0; p < patterns.size(); ++p) {
-            if (patterns[p].Matches(dir.names[size_t(i)])) {
+            if (patterns[p].Matches(std::string(dir.names[size_t(i)]))) {
                 chosen = true;
                 patternUsed[p] = true;
             }
         }
         if (!chosen) continue;
         job.entries.push_back(i + 1);
-        chosenNames.push_back(dir.names[size_t(i)]);
+        chosenNames.Add(dir.names[size_t(i)]);
     }
     if (!patterns.empty() && job.entries.empty())
         return kAllDone;  // the patterns are told of later
@@ -115,7 +115,8 @@ int ExtractOne(const ExtractOptions& options, const std::string& path,
         }
         ++(IsRefusal(outcome) ? counts.refused : counts.failed);
         Message(Shown(path) + ": entry " + std::to_string(entry) + " \"" +
-                Shown(dir.names[size_t(entry - 1)]) + "\": " + DescribeOutcome(outcome));
+                Shown(std::string(dir.names[size_t(entry - 1)])) +
+                "\": " + DescribeOutcome(outcome));
     }
     if (!options.quiet) Message(Summary(path, counts, last.bytesDone, seconds));
     return counts.refused + counts.failed > 0 ? kSomeNotDone : kAllDone;

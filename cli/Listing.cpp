@@ -62,7 +62,7 @@ void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir)
         out.Number(i + 1) << ", \"size\": ";
         out.Number(dir.sizes[size_t(i)]) << ", \"offset\": ";
         out.Number(dir.offsets[size_t(i)])
-            << ", \"name\": " << JsonString(AnsiToUtf8(dir.names[size_t(i)])) << "}";
+            << ", \"name\": " << JsonString(AnsiToUtf8(std::string(dir.names[size_t(i)]))) << "}";
     }
     out << (dir.count == 0 ? "]\n  }" : "\n    ]\n  }");
 }
@@ -161,11 +161,11 @@ int FindEntries(const FindOptions& options) {
             status = kFatal;
             continue;
         }
-        const std::vector<std::string>& names = read.directory.names;
+        const PackedNames& names = read.directory.names;
         for (size_t i = 0; i < names.size(); ++i)
-            if (options.ignoreCase ? NameContains(UpperCaseAnsi(names[i]), text)
+            if (options.ignoreCase ? NameContains(UpperCaseAnsi(std::string(names[i])), text)
                                    : NameContains(names[i], text))
-                found.push_back({a, int32_t(i + 1), names[i]});
+                found.push_back({a, int32_t(i + 1), std::string(names[i])});
     }
     DataOutput out;
     switch (options.format) {

@@ -26,10 +26,10 @@ DataOutput& DataOutput::Number(int64_t value, int width) {
     return Add(digits, size_t(length));
 }
 
-DataOutput& DataOutput::Shown(const std::string& text) {
+DataOutput& DataOutput::Shown(std::string_view text) {
     for (char c : text)
-        if (IsControl(static_cast<unsigned char>(c))) return *this << ::Shown(text);
-    return *this << text;
+        if (IsControl(static_cast<unsigned char>(c))) return *this << ::Shown(std::string(text));
+    return Add(text.data(), text.size());
 }
 
 DataOutput& DataOutput::Padded(const std::string& text, int width) {

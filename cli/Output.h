@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 extern const char kProgram[];  // "darvex-cli"
 
@@ -24,7 +25,7 @@ public:
     DataOutput& operator<<(char c) { return Add(&c, 1); }
     DataOutput& Add(const char* data, size_t size);
     DataOutput& Number(int64_t value, int width = 0);        // right-aligned in `width` columns
-    DataOutput& Shown(const std::string& text);              // as ::Shown(text)
+    DataOutput& Shown(std::string_view text);                // as ::Shown(text)
     DataOutput& Padded(const std::string& text, int width);  // shown, then spaces to `width`
     bool Finish();  // flushes; false when anything could not be written
 

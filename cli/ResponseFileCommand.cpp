@@ -18,8 +18,8 @@ std::string DefaultResponseFile(const std::string& archive) {
 int WriteResponseFile(const ResponseFileOptions& options) {
     DirectoryRead read;
     if (!ReadArchive(options.archive, read)) return kFatal;
-    const std::vector<std::string>& names = read.directory.names;
-    const NameAt name = [&names](size_t r) { return names[r]; };
+    const PackedNames& names = read.directory.names;
+    const NameAt name = [&names](size_t r) { return std::string(names[r]); };
 
     if (options.file == "-") {
         BinaryStandardOutput();  // the lines end in CR LF as they are, on Windows too

@@ -9,58 +9,9 @@
 #include <vector>
 
 #include "DirectoryReader.h"
-#include "Pod2Format.h"
+#include "ReferenceReader.h"
 
 namespace {
-
-struct Reference {
-    bool usable = false;
-    bool wrongTag = false;
-    std::string format, volumeName;
-    int32_t count = 0;
-    std::vector<int32_t> sizes, offsets;
-    std::vector<std::string> names;
-};
-
-int32_t Int32At(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-// The reader's rules, written out without any of its shortcuts: a usable directory has the
-// tag, the whole header, a count that is not negative and that the file can hold (a record and
-// at least a zero byte for every entry), every record, and every name up to its zero byte.
-Reference ReadByteByByte(const uint8_t* data, size_t size) {
-    Reference r;
-    if (size < 4) return r;
-    r.format.assign(reinterpret_cast<const char*>(data), 4);
-    if (r.format != "POD2") {
-        r.wrongTag = true;
-        return r;
-    }
-    if (size < 96) return r;
-    r.volumeName.assign(reinterpret_cast<const char*>(data + 8), 80);
-    r.count = Int32At(data + 88);
-    if (r.count < 0 || 96 + 21 * int64_t(r.count) > int64_t(size)) return r;
-    size_t at = 100;
-    for (int32_t i = 0; i < r.count; ++i, at += 20) {
-        r.sizes.push_back(Int32At(data + at));
-        r.offsets.push_back(Int32At(data + at + 4));
-    }
-    at = 96 + 20 * size_t(r.count);
-    for (int32_t i = 0; i < r.count; ++i) {
-        std::string name;
-        for (;;) {
-            if (at >= size) return r;
-            const char c = char(data[at++]);
-            if (c == '\0') break;
-            if (name.size() < 32) name += c;
-        }
-        r.names.push_back(name);
-    }
-    r.usable = true;
-    return r;
-}
 
 [[noreturn]] void Disagree(const char* what) {
     std::fprintf(stderr, "the reader and the byte-by-byte reference disagree: %s\n", what);
@@ -72,7 +23,7 @@ Reference ReadByteByByte(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySource source(data, size);
     const DirectoryRead read = ReadDirectory(source);
-    const Reference ref = ReadByteByByte(data, size);
+    const ReferenceDirectory ref = ReadByteByByte(data, size);
     const PodDirectory& dir = read.directory;
 
     if (ref.wrongTag != (read.result == DirectoryResult::WrongTag)) Disagree("wrong tag");
@@ -89,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (dir.volumeName != ref.volumeName || dir.count != ref.count) Disagree("header");
     if (dir.sizes != ref.sizes || dir.offsets != ref.offsets) Disagree("records");
-    if (dir.names != ref.names) Disagree("names");
+    if (dir.names != PackedNames(ref.names)) Disagree("names");
     return 0;
 }

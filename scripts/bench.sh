@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Darvex natively and for Windows and runs the benchmarks: extraction natively against
-# GNU tar, then the Windows build under Wine against a bare sequential Win32 program, then the
-# window's load of huge directories under Wine. Each makes its own archives in
+# GNU tar, the memory and time of darvex-cli list of a huge directory, then the Windows build
+# under Wine against a bare sequential Win32 program, then the window's load of huge
+# directories under Wine. Each makes its own archives in
 # $DARVEX_BUILD/bench-work (about 3 GiB free needed) or a folder for temporary files, and
 # prints its figures.
 # Usage: bench.sh [ROUNDS]
@@ -9,12 +10,13 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 setup
 say "building the benchmarks (logs in $build/logs)"
-build_native extract_bench
+build_native extract_bench list_bench
 build_windows extract_bench_win load_bench
 
 work="$build/bench-work"
 trap 'rm -rf "$work"' EXIT
 "$build/native/bench/extract_bench" "$work/native" "$@"
+"$build/native/bench/list_bench" "$work/list" "$@"
 # The Windows benchmark moves what it wrote aside rather than deleting it under Wine, which is
 # slow; it all goes here, natively.
 rm -rf "$work" && mkdir -p "$work/wine"

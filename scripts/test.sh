@@ -62,7 +62,7 @@ display="bash scripts/with-display.sh"
 # The suites: a name, a time limit in seconds, a command.
 suite "native tests"                     300 ctest --test-dir "$build/native" --output-on-failure
 suite "core_tests.exe under Wine"        300 $wine "$win/tests/core_tests.exe"
-suite "core_tests.exe on a full disk"    120 bash scripts/wine-full-disk.sh 8388608 \
+suite "core_tests.exe on a full disk"    120 bash scripts/wine-full-disk.sh 524288 \
                                              "$win/tests/core_tests.exe" --gtest_filter='*HalfWay*'
 suite "form_tests.exe under Wine"        300 $wine "$win/tests/ui/form_tests.exe"
 suite "cli_tests.exe under Wine"         300 $wine "$win/tests/cli/cli_tests.exe"

@@ -7,7 +7,9 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 limit=$1; shift
 prepare_wine
-# The limit is well above what Wine itself writes (its registry files are under 2 MiB).
+# Wine's own files (its registry, about 2 MiB) are written by its server, started here before
+# the limit so that the limit binds the program alone, however low it is.
+wineserver -p5
 trap '' XFSZ  # a write past the limit fails instead of ending the program
 ulimit -f $((limit / 1024))
 DARVEX_FILE_SIZE_LIMIT=$limit exec wine "$@"

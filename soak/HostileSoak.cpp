@@ -206,12 +206,12 @@ int32_t NotExtracted(const std::string& status) {
 
     // Find a piece of some name, twice so the second search starts after the first match.
     std::string text = "A";
-    if (!form.lstName.rows.empty()) {
-        const std::string& name = form.lstName.rows[Below(rng, form.lstName.rows.size())];
+    const size_t rows = size_t(form.lstName.ListCount());
+    if (rows > 0) {
+        const std::string name = form.lstName.List(int(Below(rng, rows)));
         if (!name.empty()) text = name.substr(Below(rng, name.size()), 1 + Below(rng, 4));
     }
-    if (Below(rng, 3) == 0)
-        form.lstName.SetListIndex(int(Below(rng, form.lstName.rows.size() + 1)) - 1);
+    if (Below(rng, 3) == 0) form.lstName.SetListIndex(int(Below(rng, rows + 1)) - 1);
     archive.FindFile(text);
     archive.FindFile(text);
 

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "ControlPaint_win.h"
-
 BytesList::BytesList(HexPages& pages, std::function<void()> readFailed)
     : pages_(pages), readFailed_(std::move(readFailed)) {}
 
@@ -55,8 +53,23 @@ std::string BytesList::Row(WPARAM row) {
     return text;
 }
 
+// As a plain list box draws its rows: selected ones in the highlight colours, the focus mark
+// round the focused one.
 void BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
-    DrawEntryRow(item, item.itemID == UINT(-1) ? std::string() : Row(item.itemID));
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    if (item.itemID != UINT(-1)) {
+        const bool selected = (item.itemState & ODS_SELECTED) != 0;
+        const std::string text = Row(item.itemID);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+        SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        ExtTextOutA(dc, r.left + 2, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(),
+                    UINT(text.size()), nullptr);
+        SelectObject(dc, old);
+    }
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }
 
 void BytesList::CopySelectedRow() {

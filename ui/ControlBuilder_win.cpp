@@ -10,14 +10,36 @@
 
 namespace {
 
-HFONT MakeFont(const char* face, int tenthsOfPoint, bool bold, int dpi) {
+HFONT MakeFace(const char* face, int height, bool bold) {
     LOGFONTA lf = {};
-    lf.lfHeight = -MulDiv(tenthsOfPoint, dpi, 720);
+    lf.lfHeight = -height;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
     return CreateFontIndirectA(&lf);
+}
+
+// The height of the characters that `font` really draws, in pixels.
+int DrawnHeight(HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return int(tm.tmHeight - tm.tmInternalLeading);
+}
+
+// `face` at the size asked. Small Fonts and MS Sans Serif are bitmap fonts that grow no further
+// than their largest bitmap: where that falls short of the size, the text comes in Tahoma,
+// which grows with the DPI as the other texts do.
+HFONT MakeFont(const char* face, int tenthsOfPoint, bool bold, int dpi) {
+    const int height = MulDiv(tenthsOfPoint, dpi, 720);
+    HFONT font = MakeFace(face, height, bold);
+    if (!font || DrawnHeight(font) * 10 >= height * 9) return font;
+    DeleteObject(font);
+    return MakeFace("Tahoma", height, bold);
 }
 
 // Frames and picture boxes hold other controls. A group box or a static control drops its
@@ -34,7 +56,8 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-    case WM_DRAWITEM: return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
+    case WM_DRAWITEM:
+    case WM_VSCROLL: return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
     case WM_ERASEBKGND:
         if (desc.kind != ControlKind::Frame)  // a frame's WM_PAINT fills it all
             FillBackground(hwnd, reinterpret_cast<HDC>(wp), BackgroundColour(form, desc));
@@ -64,20 +87,22 @@ WindowKind KindOf(const ControlSpec& s, bool isContainer) {
     switch (s.kind) {
     case ControlKind::Frame: return {"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
     case ControlKind::Label: {
-        DWORD align = (s.style & kCentered)   ? SS_CENTER
-                      : (s.style & kWordWrap) ? SS_LEFT
-                                              : SS_LEFTNOWORDWRAP;
-        return {"STATIC", align | SS_NOPREFIX, 0};
+        // No label wraps onto the controls below it. One that shows what an archive says cuts
+        // a long text with "..." and hears the pointer, for the tip that shows it whole.
+        if (s.style & kEllipsis)
+            return {"STATIC", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOTIFY | SS_NOPREFIX, 0};
+        return {"STATIC",
+                DWORD((s.style & kCentered) ? SS_CENTER : SS_LEFTNOWORDWRAP) | SS_NOPREFIX, 0};
     }
     case ControlKind::TextBox: return {"EDIT", ES_AUTOHSCROLL | tab, WS_EX_CLIENTEDGE};
     case ControlKind::Button: return {"BUTTON", BS_PUSHBUTTON | tab, 0};
     case ControlKind::List:
         // An entry list keeps no rows of its own: Win32List holds them and the window draws
-        // them, so that millions of rows cost no more each than a few.
-        return {
-            "LISTBOX",
-            LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | WS_VSCROLL | tab,
-            WS_EX_CLIENTEDGE};
+        // them, so that millions of rows cost no more each than a few. The three share the
+        // table's one scroll bar (TopRowLink), so none has a bar of its own.
+        return {"LISTBOX",
+                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | tab,
+                WS_EX_CLIENTEDGE};
     case ControlKind::FileList:
         return {"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | tab, WS_EX_CLIENTEDGE};
     case ControlKind::Picture:

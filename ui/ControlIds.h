@@ -33,6 +33,7 @@ enum ControlId : int {
     IDC_FRA_LOAD,
     IDC_FILE_PODS,
     IDC_CMD_LOAD,
+    IDC_VSB_TABLE,  // the entry table's scroll bar, made beside the lists (not in the table)
 
     // frmAbout
     IDC_FRA_ICON = 200,

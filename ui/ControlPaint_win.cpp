@@ -1,5 +1,6 @@
 #include "ControlPaint_win.h"
 
+#include <algorithm>
 #include <string>
 
 #include "WindowText_win.h"
@@ -62,11 +63,19 @@ void PaintFrame(HWND frame, HDC dc) {
     SelectObject(dc, old);
 }
 
-void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text) {
+int RowTextMargin(HDC dc) {
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    return std::max(2, int(tm.tmAveCharWidth) / 2);
+}
+
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alignRight,
+                  int shownRight, int margin) {
     HDC dc = item.hDC;
-    RECT r = item.rcItem;
+    RECT shown = item.rcItem;
+    shown.right = std::min(int(shown.right), shownRight);
     if (item.itemID == UINT(-1)) {  // an empty list that has the focus
-        if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+        if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &shown);
         return;
     }
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
@@ -76,8 +85,21 @@ void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text) {
     SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
                                  : selected ? COLOR_HIGHLIGHTTEXT
                                             : COLOR_WINDOWTEXT));
-    ExtTextOutA(dc, r.left + 1, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(),
-                UINT(text.size()), nullptr);
-    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &item.rcItem, "", 0, nullptr);
+    RECT area = {shown.left + margin, shown.top, shown.right - margin, shown.bottom};
+    DrawTextA(dc, text.c_str(), int(text.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
+                  (alignRight ? DT_RIGHT : DT_LEFT));
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &shown);
     SelectObject(dc, old);
+}
+
+int RowTextWidth(HWND list, const std::string& text) {
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, FontOf(list));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    return int(size.cx);
 }

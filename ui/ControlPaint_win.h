@@ -22,5 +22,16 @@ void FillBackground(HWND container, HDC dc, int colour);
 // edge. A themed group box would leave its inside to show what lies beneath.
 void PaintFrame(HWND frame, HDC dc);
 
-// One row of an entry list (WM_DRAWITEM) with its text, drawn as a plain list box draws its rows.
-void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text);
+// How far the text of an entry list's row keeps from the edges of the part of the row that
+// shows, in the font selected into `dc`.
+int RowTextMargin(HDC dc);
+
+// One row of an entry list (WM_DRAWITEM), drawn as a plain list box draws its rows, with its
+// text up to `shownRight`, where the part of the list that shows ends (list coordinates),
+// `margin` in from either edge: from the left, or from the right for numbers, ending in "..."
+// when it is too long. The focus mark goes round the part of the row that shows.
+void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alignRight,
+                  int shownRight, int margin);
+
+// How wide `text` is in `list`'s font.
+int RowTextWidth(HWND list, const std::string& text);

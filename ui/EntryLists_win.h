@@ -1,16 +1,18 @@
-// The entry lists (lstName, lstSize, lstOffset) as real list boxes. Each list keeps its rows'
-// texts itself and gives the list box only their count, so a directory costs the same per
-// entry to show however many entries it has; the window draws the visible rows
-// (DrawEntryRow). The three lists also keep one top row between them (TopRowLink).
+// The entry lists (lstName, lstSize, lstOffset) as real list boxes. A list box holds only the
+// count of its rows; their texts are read from the loaded directory when a row is drawn or
+// asked for (ShowRows), so a list costs nothing per entry; the window has each list draw its
+// visible rows (DrawRow). The three lists keep one top row between them and share the table's
+// one scroll bar (TopRowLink). Each draws only into the part of it that shows: the list beside
+// it, the scroll bar and the edge of the table cover the rest.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Controls.h"
-#include "RowTexts.h"
 #include "Win32Controls_win.h"
 
 class TopRowLink;
@@ -34,14 +36,26 @@ public:
     void OnClick(std::function<void()> handler) override { click_ = std::move(handler); }
     void BeginFill(int expectedRows) override;
     void EndFill() override;
-    // As many rows as the free address space holds when each entry of the directory costs
-    // what it does in the archive's tables and the three lists together.
+    void ShowRows(int count, RowText text) override;
+    // As many entries as the free address space holds with the directory's tables and what
+    // Extract All needs for them (AdmittedEntries).
     int MaxRows() const override;
 
     // The user changed the selection (LBN_SELCHANGE).
     void RaiseClick();
+    // WM_DRAWITEM: one row, its text cut with "..." when it is too long for the part that
+    // shows, numbers right-aligned.
+    void DrawRow(const DRAWITEMSTRUCT& item) const;
+    // Where the part of the list that shows ends, in its own coordinates: the left edge of the
+    // first control that lies over it to its right end, or the edge of its container.
+    int ShownRight() const;
+    // Where the text of `row` goes (list coordinates), and whether it is cut there.
+    RECT TextArea(int row) const;
+    bool RowCut(int row) const;
+    HWND Tip() const { return tip_; }
     int TopRow() const;
     void SetTopRow(int row);
+    int RowsInView() const;  // whole rows
     // Shows `top` as the top row, or as near as the list allows, and then scrolls as little as
     // it takes to bring the selected row fully into view.
     void ScrollTo(int top);
@@ -53,25 +67,56 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void ShowCount();
     void SelectByFirstLetter(char typed);
+    // Measures where the shown part ends and the rows' text margin, for the rows drawn next.
+    void MeasureShownPart() const;
+    // The tip that shows a cut row whole, over the row, once the pointer rests on it.
+    void MakeTip();
+    void PointerAt(LPARAM at);
+    void ShowTip();
+    void HideTip();
 
     HWND hwnd_ = nullptr;
-    RowTexts rows_;
+    // The rows shown from a directory, then those added one by one.
+    int shownRows_ = 0;
+    RowText shown_;
+    std::vector<std::string> added_;
     std::function<void()> click_;
     int fillDepth_ = 0;
     TopRowLink* link_ = nullptr;
+    bool alignRight_ = false;
+    static constexpr int kNotMeasured = INT32_MIN;
+    mutable int shownRight_ = kNotMeasured, margin_ = 0;
+    HWND tip_ = nullptr;
+    int tipRow_ = -1;  // the row under the pointer, -1 when it is elsewhere
 };
 
-// Lists that show the same top row at all times: whatever scrolls one of them (the wheel, the
-// scroll bar, a key, a new selection) scrolls the others to the same row.
+// Lists that show the same top row at all times: whatever scrolls one of them (the wheel, a
+// key, a new selection, the scroll bar) scrolls the others to the same row. One scroll bar
+// shows where the rows are and moves them all.
 class TopRowLink {
 public:
     void Add(Win32List& list);
     // Called after each message `list` has handled: when a list's top row has moved, the
-    // others follow it, `list` first among the lists that moved.
+    // others follow it, `list` first among the lists that moved; the scroll bar follows too.
     void Follow(Win32List& list);
+    // The table's scroll bar (SBS_VERT), and its WM_VSCROLL.
+    void SetScrollBar(HWND bar);
+    void OnScroll(int code);
 
 private:
+    void ShowOnScrollBar();
+
     std::vector<Win32List*> lists_;
     int top_ = 0;
     bool busy_ = false;  // reading or moving the lists sends them messages too
+    HWND bar_ = nullptr;
+    bool tracking_ = false;  // the user drags the thumb
+    int shownCount_ = -1, shownPage_ = -1, shownTop_ = -1;
 };
+
+// The table's scroll bar, made inside `display` (picDisplay), and placed beside the inside of
+// `list` (the list whose right edge lies under the table's) at `dpi`: as wide as Windows makes
+// a scroll bar at that DPI, from the top to the bottom of the rows, against the table's right
+// edge, wholly inside it.
+HWND MakeTableScrollBar(HWND display, int id);
+void PlaceTableScrollBar(HWND bar, HWND list, int dpi);

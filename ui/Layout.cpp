@@ -10,11 +10,14 @@ const ControlSpec kMainLayout[] = {
     {IDC_CMD_LOAD, IDC_FRA_LOAD, K::Button, 120, 5115, 1905, 495, "Load", kDisabled},
 
     {IDC_FRA_POD_DATA, 0, K::Frame, 2295, 0, 5970, 5745, "Pod Data", kPlain},
-    {IDC_LBL_FORMAT, IDC_FRA_POD_DATA, K::Label, 165, 225, 1140, 225, "Format:", kTransparent},
+    // What an archive says may be longer than its label: it ends in "..." and shows whole in a
+    // tip, rather than wrapping over the controls below.
+    {IDC_LBL_FORMAT, IDC_FRA_POD_DATA, K::Label, 165, 225, 1140, 225,
+     "Format:", kEllipsis | kTransparent},
     {IDC_LBL_TOTAL_FILE, IDC_FRA_POD_DATA, K::Label, 1320, 225, 2340, 225,
-     "Total Files:", kTransparent},
+     "Total Files:", kEllipsis | kTransparent},
     {IDC_LBL_VOLUME_NAME, IDC_FRA_POD_DATA, K::Label, 165, 465, 5640, 360,
-     "Volume Name:", kWordWrap | kTransparent},
+     "Volume Name:", kEllipsis | kTransparent},
     {IDC_TXT_RES_FILE, IDC_FRA_POD_DATA, K::TextBox, 135, 840, 1440, 285, "", kDisabled},
     {IDC_CMD_MAKE_RES_FILE, IDC_FRA_POD_DATA, K::Button, 1605, 825, 1725, 315, "Make Response File",
      kDisabled},
@@ -37,8 +40,8 @@ const ControlSpec kMainLayout[] = {
     {IDC_FRA_FILE_NAME, IDC_PIC_DISPLAY, K::Frame, -15, -105, 3405, 345, "", kPlain},
     {IDC_LBL_FILE_NAME, IDC_FRA_FILE_NAME, K::Label, 60, 120, 1395, 195,
      "File Path\\Name:", kHeader | kAutoSize | kTransparent},
-    {IDC_LST_OFFSET, IDC_PIC_DISPLAY, K::List, 4545, 225, 1350, 3540, "", kNoTabStop},
-    {IDC_LST_SIZE, IDC_PIC_DISPLAY, K::List, 3360, 225, 1440, 3540, "", kNoTabStop},
+    {IDC_LST_OFFSET, IDC_PIC_DISPLAY, K::List, 4545, 225, 1350, 3540, "", kNoTabStop | kAlignRight},
+    {IDC_LST_SIZE, IDC_PIC_DISPLAY, K::List, 3360, 225, 1440, 3540, "", kNoTabStop | kAlignRight},
     {IDC_LST_NAME, IDC_PIC_DISPLAY, K::List, -15, 225, 3390, 3540, "", kPlain},
 
     {IDC_CMD_EXTRACT_SEL, IDC_FRA_POD_DATA, K::Button, 135, 5115, 1890, 495, "Extract Selected",

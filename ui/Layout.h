@@ -11,8 +11,7 @@ enum ControlStyle : unsigned {
     kDisabled = 1u << 0,
     kTransparent = 1u << 1,  // painted in its container's background
     kAutoSize = 1u << 2,     // sized to its text
-    kWordWrap = 1u << 3,
-    kHeader = 1u << 4,  // "MS Sans Serif" 8.25 pt bold, window-text colour
+    kHeader = 1u << 4,       // "MS Sans Serif" 8.25 pt bold, window-text colour
     kCentered = 1u << 5,
     kBorderless = 1u << 6,
     kBlack = 1u << 7,
@@ -22,6 +21,8 @@ enum ControlStyle : unsigned {
     kMenuColour = 1u << 11,    // system colour 4
     kWindowColour = 1u << 12,  // system colour 5
     kLightColour = 1u << 13,   // system colour 22, 3-D light
+    kAlignRight = 1u << 14,    // numbers, right-aligned as Explorer shows them
+    kEllipsis = 1u << 15,      // one line; a text too long ends in "..." and shows whole in a tip
 };
 
 struct ControlSpec {

@@ -84,6 +84,10 @@ MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClos
     };
     for (const auto& w : wrappers) w.wrapper.Attach(Control(w.id), *kMainForm.Find(w.id));
     for (Win32List* list : {&lstName_, &lstSize_, &lstOffset_}) topRow_.Add(*list);
+    tableBar_ = MakeTableScrollBar(Control(IDC_PIC_DISPLAY), IDC_VSB_TABLE);
+    controls_[IDC_VSB_TABLE] = tableBar_;
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    topRow_.SetScrollBar(tableBar_);
     tmrResetStatus_.Attach(hwnd_, kResetStatusTimer, kResetStatusInterval);
 
     form_ = std::make_unique<MainForm>(std::move(appFolder), mainControls_, formControls_);
@@ -152,8 +156,24 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         const Win32List* list = EntryList(int(item->CtlID));
         if (item->CtlType != ODT_LISTBOX || !list) break;
-        DrawEntryRow(*item, list->List(int(item->itemID)));
+        list->DrawRow(*item);
         return TRUE;
+    }
+    case WM_VSCROLL:
+        if (reinterpret_cast<HWND>(lp) != tableBar_ || !tableBar_) break;
+        topRow_.OnScroll(LOWORD(wp));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // The wheel anywhere over the table (its scroll bar, its headers) scrolls its rows.
+        RECT table;
+        GetWindowRect(Control(IDC_PIC_DISPLAY), &table);
+        const POINT at = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        // A list box passes on a wheel it does not take (with Shift or Ctrl): not back to it.
+        if (!PtInRect(&table, at) || passingWheel_) break;
+        passingWheel_ = true;
+        SendMessageA(Control(IDC_LST_NAME), WM_MOUSEWHEEL, wp, lp);
+        passingWheel_ = false;
+        return 0;
     }
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_ACTIVATE:
@@ -171,6 +191,13 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (shell_.Busy()) {
             SetCursor(LoadCursorA(nullptr, IDC_WAIT));
             return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        // While a command works, closing asks it to stop; the window closes once it has.
+        if (commandsRunning_ > 0) {
+            shell_.AskToClose();
+            return 0;
         }
         break;
     case WM_DESTROY:
@@ -191,29 +218,37 @@ void MainWindow::OnCommand(int id, int code) {
     }
     if (code == BN_CLICKED) {
         switch (id) {
-        case IDC_CMD_LOAD: f.cmdLoad_Click(); break;
-        case IDC_CMD_EXTRACT_SEL: f.cmdExtractSel_Click(); break;
-        case IDC_CMD_EXTRACT_ALL: f.cmdExtractAll_Click(); break;
-        case IDC_CMD_FIND: f.cmdFind_Click(); break;
-        case IDC_CMD_MAKE_RES_FILE: f.cmdMakeResFile_Click(); break;
-        case IDC_CMD_ABOUT: f.cmdAbout_Click(); break;
-        default: return;
+        case IDC_CMD_LOAD: Run([&] { f.cmdLoad_Click(); }); break;
+        case IDC_CMD_EXTRACT_SEL: Run([&] { f.cmdExtractSel_Click(); }); break;
+        case IDC_CMD_EXTRACT_ALL: Run([&] { f.cmdExtractAll_Click(); }); break;
+        case IDC_CMD_FIND: Run([&] { f.cmdFind_Click(); }); break;
+        case IDC_CMD_MAKE_RES_FILE: Run([&] { f.cmdMakeResFile_Click(); }); break;
+        case IDC_CMD_ABOUT: Run([&] { f.cmdAbout_Click(); }); break;
         }
     } else if (code == LBN_SELCHANGE) {
-        Win32List* list = EntryList(id);
-        if (!list) return;
-        list->RaiseClick();
+        if (Win32List* list = EntryList(id)) Run([list] { list->RaiseClick(); });
     } else if (code == LBN_DBLCLK && id == IDC_FILE_PODS) {
         // A double-click on an archive loads it.
-        if (!IsWindowEnabled(Control(IDC_CMD_LOAD))) return;
-        f.cmdLoad_Click();
+        if (IsWindowEnabled(Control(IDC_CMD_LOAD))) Run([&] { f.cmdLoad_Click(); });
     } else if (code == LBN_DBLCLK && EntryList(id)) {
         // One on an entry's row, whose clicks have selected it as clicks do, opens its viewer.
         if (PointerOnRow(Control(id))) viewers_.Show(f.Archive(), lstName_.ListIndex() + 1);
-    } else {
-        return;
     }
+}
+
+void MainWindow::Run(const std::function<void()>& handler) {
+    if (commandsRunning_ == 0) shell_.BeginCommand();
+    ++commandsRunning_;
+    handler();
+    --commandsRunning_;
     lblStatus_.Flush();
+    // A tick of the reset timer that fell while the command held the loop is not made up for:
+    // the command's last status stays until the next tick, as any status does.
+    MSG tick;
+    if (commandsRunning_ == 0 && hwnd_)
+        while (PeekMessageA(&tick, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        }
+    if (commandsRunning_ == 0 && shell_.CloseAsked() && hwnd_) DestroyWindow(hwnd_);
 }
 
 Win32List* MainWindow::EntryList(int id) {
@@ -250,7 +285,10 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     dpi_ = dpi;
     const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
     LayOutAgain(hwnd_, controls_, kMainForm, kMainWidth, kMainHeight, dpi_, suggested, fonts_);
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    for (Win32Label* label : {&lblFormat_, &lblVolumeName_, &lblTotalFile_}) label->FitTip();
     lstName_.ScrollTo(top);
+    topRow_.Follow(lstName_);  // the rows in view are others now: the scroll bar shows them
 }
 
 int RunMessageLoop(HWND main) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnCommand(int id, int code);
+    // Runs one command's handler. Closing the window while it works asks it to stop (see
+    // Win32Shell) and closes the window once it has ended.
+    void Run(const std::function<void()>& handler);
     void OnEnter();
     Win32List* EntryList(int id);  // lstName_, lstSize_ or lstOffset_ by control id; or null
     void OnDpiChanged(int dpi, const RECT* suggested);
@@ -49,12 +53,15 @@ private:
 
     HWND hwnd_ = nullptr;
     HWND lastFocus_ = nullptr;  // the control that had the focus when the window last lost it
+    int commandsRunning_ = 0;   // handlers on the stack (see Run)
     OnClose onClose_;
     int dpi_ = 96;
     std::unique_ptr<ControlFonts> fonts_;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::map<int, HWND> controls_;
+    HWND tableBar_ = nullptr;  // the entry table's one scroll bar
+    bool passingWheel_ = false;
 
     Win32List lstName_, lstSize_, lstOffset_;
     TopRowLink topRow_;

@@ -1,5 +1,7 @@
 #include "Win32Controls_win.h"
 
+#include <commctrl.h>
+
 #include "ArchiveList.h"
 #include "ControlBuilder_win.h"
 
@@ -49,15 +51,56 @@ void Win32FileList::SetListIndex(int row) {
 
 // --- Labels and the status line
 
+Win32Label::~Win32Label() {
+    if (tip_ && IsWindow(tip_)) DestroyWindow(tip_);
+}
+
 void Win32Label::Attach(HWND hwnd, const ControlSpec& desc) {
     hwnd_ = hwnd;
     autoSize_ = (desc.style & kAutoSize) != 0;
     centred_ = (desc.style & kCentered) != 0;
+    if (!(desc.style & kEllipsis) || tip_) return;
+    INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&cc);
+    tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(hwnd, GA_ROOT), nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(hwnd);
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
+    tool.lpszText = const_cast<char*>("");
+    if (tip_) SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32Label::SetCaption(const std::string& text) {
     SetWindowTextA(hwnd_, text.c_str());
     if (autoSize_) FitLabelToText(hwnd_, centred_);
+    FitTip();
+}
+
+void Win32Label::FitTip() {
+    if (!tip_) return;
+    const std::string text = WindowText(hwnd_);
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    RECT inside;
+    GetClientRect(hwnd_, &inside);
+    const std::string tipText = size.cx > inside.right ? text : std::string();
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(hwnd_);
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    tool.lpszText = const_cast<char*>(tipText.c_str());
+    SendMessageA(tip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(tip_, WM_SETFONT, SendMessageA(hwnd_, WM_GETFONT, 0, 0), FALSE);
 }
 
 void StatusLine::SetCaption(const std::string& text) {
@@ -118,6 +161,36 @@ void Win32Shell::SetBusyPointer(bool busy) {
         GetCursorPos(&at);
         SetCursorPos(at.x, at.y);  // lets the control under the pointer choose its shape again
     }
+}
+
+void Win32Shell::BeginCommand() {
+    stop_ = closeAsked_ = false;
+    status_.BeginCommand();
+}
+
+bool Win32Shell::StopRequested() {
+    status_.Refresh();
+    HWND window = owner_;
+    if (!window) return stop_;
+    MSG msg;
+    // Keys and clicks for the window or any of its controls.
+    while (PeekMessageA(&msg, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) stop_ = true;
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) AskToClose();
+    }
+    while (PeekMessageA(&msg, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, window, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE))
+        if (msg.message == WM_NCLBUTTONDOWN && msg.wParam == HTCLOSE) AskToClose();
+    // Closing, however it is asked: a posted WM_CLOSE (a sent one reaches the window procedure,
+    // which asks the same), or Close on the window menu, from the taskbar or a window manager.
+    while (PeekMessageA(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) AskToClose();
+    while (PeekMessageA(&msg, window, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE))
+        if ((msg.wParam & 0xFFF0) == SC_CLOSE) AskToClose();
+    // Paints, of every window of this thread; a bounded number, in case one never validates.
+    for (int i = 0; i < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        DispatchMessageA(&msg);
+    return stop_;
 }
 
 void Win32Shell::ShowErrorBox(const std::string& text, const std::string& title) {

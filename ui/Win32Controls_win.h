@@ -31,10 +31,20 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// A label; one that ends a long text in "..." (kEllipsis) shows the whole text in a tip while
+// the pointer rests on it, and only while the text is cut.
 class Win32Label : public LabelControl, public Win32Control {
 public:
+    Win32Label() = default;
+    ~Win32Label() override;
+    Win32Label(const Win32Label&) = delete;
+    Win32Label& operator=(const Win32Label&) = delete;
+
     void Attach(HWND hwnd, const ControlSpec& desc) override;
     void SetCaption(const std::string& text) override;
+    // Gives the tip the text again, as the label now shows it: after a change of font.
+    void FitTip();
+    HWND Tip() const { return tip_; }
 
 protected:
     HWND hwnd_ = nullptr;
@@ -42,11 +52,13 @@ protected:
 private:
     bool autoSize_ = false;  // sized to its text
     bool centred_ = false;
+    HWND tip_ = nullptr;
 };
 
 // lblStatus. A procedure may set a new status for every entry of an archive, so a change is
-// painted at once only when the last paint is old enough; the newest text is always the one
-// left showing, by Flush once the procedure is over. The text already shown is not painted
+// painted at once only when the last paint is old enough, or when it is the first of a
+// command; a text that waits is painted by the next Refresh, which a long command calls about
+// every 50 ms, or by Flush once the command is over. The text already shown is not painted
 // again. While a procedure holds the loop, each post that comes after that interval also peeks
 // at the message queue, without taking or dispatching anything, so Windows does not mark the
 // window Not Responding, even while the text stays the same.
@@ -54,6 +66,8 @@ class StatusLine : public Win32Label {
 public:
     void SetCaption(const std::string& text) override;  // shown at once
     void Post(const std::string& text);                 // shown at once or within a moment
+    void BeginCommand() { painted_ = false; }           // its first post is painted at once
+    void Refresh() { Flush(); }
     void Flush();
     unsigned Paints() const { return paints_; }
 
@@ -101,16 +115,32 @@ private:
     bool running_ = false;
 };
 
+// The window as the procedures see it. While a command works, StopRequested answers what waits
+// for the window without running another command: it paints, lets other programs' questions
+// (WM_GETTEXT, WM_NULL) through, and takes the keys and clicks meant for the window out of the
+// queue. Escape asks the command to stop; closing the window (WM_CLOSE, the window menu's
+// Close, Alt+F4, the close box) asks it to stop and the window to close once it has. Every
+// other key and click is dropped, as Windows drops them while a modal copy runs: none is left
+// to start a command of its own when this one ends.
 class Win32Shell : public WindowShell {
 public:
     Win32Shell(HWND& owner, StatusLine& status) : owner_(owner), status_(status) {}
     void SetStatus(const std::string& text) override { status_.Post(text); }
     void SetBusyPointer(bool busy) override;
     void ShowErrorBox(const std::string& text, const std::string& title) override;
+    bool StopRequested() override;
     bool Busy() const { return busy_; }
+
+    // A command's handler starts: nothing asked before it stops it.
+    void BeginCommand();
+    // The window was asked to close while a command worked.
+    void AskToClose() { stop_ = closeAsked_ = true; }
+    bool CloseAsked() const { return closeAsked_; }
 
 private:
     HWND& owner_;
     StatusLine& status_;
     bool busy_ = false;
+    bool stop_ = false;
+    bool closeAsked_ = false;
 };

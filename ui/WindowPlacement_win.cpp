@@ -3,6 +3,7 @@
 namespace {
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
 
 template <class Fn>
 Fn SystemFunction(const char* dll, const char* name) {
@@ -26,6 +27,13 @@ int WindowDpi(HWND window) {
         if (dpi > 0) return int(dpi);
     }
     return SystemDpi();
+}
+
+int SystemMetricForDpi(int index, int dpi) {
+    if (auto metric =
+            SystemFunction<GetSystemMetricsForDpiFn>("user32.dll", "GetSystemMetricsForDpi"))
+        return metric(index, UINT(dpi));
+    return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
 }
 
 void SetInsideSize(HWND window, int width, int height, int dpi, const POINT* at) {

@@ -15,6 +15,10 @@ int SystemDpi();
 // the system's DPI on older systems.
 int WindowDpi(HWND window);
 
+// A system metric (SM_CXVSCROLL, ...) as Windows gives it at `dpi` (Windows 10 1607 and later,
+// looked up at run time); on older systems the system's, scaled from its DPI.
+int SystemMetricForDpi(int index, int dpi);
+
 inline int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
 
 // Sizes `window` so that its inside is `width` x `height` twips at `dpi`, whatever its frame

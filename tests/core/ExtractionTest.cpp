@@ -276,6 +276,21 @@ TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
     EXPECT_EQ(form.shell.status, "Ready - 1 of 2 files could not be extracted.");
     EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "SMALL.BIN", "LARGE.BIN"}));
 }
+
+// A new file written in one write, cut short by a full disk, goes again: no part is left.
+TEST_F(ExtractionTest, ANewFileOfOneWriteFailingHalfWayLeavesNoFile) {
+    PodSpec recipe;
+    recipe.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"PART.BIN", Pattern(800000, 2)}};
+    Load(recipe);
+    {
+        FileSizeLimit limit(524288);
+        ASSERT_TRUE(limit.Active());
+        archive.ExtractAll();
+    }
+    ExpectEntry(recipe, 1);
+    EXPECT_EQ(form.shell.status, "Ready - 1 of 2 files could not be extracted.");
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "SMALL.BIN"}));
+}
 #endif
 
 }  // namespace

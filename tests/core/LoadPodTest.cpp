@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <set>
 
 #include "ArchiveFixture.h"
 #include "ArchiveRecipes.h"
 #include "Pod2Format.h"
+#include "Unpacked.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -32,7 +35,7 @@ TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
     EXPECT_EQ(pod.PodFormat, "POD2");
     EXPECT_EQ(pod.VolumeName, std::string("CARS VOLUME") + std::string(69, '\0'));
     EXPECT_EQ(pod.TotalFiles, 3);
-    EXPECT_EQ(pod.FileName, Names(recipe));
+    EXPECT_EQ(Unpacked(pod.FileName), Names(recipe));
     EXPECT_EQ(pod.FileSize, (std::vector<int32_t>{13, 3, 0}));
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(recipe, i));
     EXPECT_TRUE(archive.TablesDescribePodPath());
@@ -40,9 +43,9 @@ TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
     EXPECT_EQ(form.lblFormat.caption, "Format: POD2");
     EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
     EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 3");
-    EXPECT_EQ(form.lstName.rows, Names(recipe));
-    EXPECT_EQ(form.lstSize.rows, (std::vector<std::string>{"13", "3", "0"}));
-    EXPECT_EQ(form.lstOffset.rows[2], std::to_string(DataOffset(recipe, 3)));
+    EXPECT_EQ(form.lstName.Rows(), Names(recipe));
+    EXPECT_EQ(form.lstSize.Rows(), (std::vector<std::string>{"13", "3", "0"}));
+    EXPECT_EQ(form.lstOffset.Rows()[2], std::to_string(DataOffset(recipe, 3)));
     EXPECT_EQ(form.txtResFile.text, "CARS.lst");
 }
 
@@ -89,8 +92,8 @@ TEST_F(LoadPodTest, NamesAreCutTo32Characters) {
     archive.LoadPod("CUT.POD");
 
     const std::vector<std::string> expected = {n40.substr(0, 32), n32, n32, "", "LAST"};
-    EXPECT_EQ(archive.Data().FileName, expected);
-    EXPECT_EQ(form.lstName.rows, expected);
+    EXPECT_EQ(Unpacked(archive.Data().FileName), expected);
+    EXPECT_EQ(form.lstName.Rows(), expected);
     EXPECT_EQ(archive.Data().FileSize, (std::vector<int32_t>{1, 1, 1, 1, 1}));
 }
 
@@ -105,7 +108,7 @@ TEST_F(LoadPodTest, NamesComeFromTheNameTableInOrderWhateverTheRecordsHold) {
     PatchInt32(bytes, RecordPos(3), -1);
     Put("ORDER.POD", bytes);
     archive.LoadPod("ORDER.POD");
-    EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+    EXPECT_EQ(form.lstName.Rows(), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
 }
 
 TEST_F(LoadPodTest, ZeroEntriesGiveEmptyLists) {
@@ -128,8 +131,8 @@ TEST_F(LoadPodTest, ASecondLoadReplacesTheRows) {
     archive.LoadPod("CARS.POD");
     form.lstName.SetListIndex(1);
     archive.LoadPod("OTHER.POD");
-    EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{"ONLY.TXT"}));
-    EXPECT_EQ(form.lstSize.rows, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(form.lstName.Rows(), (std::vector<std::string>{"ONLY.TXT"}));
+    EXPECT_EQ(form.lstSize.Rows(), (std::vector<std::string>{"1"}));
     EXPECT_EQ(form.lstOffset.ListCount(), 1);
     EXPECT_EQ(form.lstName.ListIndex(), -1);
     EXPECT_EQ(archive.Data().TotalFiles, 1);
@@ -370,7 +373,119 @@ TEST_F(LoadPodTest, ANameLongerThanTheReadChunkIsCutAndTheNextNameFollows) {
     recipe.entries = {{std::string(3 << 20, 'L'), "x"}, {"NEXT", "y"}};
     PutPod("LONG.POD", recipe);
     archive.LoadPod("LONG.POD");
-    EXPECT_EQ(form.lstName.rows, (std::vector<std::string>{std::string(32, 'L'), "NEXT"}));
+    EXPECT_EQ(form.lstName.Rows(), (std::vector<std::string>{std::string(32, 'L'), "NEXT"}));
 }
 
 }  // namespace
+
+// Stopped while it reads, the load leaves the directory of an empty archive that belongs to no
+// file: nothing to extract, find or list, and the commands that work on a directory disabled
+// until the next load.
+TEST_F(LoadPodTest, AStoppedLoadLeavesAnEmptyDirectoryOfNoFileAndTheCommandsDisabled) {
+    PutPod("CARS.POD", ThreeCars());
+    PutPod("OTHER.POD", ThreeCars());
+    archive.LoadPod("CARS.POD");
+    form.shell.statusHistory.clear();
+    form.shell.stopRequested = true;
+    archive.LoadPod("OTHER.POD");
+
+    EXPECT_GE(form.shell.stopAsked, 1);
+    EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Loading - OTHER.POD", "Ready"}));
+    EXPECT_FALSE(form.shell.busy);
+    EXPECT_TRUE(form.shell.errors.empty());
+    const PodData& pod = archive.Data();
+    EXPECT_EQ(pod.PodPath, folder.Path() + "\\OTHER.POD");
+    EXPECT_EQ(pod.TotalFiles, 0);
+    EXPECT_TRUE(pod.FileName.empty() && pod.FileSize.empty() && pod.FileOffset.empty());
+    EXPECT_FALSE(archive.TablesDescribePodPath());
+    for (MemoryList* list : {&form.lstName, &form.lstSize, &form.lstOffset})
+        EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(form.lblFormat.caption, "Format: POD2");
+    EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: ");
+    EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 0");
+    EXPECT_EQ(form.txtResFile.text, "OTHER.lst");
+    for (bool enabled :
+         {form.cmdExtractSel.enabled, form.cmdExtractAll.enabled, form.cmdFind.enabled,
+          form.txtFind.enabled, form.cmdMakeResFile.enabled, form.txtResFile.enabled})
+        EXPECT_FALSE(enabled);
+
+    // Run all the same, the commands write and find nothing.
+    archive.ExtractAll();
+    archive.ExtractFile(1);
+    archive.FindFile("RAM");
+    EXPECT_EQ(form.shell.status, "RAM was not found.");
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"CARS.POD", "OTHER.POD"}));
+
+    form.shell.stopRequested = false;
+    archive.LoadPod("OTHER.POD");
+    EXPECT_EQ(form.lstName.Rows(), Names(ThreeCars()));
+    EXPECT_TRUE(form.cmdExtractAll.enabled && form.cmdMakeResFile.enabled);
+}
+
+// Lists of the window's own kind, each with one thing to show about the load.
+struct ProbingList : MemoryList {
+    std::function<int()> onMaxRows = [] { return INT32_MAX; };
+    bool failToShow = false;
+    int MaxRows() const override { return onMaxRows(); }
+    void ShowRows(int count, RowText text) override {
+        if (failToShow) throw std::bad_alloc();
+        MemoryList::ShowRows(count, std::move(text));
+    }
+};
+
+struct ProbedForm {
+    MemoryForm form;
+    ProbingList lstName;
+    MainControls controls{lstName,
+                          form.lstSize,
+                          form.lstOffset,
+                          form.lblFormat,
+                          form.lblVolumeName,
+                          form.lblTotalFile,
+                          form.txtResFile,
+                          form.txtFind,
+                          form.cmdExtractSel,
+                          form.cmdExtractAll,
+                          form.cmdFind,
+                          form.cmdMakeResFile,
+                          form.shell};
+};
+
+// The earlier directory goes before the new one is sized, so a huge archive after another
+// never needs room for both; a file that is no POD2 archive keeps it.
+TEST_F(LoadPodTest, TheEarlierDirectoryIsGoneBeforeTheNewOneIsSized) {
+    ProbedForm probed;
+    PodArchive loaded(folder.Path(), probed.controls);
+    PutPod("CARS.POD", ThreeCars());
+    loaded.LoadPod("CARS.POD");
+    int entriesHeldWhenAsked = -1;
+    probed.lstName.onMaxRows = [&] {
+        entriesHeldWhenAsked = int(loaded.Data().FileName.size() + loaded.Data().FileSize.size());
+        return INT32_MAX;
+    };
+    loaded.LoadPod("CARS.POD");
+    EXPECT_EQ(entriesHeldWhenAsked, 0);
+    EXPECT_EQ(loaded.Data().TotalFiles, 3);
+}
+
+// Memory that runs out after the directory is read ends the load as a damaged archive does,
+// with the error box and "Ready", never with an exception out of the load.
+TEST_F(LoadPodTest, MemoryThatRunsOutWhileTheRowsAreShownEndsWithTheErrorBox) {
+    ProbedForm probed;
+    PodArchive loaded(folder.Path(), probed.controls);
+    PutPod("CARS.POD", ThreeCars());
+    probed.lstName.failToShow = true;
+    ASSERT_NO_THROW(loaded.LoadPod("CARS.POD"));
+    ASSERT_EQ(probed.form.shell.errors.size(), 1u);
+    EXPECT_EQ(probed.form.shell.errors[0].first,
+              "An Unknown Error Occured While Opening: " + folder.Path() + "\\CARS.POD");
+    EXPECT_EQ(probed.form.shell.status, "Ready");
+    EXPECT_FALSE(probed.form.shell.busy);
+    EXPECT_EQ(loaded.Data().TotalFiles, 0);
+    EXPECT_EQ(probed.form.lstSize.ListCount(), 0);
+    EXPECT_EQ(probed.form.lblTotalFile.caption, "Total Files: 0");
+
+    probed.lstName.failToShow = false;
+    loaded.LoadPod("CARS.POD");
+    EXPECT_EQ(probed.lstName.Rows(), Names(ThreeCars()));
+}

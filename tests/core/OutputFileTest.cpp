@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,21 +42,21 @@ protected:
     Result WriteWhole(const std::string& name, const std::string& bytes,
                       const files::OutputOptions& options = {}) {
         files::OutputFile out;
-        const Result made = out.Create(Path(name), folders, options);
+        const Result made = out.Create(folders, "", name, options);
         if (made != Result::Done) return made;
         if (!out.Write(bytes.data(), bytes.size())) return Result::Failed;
         return out.Commit();
     }
 
     TempFolder folder;
-    files::OutputFolders folders;
+    files::OutputFolders folders{folder.Path()};
 };
 
 TEST_F(OutputFileTest, ANewFileIsMadeUnderItsNameAndAFileThereIsReplacedWhole) {
     Put("OLD.BIN", std::string(5000, 'o'));
     for (const char* name : {"NEW.BIN", "OLD.BIN"}) {
         files::OutputFile out;
-        ASSERT_EQ(out.Create(Path(name), folders), Result::Done) << name;
+        ASSERT_EQ(out.Create(folders, "", name), Result::Done) << name;
         ASSERT_TRUE(out.Write("new bytes", 9));
         EXPECT_EQ(out.Commit(), Result::Done) << name;
         EXPECT_EQ(Get(name), "new bytes") << name;
@@ -77,13 +78,14 @@ TEST_F(OutputFileTest, ContentThatIsNotCommittedLeavesTheOldFileOrNothing) {
     };
     for (const Case& c : cases) {
         TempFolder f;
+        files::OutputFolders there(f.Path());
         const std::string path = f.Child("TARGET.BIN").string();
         if (c.fileThere) {
             ASSERT_TRUE(SaveFile(path, "the old file"));
         }
         {
             files::OutputFile out;
-            ASSERT_EQ(out.Create(path, folders), Result::Done) << c.what;
+            ASSERT_EQ(out.Create(there, "", "TARGET.BIN"), Result::Done) << c.what;
             ASSERT_TRUE(out.Write(std::string(70000, 'n').data(), 70000));
             if (c.discardByHand) out.Discard();
         }
@@ -110,7 +112,7 @@ TEST_F(OutputFileTest, TemporaryNamesAreNoLongerThanTheTargetAndAllDifferent) {
     for (const std::string& target : {std::string("A"), std::string("AB"), std::string("B.TXT"),
                                       std::string("BIGFOOT.BIN"), std::string(32, 'L')}) {
         std::set<std::string> seen;
-        for (unsigned attempt = 0;; ++attempt) {
+        for (unsigned attempt = 0; attempt < 1000; ++attempt) {
             const std::string name = files::DefaultTempName(target, attempt);
             if (name.empty()) break;
             EXPECT_LE(name.size(), target.size()) << target;
@@ -140,7 +142,7 @@ TEST_F(OutputFileTest, ATemporaryFileNeverTakesTheNameOfAFileThere) {
 
     // With no free name at all, the file there stays as it was.
     files::OutputOptions noNames;
-    noNames.tempName = [](const std::string&, unsigned) { return std::string(); };
+    noNames.tempName = [](std::string_view, unsigned) { return std::string(); };
     EXPECT_EQ(WriteWhole("B.TXT", "newer", noNames), Result::Failed);
     EXPECT_EQ(Get("B.TXT"), "new");
     EXPECT_EQ(Files(), expected);
@@ -153,13 +155,30 @@ TEST_F(OutputFileTest, AWriteFailingHalfWayKeepsTheOldFileAndLeavesNothingElse) 
     const std::string bytes(size_t(limit.Bytes()) + 4096, 'x');
     for (const char* name : {"OLD.BIN", "NEW.BIN"}) {
         files::OutputFile out;
-        ASSERT_EQ(out.Create(Path(name), folders), Result::Done) << name;
+        ASSERT_EQ(out.Create(folders, "", name), Result::Done) << name;
         EXPECT_FALSE(out.Write(bytes.data(), bytes.size())) << name;
         EXPECT_TRUE(out.WriteFailed());
         EXPECT_EQ(out.Commit(), Result::Failed) << name;
     }
     EXPECT_EQ(Get("OLD.BIN"), "the old file");
     EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"}));
+}
+
+// A new file that takes one write is made directly at its path, with no mark to go on its own:
+// when that write fails part-way (a full disk), the part goes all the same.
+TEST_F(OutputFileTest, ANewFileOfOneWriteFailingHalfWayLeavesNothing) {
+    FileSizeLimit limit(1 << 16);
+    if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
+    const std::string bytes(size_t(limit.Bytes()) + 4096, 'x');
+    if (int64_t(bytes.size()) > files::OutputFile::kOneWrite)
+        GTEST_SKIP() << "the limit is beyond what one write holds";
+    files::OutputOptions options;
+    options.size = int64_t(bytes.size());
+    files::OutputFile out;
+    ASSERT_EQ(out.Create(folders, "", "NEW.BIN", options), Result::Done);
+    EXPECT_FALSE(out.Write(bytes.data(), bytes.size()));
+    EXPECT_EQ(out.Commit(), Result::Failed);
+    EXPECT_TRUE(Files().empty());
 }
 
 // --- A process killed while it writes
@@ -171,9 +190,10 @@ const char kKillTarget[] = "DARVEX_KILL_TARGET";
 TEST(OutputFileChild, WritesUntilKilled) {
     const char* target = std::getenv(kKillTarget);
     if (!target) GTEST_SKIP() << "only run as a child of KilledMidWriteLeavesTheOldFileOrNothing";
-    files::OutputFolders folders;
+    const std::filesystem::path path(target);
+    files::OutputFolders folders(path.parent_path().string());
     files::OutputFile out;
-    ASSERT_EQ(out.Create(target, folders), Result::Done);
+    ASSERT_EQ(out.Create(folders, "", path.filename().string()), Result::Done);
     ASSERT_TRUE(out.Write(std::string(1 << 20, 'p').data(), 1 << 20));
     ASSERT_TRUE(SaveFile(std::string(target) + ".started", "writing"));
     std::this_thread::sleep_for(std::chrono::seconds(120));
@@ -209,9 +229,10 @@ bool KillAWriter(const std::string& target) {
 #else
     const pid_t child = fork();
     if (child == 0) {
-        files::OutputFolders folders;
+        const std::filesystem::path path(target);
+        files::OutputFolders folders(path.parent_path().string());
         files::OutputFile out;
-        if (out.Create(target, folders) != Result::Done) _exit(1);
+        if (out.Create(folders, "", path.filename().string()) != Result::Done) _exit(1);
         out.Write(std::string(1 << 20, 'p').data(), 1 << 20);
         SaveFile(started, "writing");
         for (;;) pause();

@@ -3,6 +3,7 @@
 // the engine with many workers, whatever the number of processors of the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -10,8 +11,16 @@
 #include <string>
 
 #include "ArchiveFixture.h"
+#include "EngineRun.h"
 #include "ExtractionEngine.h"
 #include "FileSystem.h"
+#include "MemorySqueeze.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -133,8 +142,8 @@ TEST(ParallelExtractionTest, TheLastEntryOfAFileWinsAndAFailingOneLeavesTheOneBe
 // Entries named like the temporary files that replacing other entries needs, in the same
 // folder, written while those replacements are under way: each keeps its own bytes, and so
 // does a user's file that has such a name. The replaced files are large enough that workers
-// take few at a time. (On Windows a name with a '~' in it makes the whole job one worker's,
-// since short "NAME~1" names can stand for other files; natively the workers meet.)
+// take few at a time. (The '~' in the temporary-looking names makes their folder keep to entry
+// order, since Windows may take such a name for a short "NAME~1" form of another.)
 TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
     PodSpec s;
     std::map<std::string, std::string> before;
@@ -222,37 +231,6 @@ TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
 
 // --- The engine on its own, as the command-line tool uses it
 
-struct EngineRun {
-    TempFolder folder;
-    PodSpec recipe;
-    std::vector<int32_t> sizes, offsets;
-    std::vector<std::string> names;
-    ExtractionJob job;
-    std::vector<char> buffer;
-
-    explicit EngineRun(PodSpec s) : recipe(std::move(s)) {
-        const std::string bytes = BuildPod(recipe);
-        SaveFile(folder.Child("A.POD").string(), bytes);
-        fs::create_directory(folder.Child("OUT"));
-        for (int i = 1; i <= int(recipe.entries.size()); ++i) {
-            names.push_back(recipe.entries[size_t(i - 1)].name);
-            sizes.push_back(int32_t(recipe.entries[size_t(i - 1)].data.size()));
-            offsets.push_back(int32_t(DataOffset(recipe, i)));
-            job.entries.push_back(i);
-        }
-        files::InputFile archive;
-        archive.Open(folder.Child("A.POD").string());
-        job.archivePath = folder.Child("A.POD").string();
-        job.archiveStamp = archive.Stamp();
-        job.outputFolder = folder.Child("OUT").string();
-        job.threads = kManyWorkers;
-    }
-    std::vector<EntryOutcome> Run(const std::function<void(const ExtractionProgress&)>& progress =
-                                      [](const ExtractionProgress&) {}) {
-        return Extract(EntryTables{sizes, offsets, names}, job, buffer, progress);
-    }
-};
-
 TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
     PodSpec s;
     s.entries = {{"A.BIN", "new a"}, {"B.BIN", "new b"}, {"A.BIN", "second a"}};
@@ -287,7 +265,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
     EXPECT_EQ(seen.back().bytesDone, 10);
     EXPECT_EQ(seen.back().bytesTotal, 17);
 
-    const std::vector<std::string> folders = FoldersFor(run.names);
+    const std::vector<std::string> folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     EXPECT_EQ(run.Run()[3], EntryOutcome::Extracted);
     EXPECT_EQ(LoadFile(run.folder.Child("OUT/SUB/DEEP.BIN").string()), s.entries[3].data);
@@ -325,11 +303,216 @@ TEST(ExtractionEngineTest, AStoppedRunFinishesWhatItStartedAndStartsNothingMore)
     EXPECT_EQ(Tree(run.folder.Child("OUT")).size(), extracted) << "no temporary or partial file";
 }
 
+// A size, an offset and a range that the archive cannot hold each say what is wrong.
+TEST(ExtractionEngineTest, EachImpossibleRangeHasItsOwnReason) {
+    PodSpec s;
+    s.entries = {{"SIZE.BIN", "s"}, {"OFFSET.BIN", "o"}, {"BEYOND.BIN", "b"}, {"GOOD.BIN", "g"}};
+    EngineRun run(s);
+    run.sizes[0] = -5;
+    run.offsets[1] = -7;
+    run.sizes[2] = 1 << 20;
+    EXPECT_EQ(run.Run(),
+              (std::vector<EntryOutcome>{EntryOutcome::NegativeSize, EntryOutcome::NegativeOffset,
+                                         EntryOutcome::BadRange, EntryOutcome::Extracted}));
+    EXPECT_STREQ(DescribeOutcome(EntryOutcome::NegativeSize), "negative size");
+    EXPECT_STREQ(DescribeOutcome(EntryOutcome::NegativeOffset), "negative offset");
+    EXPECT_STREQ(DescribeOutcome(EntryOutcome::BadRange), "range beyond the end of the archive");
+    EXPECT_EQ(Tree(run.Out()), (std::set<std::string>{"GOOD.BIN"}));
+}
+
+// With one worker and a report after every entry, a stop set at the first report ends the
+// work after the first entry: the stop is seen before each entry, not once in a while.
+TEST(ExtractionEngineTest, AStopIsSeenBeforeEveryEntry) {
+    PodSpec s;
+    for (int i = 0; i < 200; ++i)
+        s.entries.push_back({"DIR\\F" + std::to_string(i), Pattern(size_t(i % 9), unsigned(i))});
+    EngineRun run(s, 1);
+    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    run.job.folders = &folders;
+    run.job.progressInterval = std::chrono::milliseconds(0);
+    std::atomic<bool> stop{false};
+    run.job.stop = &stop;
+    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) {
+        if (p.entriesDone > 0) stop = true;
+    });
+    EXPECT_EQ(outcomes[0], EntryOutcome::Extracted);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::NotTried), 199);
+    EXPECT_EQ(Tree(run.Out()), (std::set<std::string>{"DIR/", "DIR/F0"}));
+}
+
+// A large entry goes in pieces: the bytes done move while it is written, and a stop between two
+// pieces drops it, leaving the file that was there whole.
+TEST(ExtractionEngineTest, ALargeEntryMovesTheProgressAndAStopInsideItKeepsTheOldFile) {
+    PodSpec s;
+    s.entries = {{"BIG.BIN", Pattern((size_t(20) << 20) + 5, 1)}, {"AFTER.BIN", "after"}};
+    EngineRun run(s, 1);
+    run.job.progressInterval = std::chrono::milliseconds(0);
+    int64_t movedInside = 0;
+    EXPECT_EQ(run.Run([&](const ExtractionProgress& p) {
+        if (p.entriesDone == 0) movedInside = std::max(movedInside, p.bytesDone);
+    })[0],
+              EntryOutcome::Extracted);
+    EXPECT_GT(movedInside, 0);
+    EXPECT_LT(movedInside, int64_t(s.entries[0].data.size()));
+
+    SaveFile(run.Out("BIG.BIN").string(), "the old file");
+    fs::remove(run.Out("AFTER.BIN"));
+    std::atomic<bool> stop{false};
+    run.job.stop = &stop;
+    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) {
+        if (p.bytesDone > 0) stop = true;
+    });
+    EXPECT_EQ(outcomes,
+              (std::vector<EntryOutcome>{EntryOutcome::NotTried, EntryOutcome::NotTried}));
+    EXPECT_EQ(LoadFile(run.Out("BIG.BIN").string()), "the old file");
+    EXPECT_EQ(Tree(run.Out()), (std::set<std::string>{"BIG.BIN"})) << "no temporary file";
+}
+
+// The progress is reported while the job is still being planned, and a stop then writes
+// nothing at all.
+TEST(ExtractionEngineTest, PlanningReportsAndCanBeStopped) {
+    PodSpec s;
+    for (int i = 0; i < 20000; ++i) s.entries.push_back({"D\\" + std::to_string(i), "x"});
+    EngineRun run(s);
+    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    run.job.folders = &folders;
+    run.job.progressInterval = std::chrono::milliseconds(0);
+    std::atomic<bool> stop{false};
+    run.job.stop = &stop;
+    int whilePlanning = 0;
+    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) {
+        if (p.planned) return;
+        if (++whilePlanning == 3) stop = true;
+    });
+    EXPECT_GE(whilePlanning, 3);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::NotTried), 20000);
+    EXPECT_TRUE(Tree(run.Out()).size() <= 1u) << "at most the folder";
+}
+
+// With hardly any memory left, planning ends with every entry not extracted for want of it,
+// not with an exception; Extract All then closes with its usual text.
+TEST(ExtractionEngineTest, RunningOutOfMemoryEndsWithOutcomes) {
+    PodSpec s;
+    s.entries = {{"ONE.BIN", "one"}};
+    EngineRun run(s);
+    // The same entry many times: a plan far larger than the memory left, which holds the
+    // outcomes alone. Should the plan fit after all, the stop ends the run at once.
+#ifdef _WIN32
+    const size_t n = size_t(1) << 22;
+#else
+    const size_t n = size_t(1) << 24;
+#endif
+    run.job.entries.assign(n, 1);
+    std::atomic<bool> stop{false};
+    run.job.stop = &stop;
+    std::vector<EntryOutcome> outcomes;
+    bool squeezed = false;
+    {
+        MemorySqueeze squeeze(2 * n);
+        squeezed = squeeze.Active();
+        if (squeezed)
+            outcomes = run.Run([&](const ExtractionProgress& p) {
+                if (p.planned) stop = true;
+            });
+    }
+    if (!squeezed) GTEST_SKIP() << "memory cannot be squeezed in this run";
+    ASSERT_EQ(outcomes.size(), n);
+    EXPECT_EQ(size_t(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::OutOfMemory)), n);
+    EXPECT_STREQ(DescribeOutcome(EntryOutcome::OutOfMemory), "not enough memory");
+    EXPECT_TRUE(Tree(run.Out()).empty());
+}
+
+// The workers are as many as the processors this process may use, up to what the file system
+// gains from.
+TEST(ExtractionEngineTest, TheDefaultWorkersFollowTheProcessorsAllowedUpToTheCap) {
+    EXPECT_EQ(ExtractionThreadsFor(1), 1u);
+    EXPECT_EQ(ExtractionThreadsFor(1000), files::UsefulWriters());
+    EXPECT_EQ(DefaultExtractionThreads(), ExtractionThreadsFor(files::ProcessorsToUse()));
+    EXPECT_LE(DefaultExtractionThreads(), files::UsefulWriters());
+#ifdef _WIN32
+    DWORD_PTR process = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process & (~process + 1)));
+    const unsigned one = files::ProcessorsToUse(), workers = DefaultExtractionThreads();
+    SetProcessAffinityMask(GetCurrentProcess(), process);
+#else
+    cpu_set_t all, first;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&first);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &first);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof first, &first), 0);
+    const unsigned one = files::ProcessorsToUse(), workers = DefaultExtractionThreads();
+    sched_setaffinity(0, sizeof all, &all);
+#endif
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(workers, 1u);
+}
+
+#ifdef _WIN32
+// The short name Windows gives a file called `longName` in an empty folder, or "" when it gives
+// none.
+std::string ShortNameOf(const std::string& longName, bool folder) {
+    TempFolder probe;
+    const std::string path = probe.Child(longName).string();
+    if (folder) fs::create_directory(path);
+    else SaveFile(path, "probe");
+    char shortPath[MAX_PATH];
+    const DWORD n = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath) return std::string();
+    const std::string shortName = fs::path(shortPath).filename().string();
+    return shortName == longName || shortName.find('~') == std::string::npos ? "" : shortName;
+}
+#endif
+
+// A name and the short form Windows knows it by are one file: written in entry order, the last
+// entry wins, whichever of the two names it uses, for a file and for a folder.
+TEST(ExtractionEngineTest, AShortNameAndItsLongNameAreWrittenInEntryOrder) {
+#ifndef _WIN32
+    GTEST_SKIP() << "no short names here";
+#else
+    const std::string file = "LONGFILENAME.TXT", folder = "LONGFOLDERNAME";
+    const std::string shortFile = ShortNameOf(file, false), shortFolder = ShortNameOf(folder, true);
+    if (shortFile.empty() || shortFolder.empty()) GTEST_SKIP() << "no short names here";
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::string result;  // the file all three lead to
+    } cases[] = {
+        {"file, alias between", {file, shortFile, file}, file},
+        {"file, alias last", {file, file, shortFile}, file},
+        {"folder, alias between",
+         {folder + "\\X.TXT", shortFolder + "\\X.TXT", folder + "\\X.TXT"},
+         folder + "/X.TXT"},
+        {"folder, alias last",
+         {folder + "\\X.TXT", folder + "\\X.TXT", shortFolder + "\\X.TXT"},
+         folder + "/X.TXT"},
+    };
+    for (const Case& c : cases) {
+        PodSpec s;
+        for (int i = 0; i < 3; ++i)
+            s.entries.push_back({c.names[size_t(i)], Pattern(size_t(50 + i), unsigned(i))});
+        for (int i = 0; i < 300; ++i)  // others, so that many workers run
+            s.entries.push_back({"OTHER\\" + std::to_string(i), Pattern(size_t(i), unsigned(i))});
+        EngineRun run(s, 8);
+        const std::vector<std::string> folders = FoldersFor(run.Tables());
+        run.job.folders = &folders;
+        run.Run();
+        EXPECT_TRUE(LoadFile(run.Out(c.result).string()) == s.entries[2].data) << c.what;
+    }
+#endif
+}
+
 TEST(ExtractionEngineTest, FoldersComeOnceEachAndBeforeTheFoldersInside) {
     const std::vector<std::string> names = {"A\\B\\C.TXT",  "A\\D.TXT",   "TOP.TXT", "A\\B\\E.TXT",
                                             "..\\X\\Y.TXT", "F\\G\\H\\I", "f\\g\\J", "A\\B\\"};
-    EXPECT_EQ(FoldersFor(names), (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\",
-                                                           "F\\G\\H\\", "f\\", "f\\g\\"}));
+    EXPECT_EQ(
+        FoldersFor(PackedNames(names)),
+        (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\", "F\\G\\H\\", "f\\", "f\\g\\"}));
 }
 
 }  // namespace

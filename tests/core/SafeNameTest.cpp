@@ -102,6 +102,35 @@ TEST(SafeNameTest, EachNameGetsItsVerdict) {
         EXPECT_EQ(IsSafeRelativeName(c.name), c.safe) << c.why << ": \"" << c.name << "\"";
 }
 
+// Which names are refused as leading elsewhere, and which only because Windows cannot hold
+// them as written; either way, alike on every platform.
+TEST(SafeNameTest, NamesWindowsCannotHoldAreTold) {
+    const struct {
+        const char* why;
+        std::string name;
+        NameVerdict verdict;
+    } cases[] = {
+        {"less than", "A<B", NameVerdict::NotHeld},
+        {"greater than", "DIR\\A>B", NameVerdict::NotHeld},
+        {"double quote", "SAY\"HI\"", NameVerdict::NotHeld},
+        {"bar", "A|B", NameVerdict::NotHeld},
+        {"question mark", "WHAT?", NameVerdict::NotHeld},
+        {"star", "*.TXT", NameVerdict::NotHeld},
+        {"control character 1", "A\x01", NameVerdict::NotHeld},
+        {"control character 31 in a folder", "A\x1F\\B", NameVerdict::NotHeld},
+        {"tab", "A\tB", NameVerdict::NotHeld},
+        {"trailing dot", "A.TXT.", NameVerdict::NotHeld},
+        {"folder with a trailing space", "DIR \\X", NameVerdict::NotHeld},
+        {"a parent folder before a star", "..\\*", NameVerdict::Unsafe},
+        {"a device", "NUL", NameVerdict::Unsafe},
+        {"the folder itself", ".", NameVerdict::Unsafe},
+        {"the folder itself, twice", ".\\.\\", NameVerdict::Unsafe},
+        {"byte 127 and beyond", "A\x7F\xFF", NameVerdict::Safe},
+        {"plus, comma, brackets", "A+B,[C];D=E", NameVerdict::Safe},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckName(c.name), c.verdict) << c.why;
+}
+
 // A name longer than 32 bytes is cut when it is loaded; the cut name is the one that becomes a
 // path, so the check must see it cut. Whole, this name is a harmless "..X.TXT" in a folder;
 // cut, it ends in the parent folder.
@@ -116,8 +145,9 @@ TEST(SafeNameTest, TheCheckSeesTheNameAsCut) {
     recipe.entries = {{whole, "cut"}, {"SAFE.TXT", "safe"}};
     f.PutPod("CUT.POD", recipe);
     f.archive.LoadPod("CUT.POD");
-    ASSERT_EQ(f.archive.Data().FileName.at(0), cut);
-    EXPECT_FALSE(IsSafeRelativeName(f.archive.Data().FileName[0]));
+    ASSERT_FALSE(f.archive.Data().FileName.empty());
+    ASSERT_EQ(f.archive.Data().FileName[0], cut);
+    EXPECT_FALSE(IsSafeRelativeName(std::string(f.archive.Data().FileName[0])));
 
     f.archive.ExtractAll();
     EXPECT_EQ(f.Get("SAFE.TXT"), "safe");

@@ -2,21 +2,34 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Controls.h"
 
+// A list that keeps the rows it is shown as the window's lists do: their texts are asked for
+// when a row is read. Rows added one by one follow them.
 class MemoryList : public ListControl {
 public:
     void Clear() override {
-        rows.clear();
+        shownRows = 0;
+        shown = nullptr;
+        added.clear();
         index = -1;
     }
-    void AddItem(const std::string& text) override { rows.push_back(text); }
-    int ListCount() const override { return int(rows.size()); }
-    std::string List(int row) const override { return rows.at(size_t(row)); }
+    void AddItem(const std::string& text) override { added.push_back(text); }
+    void ShowRows(int count, RowText text) override {
+        Clear();
+        shownRows = count;
+        shown = std::move(text);
+    }
+    int ListCount() const override { return shownRows + int(added.size()); }
+    std::string List(int row) const override {
+        if (row < 0 || row >= ListCount()) throw std::out_of_range("no such row");
+        return row < shownRows ? shown(row) : added[size_t(row - shownRows)];
+    }
     int ListIndex() const override { return index; }
     void SetListIndex(int row) override {
         if (row < -1 || row >= ListCount()) row = -1;
@@ -26,8 +39,16 @@ public:
     }
     void OnClick(std::function<void()> handler) override { click = std::move(handler); }
     int MaxRows() const override { return maxRows; }
+    // Every row's text, as List reads it.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int r = 0; r < ListCount(); ++r) rows.push_back(List(r));
+        return rows;
+    }
 
-    std::vector<std::string> rows;
+    int shownRows = 0;
+    RowText shown;
+    std::vector<std::string> added;
     int maxRows = INT32_MAX;
     int index = -1;
     std::function<void()> click;
@@ -68,11 +89,17 @@ public:
     void ShowErrorBox(const std::string& text, const std::string& title) override {
         errors.emplace_back(text, title);
     }
+    bool StopRequested() override {
+        ++stopAsked;
+        return stopRequested;
+    }
     std::string status = "Ready";
     std::vector<std::string> statusHistory;
     bool busy = false;
     std::vector<bool> busyHistory;
     std::vector<std::pair<std::string, std::string>> errors;  // text, title
+    bool stopRequested = false;                               // what StopRequested answers
+    int stopAsked = 0;
 };
 
 // frmMain's controls in their start-up state; `Shell` may be lighter than MemoryShell.

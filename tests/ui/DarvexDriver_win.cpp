@@ -1,5 +1,7 @@
 #include "DarvexDriver_win.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "ControlIds.h"
@@ -79,7 +81,7 @@ BOOL CALLBACK CollectStatics(HWND hwnd, LPARAM lp) {
 
 }  // namespace
 
-void RealClickAt(POINT at) {
+void RealMoveTo(POINT at) {
     // Under Wine the pointer moves through the X server, whose late word of an earlier move
     // can put it back: it is moved until it stays.
     for (int tries = 0; tries < 20; ++tries) {
@@ -88,6 +90,10 @@ void RealClickAt(POINT at) {
         POINT now;
         if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) break;
     }
+}
+
+void RealClickAt(POINT at) {
+    RealMoveTo(at);
     INPUT in = {};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -117,6 +123,17 @@ void RealKey(WORD key, bool shift) {
     add(key, true);
     if (shift) add(VK_SHIFT, true);
     SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+void RealChord(WORD modifier, WORD key) {
+    INPUT keys[4] = {};
+    const WORD order[4] = {modifier, key, key, modifier};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = order[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
 }
 
 std::string DarvexExePath() {
@@ -171,6 +188,10 @@ DWORD DarvexDriver::ExitCode() const {
     return code;
 }
 
+bool DarvexDriver::WaitForExit(DWORD timeoutMs) const {
+    return process_.hProcess && WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
 HWND DarvexDriver::Control(int id) const {
     if (!window_) return nullptr;
     FindChild f{id, nullptr};
@@ -183,6 +204,16 @@ std::string DarvexDriver::Text(int id) const {
     LRESULT length = Ask(c, WM_GETTEXTLENGTH);
     std::string text;
     if (length >= 0) AskText(c, WM_GETTEXT, WPARAM(length) + 1, text);
+    return text;
+}
+
+std::string DarvexDriver::HeldText(int id) const {
+    wchar_t wide[1024] = {};
+    const int length = InternalGetWindowText(Control(id), wide, 1024);
+    if (length <= 0) return std::string();
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide, length, &text[0], n, nullptr, nullptr);
     return text;
 }
 
@@ -221,6 +252,19 @@ bool DarvexDriver::RowPoint(int id, int row, POINT& client) const {
     client.x = r.right / 2;
     client.y = int((row - top) * height + height / 2);
     return true;
+}
+
+RECT DarvexDriver::RowRect(int id, int row) const {
+    POINT middle;
+    RECT r = {};
+    if (!RowPoint(id, row, middle)) return r;
+    HWND c = Control(id);
+    const LRESULT height = Ask(c, LB_GETITEMHEIGHT, 0);
+    GetClientRect(c, &r);
+    r.top = middle.y - LONG(height) / 2;
+    r.bottom = r.top + LONG(height);
+    MapWindowPoints(c, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 void DarvexDriver::PressRow(int id, int row) {
@@ -292,6 +336,12 @@ int DarvexDriver::FocusedId() const {
 
 HWND DarvexDriver::FindDialog() const {
     FindTop f{process_.dwProcessId, window_, "#32770", nullptr};
+    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+HWND DarvexDriver::FindTip() const {
+    FindTop f{process_.dwProcessId, window_, TOOLTIPS_CLASSA, nullptr};
     EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
     return f.found;
 }

@@ -29,9 +29,12 @@ std::string DarvexExePath();
 // a press and release of the left button at `at` (screen) or at the middle of `window`, and
 // a press and release of `key`, with Shift held when `shift` is set. Real input reaches a
 // program in the order it was made.
+void RealMoveTo(POINT at);
 void RealClickAt(POINT at);
 void RealClick(HWND window);
 void RealKey(WORD key, bool shift = false);
+// `key` pressed and released while `modifier` (VK_MENU for Alt, VK_CONTROL) is held.
+void RealChord(WORD modifier, WORD key);
 
 class DarvexDriver {
 public:
@@ -46,10 +49,14 @@ public:
                const std::string& workingFolder = "", DWORD timeoutMs = 30000);
     HWND Window() const { return window_; }
     bool Running() const;
-    DWORD ExitCode() const;  // STILL_ACTIVE while it runs
+    DWORD ExitCode() const;                   // STILL_ACTIVE while it runs
+    bool WaitForExit(DWORD timeoutMs) const;  // true once the process has ended
 
     HWND Control(int id) const;  // at any depth inside frmMain
     std::string Text(int id) const;
+    // The text the control holds now, read without asking the program, which may be busy: for
+    // the status line, what it shows.
+    std::string HeldText(int id) const;
     bool Enabled(int id) const;
     int ListCount(int id) const;
     std::string ListItem(int id, int row) const;
@@ -70,8 +77,14 @@ public:
     void PressKey(WORD key, bool shift = false);
     int FocusedId() const;  // 0 when no control of the program has the focus
 
+    // A row of a list on the screen, scrolled into view first as a user would; empty when
+    // there is no such row.
+    RECT RowRect(int id, int row) const;
+
     // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
     HWND FindDialog() const;
+    // A tip of the program that shows now, or nullptr.
+    HWND FindTip() const;
     std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between
     std::string Caption(HWND window) const;     // its title
     void Dismiss(HWND dialog);                  // presses its OK button

@@ -1,8 +1,10 @@
-// frmMain at 96, 120 and 144 DPI: laid out from the table at each, laid out again when the DPI
-// changes, declared per-monitor aware, and darvex.exe following the DPI of its monitor.
+// frmMain at 96, 120 and 144 DPI: laid out from the table at each, with one scroll bar for the
+// table, laid out again when the DPI changes, declared per-monitor aware, and darvex.exe
+// following the DPI of its monitor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "LayoutChecks_win.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
+#include "ScreenPixels_win.h"
 #include "TempFolder.h"
 #include "WindowPlacement_win.h"
 #include "WindowTesting_win.h"
@@ -96,6 +99,74 @@ TEST_F(DpiTest, AfterADpiChangeTheWindowIsLaidOutAsIfItHadStartedAtTheNewDpi) {
         EXPECT_EQ(topNow, std::min(std::max(top, selected - rows + 1), last - rows + 1));
         for (int id : {IDC_LST_SIZE, IDC_LST_OFFSET})
             EXPECT_EQ(SendMessageA(moved->Control(id), LB_GETTOPINDEX, 0, 0), topNow) << id;
+    }
+}
+
+// The part of `list` that shows, on screen, inside its border: up to the control that lies
+// over its right end (`neighbour`), below the column headers. A scroll bar of its own, outside
+// its inside, would lie in it.
+RECT ShownRows(const MainWindow& window, int list, int neighbour) {
+    HWND c = window.Control(list);
+    RECT r;
+    GetClientRect(c, &r);
+    MapWindowPoints(c, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    const RECT outer = ScreenRect(c);
+    const LONG border = r.left - outer.left;
+    r.right = std::min(outer.right - border, ScreenRect(window.Control(neighbour)).left);
+    r.top = std::max(r.top, ScreenRect(window.Control(IDC_FRA_FILE_NAME)).bottom);
+    return r;
+}
+
+// The lists have no scroll bar of their own: the table's one lies against its right edge,
+// wholly inside it, as wide as Windows makes a scroll bar at the DPI. On screen, the colours
+// of that bar show in it and nowhere in the name and size columns.
+TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn) {
+    const COLORREF plain[] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT),
+                              GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+    for (int dpi : {96, 120, 144}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        auto window = OpenUsed(folder, dpi);
+        SetForegroundWindow(window->Handle());
+        UpdateWindow(window->Handle());
+        PumpFor(300);
+        for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET})
+            EXPECT_FALSE(GetWindowLongA(window->Control(id), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))
+                << id;
+
+        HWND bar = window->Control(IDC_VSB_TABLE);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(IsWindowVisible(bar) && IsWindowEnabled(bar));
+        RECT table, lists;
+        HWND display = window->Control(IDC_PIC_DISPLAY);
+        GetClientRect(display, &table);
+        MapWindowPoints(display, HWND_DESKTOP, reinterpret_cast<POINT*>(&table), 2);
+        GetClientRect(window->Control(IDC_LST_OFFSET), &lists);
+        MapWindowPoints(window->Control(IDC_LST_OFFSET), HWND_DESKTOP,
+                        reinterpret_cast<POINT*>(&lists), 2);
+        const RECT r = ScreenRect(bar);
+        EXPECT_EQ(r.right, table.right);
+        EXPECT_EQ(r.right - r.left, SystemMetricForDpi(SM_CXVSCROLL, dpi));
+        EXPECT_EQ(r.top, lists.top);
+        EXPECT_EQ(r.bottom, std::min(lists.bottom, table.bottom));
+        EXPECT_GE(r.left, table.left);
+
+        const ScreenPixels screen(ScreenRect(window->Handle()));
+        std::map<COLORREF, int> barColours = screen.Colours(r);
+        for (COLORREF c : plain) barColours.erase(c);
+        EXPECT_FALSE(barColours.empty()) << "the scroll bar is not on screen";
+        const std::vector<RECT> rules = {ScreenRect(window->Control(IDC_PIC_LINE1)),
+                                         ScreenRect(window->Control(IDC_PIC_LINE2))};
+        const struct {
+            int list, neighbour;
+        } columns[] = {{IDC_LST_NAME, IDC_LST_SIZE}, {IDC_LST_SIZE, IDC_LST_OFFSET}};
+        for (const auto& column : columns) {
+            const std::map<COLORREF, int> seen =
+                screen.Colours(ShownRows(*window, column.list, column.neighbour), rules);
+
+            for (const auto& c : barColours)
+                EXPECT_EQ(seen.count(c.first), 0u) << "list " << column.list << " shows colour "
+                                                   << std::hex << c.first << " of a scroll bar";
+        }
     }
 }
 

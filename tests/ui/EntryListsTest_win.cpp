@@ -1,10 +1,11 @@
-// The three entry lists in the real window: one top row whatever scrolls them, rows read back
-// as any program reads a list box, the first letter typed, and a directory too large for the
-// address space refused before it is read.
+// The three entry lists in the real window: one top row and one scroll bar whatever scrolls
+// them, rows read back as any program reads a list box, the first letter typed, and a
+// directory too large for the address space refused before it is read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -70,15 +71,16 @@ protected:
                      MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
 
-    // Drags the scroll bar's thumb of list `id` down by `pixels` with the real mouse, from a
-    // second thread, while this one runs the scroll bar's own loop; the top rows the three
-    // lists show before the button is let go.
-    std::vector<int> DragThumb(int id, int pixels) {
+    // Presses the table's scroll bar with the real mouse, on its thumb or `below` it, and drags
+    // it down by `pixels`, from a second thread, while this one runs the scroll bar's own loop;
+    // the top rows the three lists show before the button is let go.
+    std::vector<int> PressScrollBar(bool below, int pixels) {
         SCROLLBARINFO bar = {};
         bar.cbSize = sizeof bar;
-        if (!GetScrollBarInfo(C(id), OBJID_VSCROLL, &bar)) return {};
+        if (!GetScrollBarInfo(C(IDC_VSB_TABLE), OBJID_CLIENT, &bar)) return {};
         const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2 - 1;
-        const int y = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+        const int y = bar.rcScrollBar.top +
+                      (below ? bar.xyThumbBottom + 5 : (bar.xyThumbTop + bar.xyThumbBottom) / 2);
         std::vector<int> tops;
         std::atomic<bool> done{false};
         std::thread mouse([&] {
@@ -89,7 +91,7 @@ protected:
                 Sleep(30);
                 SetCursorPos(x, y + moved);
             }
-            Sleep(300);
+            Sleep(below ? 30 : 300);  // a page, not the repeats that holding the button makes
             tops = TopRows();  // answered by this test's thread, inside the scroll bar's loop
             MouseButton(MOUSEEVENTF_LEFTUP);
             Sleep(100);
@@ -130,11 +132,11 @@ TEST_F(EntryListsTest, WhateverScrollsOneListScrollsTheOtherTwoToTheSameTopRow) 
              Key(IDC_LST_NAME, VK_END);
          },
          true},
-        {"the scroll bar of lstSize, a page down",
-         [&] { SendMessageA(C(IDC_LST_SIZE), WM_VSCROLL, SB_PAGEDOWN, 0); }, false},
-        {"the thumb of lstName dragged with the mouse",
+        {"a click on the table's scroll bar below its thumb", [&] { PressScrollBar(true, 0); },
+         false},
+        {"the thumb of the table's scroll bar dragged with the mouse",
          [&] {
-             std::vector<int> whileDragging = DragThumb(IDC_LST_NAME, 60);
+             std::vector<int> whileDragging = PressScrollBar(false, 60);
              ASSERT_EQ(whileDragging.size(), 3u);
              EXPECT_GT(whileDragging[0], 0);
              EXPECT_EQ(whileDragging, (std::vector<int>(3, whileDragging[0])))
@@ -170,6 +172,12 @@ TEST_F(EntryListsTest, WhateverScrollsOneListScrollsTheOtherTwoToTheSameTopRow) 
         const std::vector<int> tops = TopRows();
         EXPECT_GT(tops[0], 0) << c.what;
         EXPECT_EQ(tops, (std::vector<int>{tops[0], tops[0], tops[0]})) << c.what;
+        SCROLLINFO bar = {};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_POS | SIF_RANGE;
+        GetScrollInfo(C(IDC_VSB_TABLE), SB_CTL, &bar);
+        EXPECT_EQ(bar.nPos, tops[0]) << c.what << ": the scroll bar shows the top row";
+        EXPECT_EQ(bar.nMax, kEntries - 1) << c.what;
         const int row = Rows()[0];
         EXPECT_EQ(Rows(), (std::vector<int>{row, row, row})) << c.what;
         EXPECT_EQ(row >= 0, c.selects) << c.what;
@@ -270,6 +278,85 @@ TEST_F(EntryListsTest, TheListsTakeWhatTheFreeAddressSpaceHoldsAndRefuseMoreAsDa
                   "Total Files: " + std::to_string(c.loads ? c.count : 0));
         window.reset();
     }
+}
+
+// Holds the free address space in reservations of `hole` bytes and gives back every other
+// one: about half of it stays free, in runs no longer than two holes.
+class AddressSpaceFragments {
+public:
+    explicit AddressSpaceFragments(SIZE_T hole) {
+        std::vector<void*> taken;
+        while (void* at = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS))
+            taken.push_back(at);
+        std::sort(taken.begin(), taken.end());
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (k % 2 == 1) VirtualFree(taken[k], 0, MEM_RELEASE);
+            else held_.push_back(taken[k]);
+        }
+    }
+    ~AddressSpaceFragments() {
+        for (void* at : held_) VirtualFree(at, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<void*> held_;
+};
+
+// Name `i` of 32 characters.
+std::string LongName(int32_t i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "DATA\\FOLDER%02d\\ENTRY%09d.BIN", i % 100, i);
+    return name;
+}
+
+// A directory of `count` entries of 32-character names, written piece by piece so that no
+// large block of memory is needed for it; every entry is empty.
+void SaveLongNames(const std::string& path, int32_t count) {
+    std::string header = BuildPod(PodSpec{});
+    PatchInt32(header, CountPos(), count);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::string piece = header.substr(0, 96);
+    const std::string record(20, '\0');
+    for (int32_t i = 0; i < count; ++i) {
+        piece += record;
+        if (piece.size() >= 65536 || i + 1 == count) {
+            ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), f), piece.size());
+            piece.clear();
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        piece += LongName(i);
+        piece += '\0';
+        if (piece.size() >= 65536 || i + 1 == count) {
+            ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), f), piece.size());
+            piece.clear();
+        }
+    }
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Plenty free in all, but in short runs: no more entries are admitted than the names of which
+// fit one free run, and that many load.
+TEST_F(EntryListsTest, AFragmentedAddressSpaceAdmitsOnlyWhatItsLongestFreeRunHolds) {
+    TempFolder app{"APP"};
+    const std::string archive = app.Child("NAMES.POD").string();
+    AddressSpaceFragments fragments(SIZE_T(16) << 20);
+    const FreeAddressSpace free = MeasureFreeAddressSpace();
+    ASSERT_GT(free.total, uint64_t(512) << 20);
+    ASSERT_LE(free.largest, uint64_t(32) << 20);
+    const int maxRows = Win32List().MaxRows();
+    EXPECT_LE(uint64_t(maxRows) * 32, free.largest) << "the names of every entry fit one run";
+    ASSERT_GT(maxRows, 100000);
+
+    SaveLongNames(archive, maxRows);
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+    EXPECT_FALSE(WatchModal(
+        "Error", [&] { ClickButton(C(IDC_CMD_LOAD)); }, [](HWND) {}));
+    PumpMessages();
+    EXPECT_EQ(RowCount(C(IDC_LST_NAME)), maxRows);
+    EXPECT_EQ(ListRow(C(IDC_LST_NAME), maxRows - 1), LongName(maxRows - 1));
+    window.reset();
 }
 
 }  // namespace

@@ -61,6 +61,18 @@ inline SIZE TextSize(HWND control, const std::string& text) {
 
 inline int LineHeight(HWND control) { return TextSize(control, " ").cy; }
 
+// The height of the characters `control`'s font really draws, without the space above them.
+inline int DrawnHeight(HWND control) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return int(tm.tmHeight - tm.tmInternalLeading);
+}
+
 // The font each style asks for: face, size in tenths of a point, bold.
 struct ExpectedFont {
     const char* face;
@@ -109,8 +121,17 @@ inline void ExpectLaidOutAsTable(HWND window, const FormLayout& form, int width,
         if (s.kind == ControlKind::Icon) continue;  // shows no text, keeps no font
         const ExpectedFont want = FontFor(s.style);
         const LOGFONTA font = FontOf(c);
-        EXPECT_STREQ(font.lfFaceName, want.face);
+        // The face asked for; above 96 DPI Tahoma may stand in for a bitmap face that has no
+        // bitmap so large. Either way the characters come at the size asked, or nearly.
+        if (dpi == 96) {
+            EXPECT_STREQ(font.lfFaceName, want.face);
+        } else {
+            EXPECT_TRUE(std::string(font.lfFaceName) == want.face ||
+                        std::string(font.lfFaceName) == "Tahoma")
+                << font.lfFaceName;
+        }
         EXPECT_EQ(font.lfHeight, -MulDiv(want.tenths, dpi, 720));
+        EXPECT_GE(DrawnHeight(c) * 10, -font.lfHeight * 9) << "drawn smaller than asked";
         EXPECT_EQ(font.lfWeight, want.bold ? FW_BOLD : FW_NORMAL);
         if (s.kind == ControlKind::List) {
             EXPECT_EQ(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0), LineHeight(c));

@@ -67,7 +67,7 @@ TEST_F(MainFormTest, LoadLoadsTheArchiveSelectedInTheList) {
     main->cmdLoad_Click();
 
     EXPECT_EQ(main->Archive().Data().PodPath, folder.Path() + "\\B.POD");
-    EXPECT_EQ(form.lstName.rows.size(), 6u);
+    EXPECT_EQ(form.lstName.ListCount(), 6);
     EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 6");
     EXPECT_EQ(form.shell.statusHistory, (std::vector<std::string>{"Loading - B.POD", "Ready"}));
 }

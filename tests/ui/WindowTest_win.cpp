@@ -105,11 +105,11 @@ TEST_F(WindowTest, EveryControlOfTheTableIsARealChildWindowWhereTheTableSaysIt) 
     }
 }
 
-TEST_F(WindowTest, InsideTheDisplayTheRulesLieOverTheHeadersAndTheListsBeneath) {
+TEST_F(WindowTest, InsideTheDisplayTheScrollBarAndTheRulesLieOverTheHeadersAndTheListsBeneath) {
     Open();
-    const std::vector<int> topToBottom = {IDC_PIC_LINE2,       IDC_PIC_LINE1,     IDC_PIC_LINE3,
-                                          IDC_FRA_FILE_OFFSET, IDC_FRA_FILE_SIZE, IDC_FRA_FILE_NAME,
-                                          IDC_LST_OFFSET,      IDC_LST_SIZE,      IDC_LST_NAME};
+    const std::vector<int> topToBottom = {
+        IDC_VSB_TABLE,     IDC_PIC_LINE2,     IDC_PIC_LINE1,  IDC_PIC_LINE3, IDC_FRA_FILE_OFFSET,
+        IDC_FRA_FILE_SIZE, IDC_FRA_FILE_NAME, IDC_LST_OFFSET, IDC_LST_SIZE,  IDC_LST_NAME};
     std::vector<int> stack;
     for (HWND c = GetWindow(C(IDC_PIC_DISPLAY), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         stack.push_back(GetDlgCtrlID(c));

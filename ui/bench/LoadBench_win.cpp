@@ -1,8 +1,10 @@
 // Times frmMain on large archives in the real window. For each size it writes an archive of
-// that many entries, reads it with LoadPod into in-memory controls (the core alone), then
-// loads it through the Load button of a real frmMain, and prints both times and their ratio;
-// a ratio that stays level from size to size means the window's load grows linearly with the
-// count. Last, 200,000 status changes at Extract All's rate.
+// that many entries with names of 32 characters (the longest a name can be), reads it with
+// LoadPod into in-memory controls (the core alone), then loads it through the Load button of
+// a real frmMain, and prints both times and their ratio (a ratio that stays level from size to
+// size means the window's load grows linearly with the count) and the address space the
+// loaded directory takes per entry. It prints the most entries a window admits, and last,
+// 200,000 status changes at Extract All's rate.
 // Run on a display: scripts/with-display.sh scripts/wine-run.sh load_bench.exe [ENTRIES...]
 // (default 100000 1000000 5000000).
 #include <windows.h>
@@ -16,6 +18,7 @@
 
 #include "AddressSpace_win.h"
 #include "ControlIds.h"
+#include "EntryLists_win.h"
 #include "MainWindow_win.h"
 #include "PodArchive.h"
 #include "PodFileWriter.h"
@@ -38,8 +41,15 @@ void PumpPending() {
     }
 }
 
+// The goal for the address space a loaded entry of 32-character names takes.
+constexpr double kBytesPerEntryGoal = 64;
+
+// 32 characters: "DATA\FOLDER07\ENTRY000000007.BIN".
 std::string EntryName(size_t i) {
-    return "DATA\\FOLDER" + std::to_string(i % 100) + "\\FILE" + std::to_string(i) + ".BIN";
+    char name[40];
+    std::snprintf(name, sizeof name, "DATA\\FOLDER%02u\\ENTRY%09u.BIN", unsigned(i % 100),
+                  unsigned(i));
+    return name;
 }
 
 bool WriteArchive(const std::string& path, int entries) {
@@ -71,6 +81,13 @@ int main(int argc, char** argv) {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     std::printf("load: %lu processors; times are one run each\n", system.dwNumberOfProcessors);
+    {
+        TempFolder empty;
+        MainWindow fresh(empty.Path(), OnClose::KeepLoop);
+        PumpPending();
+        std::printf("load: a window admits at most %d entries (%.0f MiB of address space free)\n",
+                    Win32List().MaxRows(), double(MeasureFreeAddressSpace().total) / (1 << 20));
+    }
 
     bool ok = true;
     std::unique_ptr<MainWindow> window;
@@ -96,10 +113,12 @@ int main(int argc, char** argv) {
         const double used = double(freeBefore) - double(MeasureFreeAddressSpace().total);
 
         const int rows = int(SendMessageA(window->Control(IDC_LST_NAME), LB_GETCOUNT, 0, 0));
+        const double perEntry = used / entries;
         std::printf(
             "load: %9d entries: core %7.0f ms; window %7.0f ms, shown %7.0f ms, "
-            "%.2f x the core; %4.0f bytes of address space per entry\n",
-            entries, coreMs, loadMs, shownMs, shownMs / coreMs, used / entries);
+            "%.2f x the core; %4.1f bytes of address space per entry (goal: at most %.0f) %s\n",
+            entries, coreMs, loadMs, shownMs, shownMs / coreMs, perEntry, kBytesPerEntryGoal,
+            perEntry <= kBytesPerEntryGoal ? "met" : "NOT MET");
         std::fflush(stdout);
         ok = ok && rows == entries && coreRows == entries;
     }

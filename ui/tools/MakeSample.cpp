@@ -84,6 +84,23 @@ PodSpec Sounds() {
     return s;
 }
 
+// Names as long as an archive holds them (32 characters), wider than the name column, and a
+// volume name of all 80 characters: more than the table's columns and the volume line show.
+PodSpec Paint() {
+    PodSpec s;
+    s.volume = "PAINT SHOP - EVERY COLOUR SCHEME OF EVERY TRUCK IN THE GAME, WITH DECALS AND RIMS";
+    s.volume.resize(80);
+    const char* trucks[] = {"BIGFOOT", "MAMMOTH", "MUDWARRIOR", "WOMBAT", "BEHEMOTH"};
+    const char* schemes[] = {"FLAMES_RED",      "DESERT_CAMO", "MIDNIGHT_MAROON_W",
+                             "WHITE_WOLF_MOON", "GOLD",        "CHECKERBOARD_MW"};
+    for (const char* truck : trucks)
+        for (const char* scheme : schemes) {
+            const std::string name = std::string(truck) + "\\" + scheme + ".PCX";
+            s.entries.push_back({name.substr(0, 32), Bytes(std::string(scheme) + " ", 700)});
+        }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +113,7 @@ int main(int argc, char** argv) {
         SaveFile(folder + "/CARS.POD", BuildPod(Cars())) &&
         SaveFile(folder + "/TRACKS.POD", BuildPod(Tracks())) &&
         SaveFile(folder + "/Sounds.pod", BuildPod(Sounds())) &&
+        SaveFile(folder + "/PAINT.POD", BuildPod(Paint())) &&
         SaveFile(folder + "/NOTES.TXT", "Not an archive: Darvex does not list this file.\r\n");
     if (!ok) {
         std::fprintf(stderr, "make_sample: cannot write into %s\n", folder.c_str());

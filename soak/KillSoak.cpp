@@ -1,0 +1,231 @@
+// The kill soak: darvex-cli extract killed at random moments while it replaces files, then the
+// output folder checked. Two archives hold the same names with other sizes and bytes, and the
+// rounds extract them over each other in turn, so every run replaces every file. After each
+// kill every file must be whole: the old one or the new one, nothing in between; any other
+// file in the folder is a leftover (a temporary file the killed run left behind), counted and
+// removed.
+//
+// Natively the kill is SIGKILL; in the Windows build, run under Wine, TerminateProcess.
+// Usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]] (3000 entries by default)
+// Prints "kill soak: ..." and exits 1 when a file was half written or missing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PodFileWriter.h"
+#include "PodWriter.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int kFolders = 30;
+
+uint64_t Mix(uint64_t x) {  // splitmix64
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// The entries of archive `which` (0 or 1): the same names, sizes that differ between the two
+// for every entry (so a file's size tells which it should be), a few large entries among many
+// small ones.
+std::vector<PodFileEntry> Entries(int which, int count) {
+    std::vector<PodFileEntry> entries(size_t(count), PodFileEntry{});
+    char name[40];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "D%02d\\F%05d.BIN", i % kFolders, i);
+        entries[size_t(i)].name = name;
+        const int64_t base = i % 500 == 7 ? int64_t(3) << 20 : int64_t(Mix(uint64_t(i)) % 4096);
+        entries[size_t(i)].size = base + which;  // archive 1's entry is one byte longer
+    }
+    return entries;
+}
+
+void Fill(int which, size_t entry, int64_t at, char* out, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        out[i] = char(
+            Mix((uint64_t(which) << 60) ^ (uint64_t(entry) << 32) ^ uint64_t(at + int64_t(i))));
+}
+
+bool FileIs(const fs::path& file, int which, size_t entry, int64_t size) {
+    const std::string got = LoadFile(file.string());
+    if (int64_t(got.size()) != size) return false;
+    std::string expected(got.size(), '\0');
+    Fill(which, entry, 0, &expected[0], expected.size());
+    return got == expected;
+}
+
+struct Counts {
+    long leftovers = 0, halfWritten = 0, missing = 0;
+};
+
+// Every file of `out` whole, of one archive or the other; anything else is counted, and
+// leftovers are removed.
+Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2]) {
+    Counts c;
+    std::set<std::string> expected;
+    for (size_t i = 0; i < entries[0].size(); ++i) {
+        std::string relative = entries[0][i].name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        expected.insert(relative);
+        const fs::path file = out / relative;
+        std::error_code error;
+        const int64_t size = int64_t(fs::file_size(file, error));
+        if (error) {
+            ++c.missing;
+            std::printf("  missing: %s\n", relative.c_str());
+            continue;
+        }
+        const int which = size == entries[0][i].size ? 0 : size == entries[1][i].size ? 1 : -1;
+        if (which < 0 || !FileIs(file, which, i, size)) {
+            ++c.halfWritten;
+            std::printf("  half written: %s (%lld bytes)\n", relative.c_str(), (long long)size);
+        }
+    }
+    std::vector<fs::path> extra;
+    for (const auto& item : fs::recursive_directory_iterator(out)) {
+        if (item.is_directory()) continue;
+        std::string relative = fs::relative(item.path(), out).generic_string();
+        if (!expected.count(relative)) extra.push_back(item.path());
+    }
+    for (const fs::path& p : extra) {
+        ++c.leftovers;
+        std::printf("  leftover: %s\n", fs::relative(p, out).generic_string().c_str());
+        fs::remove(p);
+    }
+    return c;
+}
+
+#ifdef _WIN32
+struct Child {
+    PROCESS_INFORMATION info = {};
+};
+
+Child Start(const std::vector<std::string>& args) {
+    std::string command;
+    for (const std::string& a : args) command += "\"" + a + "\" ";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    Child c;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &c.info)) {
+        std::fprintf(stderr, "kill_soak: cannot start %s\n", args[0].c_str());
+        std::exit(2);
+    }
+    return c;
+}
+
+void Kill(Child& c) { TerminateProcess(c.info.hProcess, 9); }
+
+void Wait(Child& c) {
+    WaitForSingleObject(c.info.hProcess, INFINITE);
+    CloseHandle(c.info.hProcess);
+    CloseHandle(c.info.hThread);
+    Sleep(200);  // the system closes what the process held
+}
+#else
+struct Child {
+    pid_t pid = -1;
+};
+
+Child Start(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    Child c;
+    if (posix_spawn(&c.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "kill_soak: cannot start %s\n", args[0].c_str());
+        std::exit(2);
+    }
+    return c;
+}
+
+void Kill(Child& c) { kill(c.pid, SIGKILL); }
+
+void Wait(Child& c) { waitpid(c.pid, nullptr, 0); }
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]]\n");
+        return 2;
+    }
+    const int count = argc == 6 ? std::max(kFolders, std::atoi(argv[5])) : 3000;
+    const std::string cli = argv[1];
+    const fs::path work = fs::absolute(argv[2]);
+    const int kills = std::atoi(argv[3]);
+    std::mt19937 random(argc >= 5 ? unsigned(std::atoi(argv[4])) : 1u);
+    fs::remove_all(work);
+    fs::create_directories(work);
+
+    const std::vector<PodFileEntry> entries[2] = {Entries(0, count), Entries(1, count)};
+    const fs::path archive[2] = {work / "A.POD", work / "B.POD"};
+    for (int which = 0; which < 2; ++which) {
+        if (!WritePodFile(archive[which].string(), entries[which],
+                          [which](size_t entry, int64_t at, char* out, size_t size) {
+                              Fill(which, entry, at, out, size);
+                          })) {
+            std::fprintf(stderr, "kill_soak: cannot write %s\n", archive[which].string().c_str());
+            return 2;
+        }
+    }
+    const fs::path out = work / "OUT";
+    auto extract = [&](int which) {
+        std::vector<std::string> args = {cli,  "extract",   "-q", archive[which].string(),
+                                         "-C", out.string()};
+        if (const char* jobs = std::getenv("DARVEX_SOAK_JOBS"))
+            args.insert(args.end(), {"-j", jobs});
+        return Start(args);
+    };
+
+    // A whole run first, then one timed: the kills fall anywhere inside such a run.
+    Child first = extract(0);
+    Wait(first);
+    const Clock::time_point start = Clock::now();
+    Child timed = extract(1);
+    Wait(timed);
+    const double runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Counts total = Check(out, entries);
+
+    std::uniform_real_distribution<double> when(0.0, runSeconds);
+    for (int k = 0; k < kills; ++k) {
+        Child c = extract(k % 2);
+        std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
+        Kill(c);
+        Wait(c);
+        const Counts round = Check(out, entries);
+        total.leftovers += round.leftovers;
+        total.halfWritten += round.halfWritten;
+        total.missing += round.missing;
+    }
+    std::printf(
+        "kill soak: %d kills at random moments of a %.2f s extraction replacing %d files: %ld "
+        "leftover files, %ld half written, %ld missing\n",
+        kills, runSeconds, count, total.leftovers, total.halfWritten, total.missing);
+    if (!std::getenv("DARVEX_KEEP_SOAK")) fs::remove_all(work);
+    return total.halfWritten == 0 && total.missing == 0 ? 0 : 1;
+}
