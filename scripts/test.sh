@@ -68,7 +68,7 @@ suite "form_tests.exe under Wine"        300 $wine "$win/tests/ui/form_tests.exe
 suite "cli_tests.exe under Wine"         300 $wine "$win/tests/cli/cli_tests.exe"
 suite "ui_tests.exe under Wine on Xvfb"  600 $display $wine "$win/tests/ui/ui_tests.exe"
 suite "native tests with ASan and UBSan" 900 bash scripts/sanitize.sh
-suite "fuzz, 20 s a target"              300 bash scripts/fuzz.sh 20
+suite "fuzz, up to 20 s a target"        300 bash scripts/fuzz.sh 20
 suite "soak"                             900 bash scripts/soak.sh 1000 1 50
 
 if [ "$failed" -eq 0 ]; then

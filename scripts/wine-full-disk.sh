@@ -9,6 +9,9 @@ limit=$1; shift
 prepare_wine
 # Wine's own files (its registry, about 2 MiB) are written by its server, started here before
 # the limit so that the limit binds the program alone, however low it is.
+# A server left running by the program before is waited for first: one already running would
+# keep its own time to end, and the next to start would do so under the limit.
+wineserver -w
 wineserver -p5
 trap '' XFSZ  # a write past the limit fails instead of ending the program
 ulimit -f $((limit / 1024))
