@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "ResourceIds.h"
 #include "ViewerIds.h"
 #include "WindowPlacement_win.h"
