@@ -16,8 +16,9 @@
 enum class PreviewKind { Bytes, Text, Image, Sound };
 
 // Entries up to these sizes are read whole to be shown as text, a picture or a sound; the
-// bytes view of any entry reads only what is on screen.
-constexpr int64_t kMaxTextBytes = int64_t(4) << 20;
+// bytes view of any entry reads only what is on screen. Text goes into an edit control, which
+// takes about a second a MiB to lay out under Wine.
+constexpr int64_t kMaxTextBytes = int64_t(1) << 20;
 constexpr int64_t kMaxWholeEntryBytes = int64_t(64) << 20;
 
 // The notices, as the viewer words them.
