@@ -97,7 +97,9 @@ Preview Choose(ByteSource& entry, std::string_view name) {
         PreviewSound(entry, p);
         return p;
     }
-    if (format == ImageFormat::Tga) PreviewImage(entry, head, format, p);
+    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, p)) return p;
+    // A text too long for the text view starts as one.
+    if (size > kMaxTextBytes && IsAnsiText(head.data(), head.size())) p.notice = kTooLargeToPreview;
     return p;
 }
 

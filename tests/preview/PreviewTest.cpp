@@ -134,6 +134,7 @@ TEST(PreviewTest, ALargeEntryIsNotReadWholeToChooseItsView) {
     SparseEntry text(std::string(8192, 'x'), kMaxTextBytes + 1);
     const Preview notText = MakePreview(text, "LONG.TXT");
     EXPECT_EQ(notText.kind, PreviewKind::Bytes);
+    EXPECT_EQ(notText.notice, kTooLargeToPreview);
     EXPECT_LE(text.bytesRead, 4096);
     SparseEntry justText(std::string(size_t(kMaxTextBytes), 'x'), kMaxTextBytes);
     EXPECT_EQ(MakePreview(justText, "LONG.TXT").kind, PreviewKind::Text);
