@@ -73,7 +73,7 @@ public:
     virtual bool StopRequested() { return false; }
 };
 
-// The controls of frmMain that the archive procedures use.
+// The controls of the main window that the archive procedures use.
 struct MainControls {
     ListControl& lstName;
     ListControl& lstSize;

@@ -1,6 +1,13 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "ExtractionEngine.h"
 #include "PodArchive.h"
@@ -18,6 +25,46 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
            " files could not be extracted.";
 }
 
+// Runs `work` on a thread of its own while the window answers what waits for it, about every
+// 50 ms; true when the user asked meanwhile to stop. Work that cannot have a thread runs here.
+template <class Work>
+bool WhileAnswering(WindowShell& shell, Work work) {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failed;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+            ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        work();
+        return false;
+    }
+    bool stop = false;
+    std::unique_lock<std::mutex> wait(lock);
+    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&] { return done; })) {
+        wait.unlock();
+        stop = shell.StopRequested() || stop;
+        wait.lock();
+    }
+    wait.unlock();
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    return stop;
+}
+
+// Finding the folders of a directory this large takes long enough to be done while answering.
+constexpr int32_t kManyEntries = 50000;
+
 }  // namespace
 
 void PodArchive::MakeFolders() {
@@ -32,23 +79,26 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) 
     job.archiveStamp = *podPathStamp_;
     job.outputFolder = appFolder_;
     job.entries = entries;
-    job.folders = &Folders();
     job.threads = threads_;
     std::atomic<bool> stop{false};
     job.stop = &stop;
+    // The folders of every name, found once for each directory.
+    if (pod_.TotalFiles >= kManyEntries)
+        stop = WhileAnswering(ui_.shell, [this, &job] { job.folders = &Folders(); });
+    else job.folders = &Folders();
     // The name of the entry last started, whenever it changes; and at every report the window
     // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
-    const std::vector<EntryOutcome> outcomes = ::Extract(
-        EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-        [&](const ExtractionProgress& p) {
-            if (p.latestStarted != 0 && p.latestStarted != shown) {
-                shown = p.latestStarted;
-                ui_.shell.SetStatus("Extracting - " +
-                                    std::string(pod_.FileName[size_t(shown - 1)]));
-            }
-            if (!stop && ui_.shell.StopRequested()) stop = true;
-        });
+    const std::vector<EntryOutcome> outcomes =
+        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
+                  [&](const ExtractionProgress& p) {
+                      if (p.latestStarted != 0 && p.latestStarted != shown) {
+                          shown = p.latestStarted;
+                          ui_.shell.SetStatus("Extracting - " +
+                                              std::string(pod_.FileName[size_t(shown - 1)]));
+                      }
+                      if (!stop && ui_.shell.StopRequested()) stop = true;
+                  });
     stopped = stop;
     if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
     int32_t notExtracted = 0;
@@ -81,10 +131,14 @@ void PodArchive::ExtractAll() {
     int32_t notExtracted = 0;
     bool stopped = false;
     if (total > 0) {
-        std::vector<int32_t> entries(static_cast<size_t>(total));
-        for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
         ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
-        notExtracted = Extract(entries, stopped);
+        try {
+            std::vector<int32_t> entries(static_cast<size_t>(total));
+            for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
+            notExtracted = Extract(entries, stopped);
+        } catch (const std::bad_alloc&) {
+            notExtracted = total;  // not even the list of entries fits: none is written
+        }
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
     ui_.shell.SetBusyPointer(false);

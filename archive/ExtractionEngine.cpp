@@ -80,7 +80,8 @@ struct Run {
     std::vector<bool> follower;  // written after an earlier entry of its key, with it
     std::vector<bool> ordered;   // written in entry order by the one worker of the ordered lane
     bool anyOrdered = false;
-    KeyTable keys;  // every entry that will be tried
+    KeyTable keys;            // every entry that will be tried (kept while writing on Windows)
+    size_t longestName = 32;  // the longest name of an entry that will be tried, 32 at least
     // The first entries of their keys that are not in the ordered lane, folder by folder, each
     // folder's in entry order; the batches are runs of it.
     std::vector<uint32_t> order;
@@ -209,10 +210,14 @@ struct Worker {
     size_t batchFolder = kNone;     // the folder (of the plan) of the batch being written
     std::string folder, leaf, taken;
 
-    // This worker's temporary names beside `target`, passing over the names of the job's own
-    // entries: one of them may be written there later.
+    // This worker's temporary names beside `target`, never one of the job's own names: one of
+    // them may be written there later. Natively, where a path is not limited to what Windows
+    // holds, they are longer than any name of the job, so none can be one; on Windows they are
+    // as long as the target's name, so that a path that fits fits with its temporary file too,
+    // and those of the job's names are passed over.
     std::string TempName(std::string_view target, unsigned attempt) {
         for (unsigned number = series + run.workers * attempt;; number += run.workers * 64) {
+#ifdef _WIN32
             std::string candidate = files::DefaultTempName(target, number);
             if (candidate.empty()) return candidate;
             taken = folder;
@@ -221,6 +226,10 @@ struct Worker {
             const uint64_t hash = OutputKey::Of(taken);
             if (run.keys.Find(hash, taken, [this](uint32_t k) { return run.NameOf(k); }) == kNone)
                 return candidate;
+#else
+            (void)target;
+            return files::DefaultTempName(std::string(run.longestName + 1, '~'), number);
+#endif
         }
     }
 
@@ -301,6 +310,10 @@ struct Worker {
             }
             leaf.assign(part.data(), part.size());
         }
+        if (run.job.diskName) {
+            folder = run.job.diskName(folder);
+            leaf = run.job.diskName(leaf);
+        }
         files::OutputOptions options;
         options.existing = run.job.existing;
         options.size = run.tables.Size(index);
@@ -325,6 +338,11 @@ struct Worker {
         current = kNone;
         if (outcome == EntryOutcome::NotTried) return false;  // stopped part-way
         run.outcomes[k] = outcome;
+        if (run.job.finished) {
+            const bool system =
+                outcome == EntryOutcome::WriteFailed || outcome == EntryOutcome::ReadFailed;
+            run.job.finished(k, outcome, system ? files::LastError() : 0);
+        }
         if (outcome == EntryOutcome::Extracted) run.bytesDone += run.SizeOf(k);
         ++run.entriesDone;
         Report();
@@ -468,6 +486,7 @@ bool Plan(Run& run, Reporter& reporter) {
             run.outcomes[k] = EntryOutcome::BadRange;
         } else {
             run.bytesTotal += size;
+            run.longestName = std::max(run.longestName, name.size());
             OutputKey::Hash folder;
             for (std::string_view part : NameComponents(name)) {
                 if (MayBeShortName(part)) {
@@ -515,6 +534,9 @@ bool Plan(Run& run, Reporter& reporter) {
         }
         run.keys.Put(hash, k, name, nameOf);
     }
+#ifndef _WIN32
+    run.keys = KeyTable();  // temporary names need it on Windows alone (see Worker::TempName)
+#endif
 
     const std::vector<uint32_t> folders = GroupByFolder(run, step);
 
@@ -615,7 +637,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 
     if (job.folders) {
         for (const std::string& folder : *job.folders) {
-            workers.front()->folders.MakeFolder(folder);
+            workers.front()->folders.MakeFolder(job.diskName ? job.diskName(folder) : folder);
             reporter.Tick();
             if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
         }

@@ -94,12 +94,22 @@ struct ExtractionJob {
     // between two of its pieces; each worker finishes at most the small entry it is writing.
     const std::atomic<bool>* stop = nullptr;
     std::chrono::milliseconds progressInterval{50};
+    // The name that an entry's file and folders get on disk, made from the name in the archive
+    // where the output path is joined; the archive's bytes as they are when null. Natively
+    // darvex-cli gives UTF-8 names here. Called from the workers' threads.
+    std::function<std::string(std::string_view name)> diskName;
+    // Called on a worker's thread as soon as entry job.entries[k] is written or has failed,
+    // with the system's code for the failure (files::LastError) where a read or a write
+    // failed, else 0; may be null.
+    std::function<void(size_t k, EntryOutcome outcome, int systemError)> finished;
 };
 
-// What planning costs per entry of a job, at most, beyond the directory and job.entries: the
-// plan and the outcome. A caller that must know whether a job fits in memory before it starts
-// counts this many bytes for every entry.
-constexpr size_t kPlanBytesPerEntry = 16;
+// What planning costs per entry of a job, at most, beyond the directory and job.entries (4
+// bytes an entry more): the plan (the chains of entries of one key, 4 bytes; the order folder
+// by folder, 4; the table of keys, 7.5; two bits; the count of folders) and the outcome, 1. A
+// caller that must know whether a job fits in memory before it starts counts this many bytes
+// for every entry.
+constexpr size_t kPlanBytesPerEntry = 24;
 
 // Runs `job`. `progress` is called on the calling thread about every progressInterval from the
 // start of the call to its end: while the entries are planned and their folders made, while the

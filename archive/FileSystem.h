@@ -203,6 +203,10 @@ private:
 // How many threads writing files side by side still make the writing faster here: beyond this
 // they mostly wait on one another in the file system, and each costs its memory.
 unsigned UsefulWriters();
+
+// The system's code for the last call of this thread that failed (errno, GetLastError()): what
+// a caller tells the user after a failure, before anything else fails.
+int LastError();
 // How many processors this process may run on (its affinity), at least 1.
 unsigned ProcessorsToUse();
 

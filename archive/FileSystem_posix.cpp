@@ -419,6 +419,8 @@ void OutputFile::Discard() {
 // twelve only a little faster again.
 unsigned UsefulWriters() { return 8; }
 
+int LastError() { return errno; }
+
 unsigned ProcessorsToUse() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

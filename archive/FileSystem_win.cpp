@@ -365,6 +365,8 @@ void OutputFile::Discard() {
 // and each writer thread holds about 2 MiB.
 unsigned UsefulWriters() { return 4; }
 
+int LastError() { return int(GetLastError()); }
+
 unsigned ProcessorsToUse() {
     DWORD_PTR process = 0, system = 0;
     if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) {

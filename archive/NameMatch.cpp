@@ -6,8 +6,8 @@
 
 namespace {
 
-std::string Fold(const std::string& text) {
-    std::string folded = UpperCaseAnsi(text);
+std::string Fold(const NamePattern::CaseFold& fold, const std::string& text) {
+    std::string folded = fold ? fold(text) : UpperCaseAnsi(text);
     std::replace(folded.begin(), folded.end(), '/', '\\');
     return folded;
 }
@@ -39,12 +39,13 @@ bool Wildcard(const std::string& pattern, const std::string& text, size_t size) 
 
 }  // namespace
 
-NamePattern::NamePattern(const std::string& pattern) : text_(pattern), folded_(Fold(pattern)) {
+NamePattern::NamePattern(const std::string& pattern, CaseFold fold)
+    : text_(pattern), fold_(std::move(fold)), folded_(Fold(fold_, pattern)) {
     while (folded_.size() > 1 && folded_.back() == '\\') folded_.pop_back();
 }
 
 bool NamePattern::Matches(const std::string& name) const {
-    const std::string folded = Fold(name);
+    const std::string folded = Fold(fold_, name);
     if (Wildcard(folded_, folded, folded.size())) return true;
     for (size_t k = 0; k < folded.size(); ++k)
         if (folded[k] == '\\' && Wildcard(folded_, folded, k)) return true;

@@ -2,6 +2,7 @@
 // patterns of darvex-cli extract.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,17 @@ inline bool NameContains(std::string_view name, std::string_view text) {
 // A wildcard pattern for entry names. '*' stands for any run of characters, folder
 // separators included (so "*.WAV" matches "SOUNDS\ENGINE.WAV"), and '?' for any one
 // character; '\' and '/' both separate folders; letter case is ignored by the rules of the
-// ANSI code page. A pattern chooses the names it matches whole, and every name inside a folder
-// it matches: "SOUNDS" chooses "SOUNDS\ENGINE.WAV".
+// ANSI code page, or by `fold` where given. A pattern chooses the names it matches whole, and every
+// name inside a folder it matches: "SOUNDS" chooses "SOUNDS\ENGINE.WAV".
 class NamePattern {
 public:
-    explicit NamePattern(const std::string& pattern);
+    using CaseFold = std::function<std::string(const std::string&)>;
+    explicit NamePattern(const std::string& pattern, CaseFold fold = nullptr);
     bool Matches(const std::string& name) const;
     const std::string& Text() const { return text_; }  // as given
 
 private:
     std::string text_;
+    CaseFold fold_;
     std::string folded_;  // upper case, '\' for both separators, no separator at the end
 };

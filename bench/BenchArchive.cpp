@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ExtractionEngine.h"
+#include "PodArchive.h"
 #include "PodWriter.h"
+#include "QuietForm.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -61,6 +68,60 @@ std::string CheckExtracted(const std::filesystem::path& folder,
     return std::string();
 }
 
+double Seconds(BenchClock::time_point since) {
+    return std::chrono::duration<double>(BenchClock::now() - since).count();
+}
+
+void BenchFail(const char* program, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", program, what.c_str());
+    std::exit(1);
+}
+
+namespace {
+
+void SyncDisks() {  // the writes of the run before do not land in the next one
+#ifndef _WIN32
+    ::sync();
+#endif
+}
+
+}  // namespace
+
+double TimeExtractAll(const char* program, const std::filesystem::path& app,
+                      const std::string& archiveName, unsigned threads) {
+    QuietForm form;
+    PodArchive archive(app.string(), form.controls);
+    archive.SetExtractionThreads(threads);
+    archive.LoadPod(archiveName);
+    if (archive.Data().TotalFiles <= 0)
+        BenchFail(program, "cannot load " + archiveName + ": " + form.shell.error);
+    SyncDisks();
+    const BenchClock::time_point start = BenchClock::now();
+    archive.ExtractAll();
+    const double t = Seconds(start);
+    if (form.shell.status != "Ready")
+        BenchFail(program, "Extract All ended with: " + form.shell.status);
+    return t;
+}
+
+std::pair<double, double> TimeExtractSelectedTwice(const char* program,
+                                                   const std::filesystem::path& app,
+                                                   const std::string& archiveName, int32_t entry) {
+    QuietForm form;
+    PodArchive pod(app.string(), form.controls);
+    pod.LoadPod(archiveName);
+    double t[2];
+    for (double& each : t) {
+        SyncDisks();
+        const BenchClock::time_point start = BenchClock::now();
+        pod.ExtractFile(entry);
+        each = Seconds(start);
+        if (form.shell.status != "Ready")
+            BenchFail(program, "Extract Selected ended with: " + form.shell.status);
+    }
+    return {t[0], t[1]};
+}
+
 double Timings::Best() const {
     return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end());
 }
@@ -81,10 +142,10 @@ std::vector<unsigned> ThreadCountsToTime() {
 
 bool WriteSelectArchives(const std::filesystem::path& many, const std::filesystem::path& one) {
     const std::vector<PodFileEntry> entries = BenchEntries(200000, 100, 2048, 7);
-    const size_t selected = size_t(kSelected - 1);
+    constexpr size_t selected = size_t(kSelected - 1);
     return WriteBenchArchive(many, entries) &&
            WritePodFile(one.string(), {entries[selected]},
-                        [selected](size_t, int64_t at, char* out, size_t size) {
+                        [](size_t, int64_t at, char* out, size_t size) {
                             BenchFill(selected, at, out, size);
                         });
 }

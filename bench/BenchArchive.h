@@ -1,7 +1,10 @@
-// The archives the benchmarks time: entries with random-looking bytes that are the same
-// whenever they are asked for, so an extracted file can be checked without keeping a copy.
+// What the extraction benchmarks share: the archives they time (entries with random-looking
+// bytes that are the same whenever they are asked for, so an extracted file can be checked
+// without keeping a copy), their timings, and the runs of Extract All and Extract Selected
+// they time on every platform.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +29,22 @@ inline double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
 // Empty when every `step`th entry under `folder` holds its bytes, else the first that does not.
 std::string CheckExtracted(const std::filesystem::path& folder,
                            const std::vector<PodFileEntry>& entries, size_t step);
+
+using BenchClock = std::chrono::steady_clock;
+double Seconds(BenchClock::time_point since);
+// Prints `what` for the benchmark `program` and ends it with status 1.
+[[noreturn]] void BenchFail(const char* program, const std::string& what);
+
+// Extract All of `archiveName`, in the application folder `app` that holds it, with `threads`
+// worker threads: its seconds, after a load that is not timed. Ends the benchmark unless it
+// closes with "Ready".
+double TimeExtractAll(const char* program, const std::filesystem::path& app,
+                      const std::string& archiveName, unsigned threads);
+// Extract Selected of `entry` twice after a load, in the application folder `app` that holds
+// the archive: the first click (which makes the folders of every entry), then a second one.
+std::pair<double, double> TimeExtractSelectedTwice(const char* program,
+                                                   const std::filesystem::path& app,
+                                                   const std::string& archiveName, int32_t entry);
 
 // Times of repeated runs of one command: the best and the middle one.
 struct Timings {

@@ -5,15 +5,18 @@
 // Extract Selected of one entry in a 200,000-entry archive against the same in a 1-entry
 // archive; LoadPod against one read of the file; and the peak memory of a 1 GiB entry.
 //
-// Usage: extract_bench WORK_FOLDER [ROUNDS]. Every archive and output goes under
+// Usage: extract_bench WORK_FOLDER [ROUNDS], or extract_bench --memory WORK_FOLDER for the
+// peak memory of extracting many zero-size entries alone. Every archive and output goes under
 // WORK_FOLDER, which is emptied first. Each timed run starts after a sync, into a fresh
 // folder on the same disk; the runs of a round go back to back.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,16 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "extract_bench: %s\n", what.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& what) { BenchFail("extract_bench", what); }
 
 // Runs a program and waits for it; returns its wall time in seconds. With `quiet`, its
 // standard output goes to /dev/null.
@@ -75,17 +71,7 @@ fs::path FreshAppFolder(const fs::path& work, const std::string& name, const fs:
 }
 
 double DarvexExtractAll(const fs::path& app, const std::string& archiveName, unsigned threads) {
-    QuietForm form;
-    PodArchive archive(app.string(), form.controls);
-    archive.SetExtractionThreads(threads);
-    archive.LoadPod(archiveName);
-    if (archive.Data().TotalFiles <= 0) Fail("cannot load " + archiveName);
-    ::sync();  // the previous run's writes do not land in this one
-    const Clock::time_point start = Clock::now();
-    archive.ExtractAll();
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract All ended with: " + form.shell.status);
-    return t;
+    return TimeExtractAll("extract_bench", app, archiveName, threads);
 }
 
 // The list of what the tar holds: the folders, then the files in the archive's order.
@@ -132,6 +118,91 @@ double CliExtract(const fs::path& work, const std::string& tag, const fs::path& 
     return t;
 }
 
+// The entries' bytes, read from the archive once, and where each entry's bytes start in them.
+struct EntryBytes {
+    std::vector<char> data;
+    std::vector<size_t> at;
+};
+
+EntryBytes ReadEntryBytes(const fs::path& archive, const std::vector<PodFileEntry>& entries) {
+    EntryBytes bytes;
+    int64_t names = 0;
+    for (const PodFileEntry& e : entries) names += int64_t(e.name.size()) + 1;
+    const int64_t first = 96 + 20 * int64_t(entries.size()) + names;
+    bytes.data.resize(size_t(int64_t(fs::file_size(archive)) - first));
+    const int fd = ::open(archive.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.data.size()) {
+        const ssize_t got = ::pread(fd, bytes.data.data() + done, bytes.data.size() - done,
+                                    off_t(first + int64_t(done)));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    if (fd >= 0) ::close(fd);
+    if (done != bytes.data.size()) Fail("cannot read " + archive.string());
+    size_t offset = 0;
+    for (const PodFileEntry& e : entries) {
+        bytes.at.push_back(offset);
+        offset += size_t(e.size);
+    }
+    return bytes;
+}
+
+// The floor: a bare parallel writer of our own, no checks. Its folders first, then `threads`
+// threads take 64 entries at a time and write each with open (O_CREAT), write and close; or,
+// `replacing`, each to a temporary file of the thread's own beside it that rename moves over
+// the file there. The archive is read once before, inside the time.
+double BareParallelWrite(const fs::path& archive, const std::vector<PodFileEntry>& entries,
+                         const fs::path& out, unsigned threads, bool replacing) {
+    ::sync();
+    const Clock::time_point start = Clock::now();
+    const EntryBytes bytes = ReadEntryBytes(archive, entries);
+    std::vector<std::string> paths(entries.size());
+    std::string lastFolder;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string native = entries[i].name;
+        std::replace(native.begin(), native.end(), '\\', '/');
+        paths[i] = out.string() + "/" + native;
+        const std::string folder = paths[i].substr(0, paths[i].rfind('/'));
+        if (!replacing && folder != lastFolder) ::mkdir(folder.c_str(), 0777);
+        lastFolder = folder;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&](unsigned self) {
+        for (;;) {
+            const size_t from = next.fetch_add(64);
+            if (from >= entries.size()) return;
+            for (size_t i = from; i < std::min(entries.size(), from + 64); ++i) {
+                const std::string& path = paths[i];
+                const std::string temp =
+                    replacing ? path.substr(0, path.rfind('/') + 1) + ".bare" + std::to_string(self)
+                              : path;
+                const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd < 0) continue;
+                if (::write(fd, bytes.data.data() + bytes.at[i], size_t(entries[i].size)) < 0) {
+                }
+                ::close(fd);
+                if (replacing) ::rename(temp.c_str(), path.c_str());
+            }
+        }
+    };
+    std::vector<std::thread> running;
+    for (unsigned t = 1; t < threads; ++t) running.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : running) t.join();
+    return Seconds(start);
+}
+
+// darvex-cli extract of `archive` into `out` as a user runs it, with `prefix` before it (a
+// taskset, say); the output folder is left for the caller.
+double CliExtractInto(const fs::path& archive, const fs::path& out,
+                      std::vector<std::string> prefix = {}) {
+    ::sync();
+    prefix.insert(prefix.end(),
+                  {DARVEX_CLI_PATH, "extract", "-q", archive.string(), "-C", out.string()});
+    return Run(prefix);
+}
+
 // Extract All against tar -xf of the same files (in the archive's order), each into a fresh
 // folder.
 void CompareWithTar(const fs::path& work, const std::string& tag, int count, int64_t maxSize,
@@ -154,11 +225,34 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
 
     const unsigned chosen = DefaultExtractionThreads();
     const std::vector<unsigned> threads = ThreadCountsToTime();
-    Timings tar, cli;
+    Timings tar, cli, bare, tarOne, cliOne, bareReplace, cliReplace;
     std::vector<Timings> darvex(threads.size());
+    const std::vector<std::string> oneProcessor = {"taskset", "-c", "0"};
     for (int r = 0; r < rounds; ++r) {
         tar.seconds.push_back(TarExtract(work, tag, tarFile));
         cli.seconds.push_back(CliExtract(work, tag, archive, entries));
+        // The bare parallel writer, then both again over its files: replacing every file.
+        const fs::path out = work / (tag + "-bare");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        bare.seconds.push_back(BareParallelWrite(archive, entries, out, chosen, false));
+        if (r == 0 && !CheckExtracted(out, entries, 1013).empty())
+            Fail("the bare writer wrote wrong bytes");
+        bareReplace.seconds.push_back(BareParallelWrite(archive, entries, out, chosen, true));
+        cliReplace.seconds.push_back(CliExtractInto(archive, out));
+        const std::string replaced = CheckExtracted(out, entries, 1013);
+        if (!replaced.empty()) Fail("darvex-cli replaced wrongly " + replaced);
+        fs::remove_all(out);
+        // On one processor, as a machine with one would run them.
+        const fs::path outOne = work / (tag + "-tar");
+        fs::remove_all(outOne);
+        fs::create_directories(outOne);
+        ::sync();
+        tarOne.seconds.push_back(
+            Run({"taskset", "-c", "0", "tar", "-xf", tarFile.string(), "-C", outOne.string()}));
+        fs::remove_all(outOne);
+        cliOne.seconds.push_back(CliExtractInto(archive, outOne, oneProcessor));
+        fs::remove_all(outOne);
         for (size_t t = 0; t < threads.size(); ++t) {
             const fs::path app = FreshAppFolder(work, tag + "-darvex", archive);
             darvex[t].seconds.push_back(
@@ -182,6 +276,21 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
     std::printf(
         "  darvex-cli extract (whole process) %7.3f s  (%.3f s)  ratio %.2f (goal: at most 0.60)\n",
         cli.Best(), cli.Median(), cli.Best() / tar.Best());
+    const unsigned processors = files::ProcessorsToUse();
+    std::printf(
+        "  bare parallel writer, %u threads   %7.3f s  (%.3f s); darvex-cli extract with "
+        "%u workers on %u processors: ratio %.2f (goal: at most 1.2)\n",
+        chosen, bare.Best(), bare.Median(), chosen, processors, cli.Best() / bare.Best());
+    std::printf(
+        "  on one processor (taskset -c 0): GNU tar -xf %.3f s, darvex-cli extract (1 "
+        "worker) %.3f s, ratio %.2f (goal: at most 1.0)\n",
+        tarOne.Best(), cliOne.Best(), cliOne.Best() / tarOne.Best());
+    std::printf(
+        "  replacing every file: bare writer (temporary file and rename, %u threads) "
+        "%.3f s, darvex-cli extract (%u workers on %u processors) %.3f s, ratio %.2f "
+        "(goal: at most 1.5)\n",
+        chosen, bareReplace.Best(), chosen, processors, cliReplace.Best(),
+        cliReplace.Best() / bareReplace.Best());
     std::fflush(stdout);
 }
 
@@ -190,19 +299,10 @@ void CompareWithTar(const fs::path& work, const std::string& tag, int count, int
 std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::path& archive,
                                                int32_t entry) {
     const fs::path app = FreshAppFolder(work, "select", archive);
-    QuietForm form;
-    PodArchive pod(app.string(), form.controls);
-    pod.LoadPod(archive.filename().string());
-    double t[2];
-    for (double& each : t) {
-        ::sync();
-        const Clock::time_point start = Clock::now();
-        pod.ExtractFile(entry);
-        each = Seconds(start);
-        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
-    }
+    const std::pair<double, double> t =
+        TimeExtractSelectedTwice("extract_bench", app, archive.filename().string(), entry);
     fs::remove_all(app);
-    return {t[0], t[1]};
+    return t;
 }
 
 // LoadPod of the 200,000-entry archive against one plain read of the file, and Extract
@@ -356,13 +456,59 @@ void PeakMemory(const fs::path& work, const std::string& self) {
     fs::remove(archive);
 }
 
+// The peak resident memory of a program run as a user runs it, in KiB, from GNU time (whose own
+// small process is the parent that measures it); its standard output goes to /dev/null.
+long PeakOfRun(const fs::path& work, std::vector<std::string> args) {
+    const fs::path report = work / "peak-of-run.txt";
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
+    Run(args, true);
+    return std::atol(LoadFile(report.string()).c_str());
+}
+
+// darvex-cli extract of many zero-size entries against darvex-cli list --format tsv of the
+// same archive: what planning and writing cost beyond holding the directory.
+void ExtractMemory(const fs::path& work, int count) {
+    std::vector<PodFileEntry> entries(static_cast<size_t>(count));
+    char name[40];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "D%02d\\Z%022d.BIN", i % 100, i);  // 31 characters
+        entries[size_t(i)].name = name;
+    }
+    const fs::path archive = work / "ZERO.POD";
+    if (!WriteBenchArchive(archive, entries)) Fail("cannot write " + archive.string());
+    const long list =
+        PeakOfRun(work, {DARVEX_CLI_PATH, "list", "--format", "tsv", archive.string()});
+    const fs::path out = work / "zero-out";
+    const long extract =
+        PeakOfRun(work, {DARVEX_CLI_PATH, "extract", "-q", archive.string(), "-C", out.string()});
+    if (fs::file_size(out / "D07" / ("Z" + std::string(21, '0') + "7.BIN")) != 0)
+        Fail("the zero-size entries were not extracted");
+    std::printf(
+        "Peak memory of darvex-cli, %d zero-size entries: list --format tsv %.1f MiB, "
+        "extract %.1f MiB, ratio %.2f%s\n",
+        count, list / 1024.0, extract / 1024.0, double(extract) / double(list),
+        count <= 1000000 ? " (goal: at most 1.5)" : "");
+    std::fflush(stdout);
+    fs::remove_all(out);
+    fs::remove(archive);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--peak-child") == 0)
         return PeakChild(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    // "--memory WORK_FOLDER": only the peak memory of extracting many zero-size entries.
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+        const fs::path work = fs::absolute(argv[2]);
+        fs::create_directories(work);
+        ExtractMemory(work, 1000000);
+        ExtractMemory(work, 5000000);
+        fs::remove_all(work);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: extract_bench WORK_FOLDER [ROUNDS]\n");
+        std::fprintf(stderr, "usage: extract_bench WORK_FOLDER [ROUNDS] | --memory WORK_FOLDER\n");
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
@@ -371,8 +517,11 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::printf("Darvex extraction benchmark, native: %u processors, work folder %s, %d rounds\n",
-                std::max(1u, std::thread::hardware_concurrency()), work.c_str(), rounds);
+    std::printf(
+        "Darvex extraction benchmark, native: %u processors (%u for this process), work "
+        "folder %s, %d rounds\n",
+        std::max(1u, std::thread::hardware_concurrency()), files::ProcessorsToUse(), work.c_str(),
+        rounds);
     CompareWithTar(work, "LARGE", 20000, 26843, rounds);  // about 256 MiB
     fs::remove(work / "LARGE.POD");
     CompareWithTar(work, "SMALL", 200000, 2048, rounds);  // 0 to 2 KiB each
@@ -380,6 +529,8 @@ int main(int argc, char** argv) {
     LoadAndSelect(work, rounds);
     ListMillion(work, rounds);
     PeakMemory(work, self);
+    ExtractMemory(work, 1000000);
+    ExtractMemory(work, 5000000);
     fs::remove_all(work);
     return 0;
 }

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 std::string Fixed(double x) {
     char text[32];
@@ -39,14 +39,7 @@ std::string Fixed(double x) {
     return text;
 }
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "extract_bench_win: %s\n", what.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& what) { BenchFail("extract_bench_win", what); }
 
 // Moves a folder that a run wrote out of the way, into WORK_FOLDER\done.
 void Remove(const fs::path& p) {
@@ -107,17 +100,7 @@ double BareExtract(const fs::path& archive, const std::vector<PodFileEntry>& ent
 }
 
 double DarvexExtractAll(const fs::path& app, const std::string& archiveName, unsigned threads) {
-    QuietForm form;
-    PodArchive archive(app.string(), form.controls);
-    archive.SetExtractionThreads(threads);
-    archive.LoadPod(archiveName);
-    if (archive.Data().TotalFiles <= 0)
-        Fail("cannot load " + archiveName + ": " + form.shell.error);
-    const Clock::time_point start = Clock::now();
-    archive.ExtractAll();
-    const double t = Seconds(start);
-    if (form.shell.status != "Ready") Fail("Extract All ended with: " + form.shell.status);
-    return t;
+    return TimeExtractAll("extract_bench_win", app, archiveName, threads);
 }
 
 // `goal`: the largest ratio to the bare program that the chosen number of threads should reach.
@@ -165,18 +148,10 @@ std::pair<double, double> ExtractSelectedTwice(const fs::path& work, const fs::p
                                                int32_t entry) {
     fs::path app = FreshFolder(work, "select");
     fs::copy_file(archive, app / archive.filename());
-    QuietForm form;
-    PodArchive pod(app.string(), form.controls);
-    pod.LoadPod(archive.filename().string());
-    double t[2];
-    for (double& each : t) {
-        const Clock::time_point start = Clock::now();
-        pod.ExtractFile(entry);
-        each = Seconds(start);
-        if (form.shell.status != "Ready") Fail("Extract Selected ended with: " + form.shell.status);
-    }
+    const std::pair<double, double> t =
+        TimeExtractSelectedTwice("extract_bench_win", app, archive.filename().string(), entry);
     Remove(app);
-    return {t[0], t[1]};
+    return t;
 }
 
 void ExtractSelected(const fs::path& work, int rounds) {

@@ -1,17 +1,31 @@
-// Reading the archives named on the command line, with one message for each that cannot be read.
+// Reading the archives named on the command line, with one message for each that cannot be
+// read, and what a command does when memory runs out while it works on one.
 #pragma once
 
+#include <new>
 #include <string>
-#include <vector>
 
 #include "DirectoryReader.h"
+#include "Output.h"
 
 // Reads the directory of the archive at `path` (as the user gave it). When it is not a POD2
 // directory read whole, says why on standard error and returns false.
 bool ReadArchive(const std::string& path, DirectoryRead& read);
 
-// The archives that the operands name. An operand whose file name (not its folder) holds '*'
-// or '?' and that names no file stands for the files of its folder that match it, letter case
-// ignored, in name order: cmd.exe leaves wildcards to the program. One that matches nothing
-// is told on standard error and sets `failed`.
-std::vector<std::string> ExpandArchives(const std::vector<std::string>& operands, bool& failed);
+// The message for an archive that memory did not suffice for.
+inline void NotEnoughMemory(const std::string& path) {
+    Message(EscapeControls(path) + ": not enough memory");
+}
+
+// Runs `work` (which returns an exit status) for the archive at `path`; where memory runs out
+// inside it, says so with the archive's path and gives the status of an archive that could not
+// be used, so that the other archives are still worked on.
+template <class Work>
+int ForArchive(const std::string& path, Work work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        NotEnoughMemory(path);
+        return 2;
+    }
+}

@@ -1,50 +1,60 @@
-// The sub-commands of darvex-cli. Each returns the program's exit status.
+// The sub-commands of darvex-cli. Each has a file of its own (ListCommand.cpp, ...) with its
+// options, a setup function that adds the command and its options to the program, and a run
+// function; main() only makes the program and lets CLI11 dispatch.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "FileSystem.h"
+namespace CLI {
+class App;
+}
 
 enum ExitStatus {
     kAllDone = 0,
-    kSomeNotDone = 1,  // entries not extracted, nothing found, a pattern that matched nothing
+    kSomeNotDone = 1,  // entries not extracted, nothing found, problems found by test
     kFatal = 2,        // bad usage, an archive or folder that could not be used
     kInterrupted = 130,
 };
 
+// What the command that runs needs of the program's run: its arguments and where its exit
+// status goes.
+struct Invocation {
+    int status = kAllDone;
+    // A command's operands after its "--", which CLI11 is not given: it would take them for the
+    // program's, not the command's. See Operands.h for what they are.
+    std::vector<std::string> afterDashes;
+    // The command's operands: those CLI11 parsed, then those after "--".
+    std::vector<std::string> Operands(const std::vector<std::string>& parsed) const;
+};
+
+void SetUpList(CLI::App& app, Invocation& run);
+void SetUpExtract(CLI::App& app, Invocation& run);
+void SetUpFind(CLI::App& app, Invocation& run);
+void SetUpTest(CLI::App& app, Invocation& run);
+void SetUpResponseFile(CLI::App& app, Invocation& run);
+
+// --- What the commands share
+
 enum class Format { Table, Tsv, Json };
+void AddFormatOption(CLI::App& command, Format& format);
+// The operands of `command`: archives first, then patterns (Operands.h).
+void AddOperands(CLI::App& command, std::vector<std::string>& operands);
+extern const char kOperands[];  // their name in the option table
 
-struct ListOptions {
-    std::vector<std::string> archives;
-    Format format = Format::Table;
-};
-int ListArchives(const ListOptions& options);
-
-struct FindOptions {
-    std::vector<std::string> archives;
-    std::string text;
-    bool ignoreCase = false;
-    Format format = Format::Table;
-};
-int FindEntries(const FindOptions& options);
-
-struct ExtractOptions {
-    std::vector<std::string> archives;
-    std::vector<std::string> patterns;  // none: every entry
-    std::string directory = ".";
-    unsigned threads = 0;  // 0: the engine's choice
-    files::ExistingFile existing = files::ExistingFile::Replace;
-    bool quiet = false;
-};
-int ExtractArchives(const ExtractOptions& options);
-
-struct ResponseFileOptions {
-    std::string archive;
-    std::string file;  // "": beside the archive, its extension replaced by ".lst"; "-": stdout
-};
-int WriteResponseFile(const ResponseFileOptions& options);
+// The worse of two exit statuses.
+int Worse(int a, int b);
 
 // The response file's name for `archive` when none is given: the archive's path with ".lst"
 // in place of its extension, or after its name when it has none.
 std::string DefaultResponseFile(const std::string& archive);
+
+// The help's notes on patterns, which list, find and extract take alike.
+extern const char kPatternNotes[];
+
+class Selection;
+// Adds --exclude PATTERN, which may be given many times.
+void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes);
+// Tells on standard error of each pattern that matched no entry, with a hint at the rule that
+// made it a pattern; true when there was any.
+bool TellUnmatched(const Selection& selection);

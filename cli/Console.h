@@ -1,5 +1,5 @@
-// What darvex-cli needs of the terminal and the process around it: the only code of the
-// program that differs between Windows and POSIX.
+// What darvex-cli needs of the terminal, the system and the process around it: the only code
+// of the program that differs between Windows and POSIX.
 #pragma once
 
 #include <atomic>
@@ -23,10 +23,19 @@ public:
 
 // Standard output takes bytes as they are (no CR added before LF on Windows).
 void BinaryStandardOutput();
+// Writes `size` bytes to standard output unbuffered; false, with LastSystemError(), when it
+// cannot.
+bool WriteStandardOutput(const char* data, size_t size);
 
-// Names, tags and volume names are bytes of the ANSI code page (natively taken as Windows-1252,
-// as the upper-casing takes them); JSON wants them in UTF-8.
-std::string AnsiToUtf8(const std::string& text);
 // A path as the user gave it (natively bytes that are most often UTF-8; on Windows the ANSI
 // code page), in UTF-8.
 std::string PathToUtf8(const std::string& path);
+
+// The system's code for the last failure of this thread (errno, GetLastError()).
+int LastSystemError();
+// The system's own description of `code`: "No such file or directory", "Access is denied.".
+std::string DescribeSystemError(int code);
+// Why the file at `path` cannot be opened for reading as an archive, in the system's words.
+std::string WhyNotOpened(const std::string& path);
+// The system's code for a path that is there but is not a folder ("Not a directory").
+int NotAFolderError();

@@ -1,7 +1,14 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "CodePage.h"
 #include "Console.h"
 
 namespace {
@@ -12,44 +19,6 @@ std::atomic<bool>* volatile gStop = nullptr;
 void OnInterrupt(int) {
     // SA_RESETHAND has put the default handling back for the next one.
     if (std::atomic<bool>* stop = gStop) stop->store(true);
-}
-
-// Windows-1252 code points of 0x80 to 0x9F; 0 where the code page has no character, which is
-// then kept as the C1 control of the same number (as Windows itself converts it).
-const char16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
-// The length of the UTF-8 sequence at text[i], or 0 when none starts there.
-size_t Utf8Sequence(const std::string& text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80                 ? 1
-                    : c >= 0xC2 && c <= 0xDF ? 2
-                    : c >= 0xE0 && c <= 0xEF ? 3
-                    : c >= 0xF0 && c <= 0xF4 ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    const unsigned char next = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
-    if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next > 0x9F) || (c == 0xF0 && next < 0x90) ||
-        (c == 0xF4 && next > 0x8F))
-        return 0;  // overlong forms, surrogates, beyond U+10FFFF
-    return length;
 }
 
 }  // namespace
@@ -87,23 +56,23 @@ InterruptWatch::~InterruptWatch() {
 
 void BinaryStandardOutput() {}
 
-std::string AnsiToUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        unsigned code = c;
-        if (c >= 0x80 && c <= 0x9F && kHigh1252[c - 0x80] != 0) code = kHigh1252[c - 0x80];
-        AppendUtf8(out, code);
+bool WriteStandardOutput(const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(STDOUT_FILENO, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        size -= size_t(put);
     }
-    return out;
+    return true;
 }
 
 std::string PathToUtf8(const std::string& path) {
     // A path that is not UTF-8 keeps its bytes readable as Latin-1 characters.
     std::string out;
     for (size_t i = 0; i < path.size();) {
-        if (const size_t length = Utf8Sequence(path, i)) {
+        char32_t code = 0;
+        if (const size_t length = DecodeUtf8(path, i, code)) {
             out.append(path, i, length);
             i += length;
         } else {
@@ -112,3 +81,23 @@ std::string PathToUtf8(const std::string& path) {
     }
     return out;
 }
+
+int LastSystemError() { return errno; }
+
+std::string DescribeSystemError(int code) { return std::strerror(code); }
+
+std::string WhyNotOpened(const std::string& path) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return DescribeSystemError(errno);
+    if (S_ISDIR(st.st_mode)) return DescribeSystemError(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "Not a plain file";
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return DescribeSystemError(errno);
+    ::close(fd);
+    return "It could not be read";
+}
+
+int NotAFolderError() { return ENOTDIR; }

@@ -62,6 +62,47 @@ void BinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-std::string AnsiToUtf8(const std::string& text) { return Convert(text, CP_ACP); }
+bool WriteStandardOutput(const char* data, size_t size) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (size > 0) {
+        const DWORD piece = DWORD(size < (1u << 30) ? size : (1u << 30));
+        DWORD put = 0;
+        if (!WriteFile(out, data, piece, &put, nullptr) || put == 0) return false;
+        data += put;
+        size -= put;
+    }
+    return true;
+}
 
 std::string PathToUtf8(const std::string& path) { return Convert(path, CP_ACP); }
+
+int LastSystemError() { return int(GetLastError()); }
+
+std::string DescribeSystemError(int code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string description = length > 0 && text ? std::string(text, length) : std::string();
+    LocalFree(text);
+    while (!description.empty() &&
+           (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
+        description.pop_back();
+    if (description.empty()) description = "system error " + std::to_string(code);
+    return description;
+}
+
+std::string WhyNotOpened(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return DescribeSystemError(int(GetLastError()));
+    // Windows would only say "Access is denied." of a folder opened as a file.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return DescribeSystemError(int(GetLastError()));
+    CloseHandle(file);
+    return "Not a plain file";
+}
+
+int NotAFolderError() { return ERROR_DIRECTORY; }

@@ -1,165 +1,146 @@
 // darvex-cli: Darvex's archive commands from a terminal. The options are parsed by CLI11, a
 // header-only library that Debian ships and that builds for both targets unchanged: it gives
 // sub-commands, --help for each, --version, long options with short forms and "--" as users
-// of GNU tools expect, so none of it is parsed by hand.
+// of GNU tools expect, so none of it is parsed by hand. main() makes the program, each command
+// adds itself (its file holds its options and what it does), and CLI11 runs the one named.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 
-#include "Archives.h"
 #include "Commands.h"
+#include "Help.h"
+#include "Operands.h"
 #include "Output.h"
 
 namespace {
 
-const char kFormats[] =
-    "table: readable columns; tsv: one line per entry, fields separated by tabs; json: UTF-8 JSON";
+const char kNotes[] =
+    "Run 'darvex-cli COMMAND --help' for what a command takes.\n"
+    "\n"
+    "Data goes to standard output, messages to standard error. Exit status: 0 when everything "
+    "asked was done; 1 when some entries could not be extracted, find found nothing or test "
+    "found a problem; 2 for bad usage, or an archive, a pattern or a folder that could not be "
+    "used; 130 when extract was interrupted.\n"
+    "\n"
+    "Names are bytes of a Windows code page in the archive (Windows-1252 unless --codepage "
+    "says another). darvex-cli shows them, and names the files it writes, in UTF-8; the "
+    "Windows build keeps them as darvex.exe does. Control characters are shown as \\xHH.\n"
+    "\n"
+    "Examples:\n"
+    "  darvex-cli list CARS.POD\n"
+    "  darvex-cli extract *.POD -C unpacked\n"
+    "  darvex-cli extract CARS.POD '*.RAW'\n"
+    "  darvex-cli test *.POD\n"
+    "  darvex-cli find *.POD -i bigfoot\n"
+    "  darvex-cli lst CARS.POD\n";
 
-const char kFooter[] =
-    "Exit status: 0 when everything asked was done; 1 when some entries could not be\n"
-    "extracted, nothing was found or a pattern matched no entry; 2 for bad usage or an\n"
-    "archive or folder that could not be used; 130 when extract was interrupted.\n"
-    "Names are shown as the archive holds them (ANSI bytes), control characters as \\xHH;\n"
-    "json gives them in UTF-8.";
-
-const char kPatternHelp[] =
-    "Patterns: '*' stands for any run of characters, folder separators included, so *.WAV\n"
-    "matches SOUNDS\\ENGINE.WAV (as GNU tar's wildcards do); '?' for any one character.\n"
-    "'\\' and '/' both separate folders, and letter case is ignored. A pattern chooses the\n"
-    "names it matches whole and everything inside a folder it matches: SOUNDS chooses\n"
-    "SOUNDS\\ENGINE.WAV. Quote patterns so that the shell does not expand them.";
-
-Format ParseFormat(const std::string& text) {
-    return text == "tsv" ? Format::Tsv : text == "json" ? Format::Json : Format::Table;
-}
-
-// The options of extract that take their value as the next argument: needed to find the "--"
-// that ends the archives.
-bool TakesValue(const std::string& arg) {
-    if (arg == "--directory" || arg == "--jobs" || arg == "--overwrite") return true;
-    if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return false;
-    for (size_t k = 1; k < arg.size(); ++k)  // a cluster such as -qC: C or j takes the rest
-        if (arg[k] == 'C' || arg[k] == 'j') return k + 1 == arg.size();
-    return false;
-}
-
-// extract's operands up to "--" are archives, those after it patterns: takes the patterns off
-// `args` (the arguments after the program's name).
-std::vector<std::string> TakePatterns(std::vector<std::string>& args) {
-    size_t command = 0;
-    while (command < args.size() && !args[command].empty() && args[command][0] == '-') ++command;
-    if (command >= args.size() || args[command] != "extract") return {};
-    for (size_t k = command + 1; k < args.size(); ++k) {
-        if (args[k] == "--") {
-            std::vector<std::string> patterns(args.begin() + long(k) + 1, args.end());
-            args.resize(k);
-            return patterns;
+// The typing slips between two words: characters left out, added, changed or swapped.
+size_t Slips(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min(
+                {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
-        if (TakesValue(args[k])) ++k;
     }
-    return {};
+    return d[a.size()][b.size()];
 }
 
-// The usage lines of extract and find, whose operands CLI11 cannot describe by itself.
-class UsageFormatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App* app, std::string name) const override {
-        if (app->get_name() == "extract")
-            return "Usage: " + name + " [OPTIONS] ARCHIVE... [-- PATTERN...]\n";
-        if (app->get_name() == "find") return "Usage: " + name + " [OPTIONS] ARCHIVE... TEXT\n";
-        return CLI::Formatter::make_usage(app, name);
-    }
-};
+int Hint(const std::string& command) {
+    std::cerr << "Try '" << command << " --help' for more information.\n";
+    return kFatal;
+}
 
 int UsageError(const CLI::App& app, const CLI::Error& error) {
     std::string command = kProgram;
     for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
     Message(error.what());
-    std::cerr << "Try '" << command << " --help' for more information.\n";
-    return kFatal;
+    return Hint(command);
 }
 
-}  // namespace
+// When the first operand names no command: the command nearest to it, or all of them.
+bool UnknownCommand(const CLI::App& app, const std::vector<std::string>& args) {
+    const auto first = std::find_if(args.begin(), args.end(),
+                                    [](const std::string& a) { return a.empty() || a[0] != '-'; });
+    std::string names, nearest;
+    size_t best = 3;  // no nearer than this: not a slip of the keyboard
+    for (const CLI::App* command : app.get_subcommands({})) {
+        const std::string& name = command->get_name();
+        if (first != args.end() && *first == name) return false;
+        names += (names.empty() ? "" : ", ") + name;
+        if (first == args.end()) continue;
+        const size_t distance = Slips(*first, name);
+        if (distance < best) {
+            best = distance;
+            nearest = name;
+        }
+    }
+    if (first == args.end()) {
+        if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+            std::find(args.begin(), args.end(), "-h") != args.end() ||
+            std::find(args.begin(), args.end(), "--version") != args.end())
+            return false;
+        Message("no command given (one of " + names + ")");
+    } else if (!nearest.empty()) {
+        Message("'" + EscapeControls(*first) + "' is not a command; did you mean '" + nearest +
+                "'?");
+    } else {
+        Message("'" + EscapeControls(*first) + "' is not a command (one of " + names + ")");
+    }
+    Hint(kProgram);
+    return true;
+}
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    ExtractOptions extract;
-    extract.patterns = TakePatterns(args);
-    ListOptions list;
-    FindOptions find;
-    ResponseFileOptions lst;
-    std::string listFormat = "table", findFormat = "table", overwrite = "always";
-    std::vector<std::string> findOperands;
-
+int Run(std::vector<std::string> args) {
+#ifdef _WIN32
+    // A Windows user asks for help with /?; any other argument that begins with / is a path.
+    for (std::string& arg : args)
+        if (arg == "/?") arg = "--help";
+#endif
     CLI::App app(
-        "Looks inside POD2 archives: lists, extracts and finds their entries, and writes\n"
-        "the response file (.lst) of their names, as darvex.exe does.",
+        "Looks inside POD2 archives: lists, extracts, tests and finds their entries, and "
+        "writes the response file (.lst) of their names, as darvex.exe does.",
         kProgram);
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(kProgram) + " " + DARVEX_VERSION,
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
-    app.formatter(std::make_shared<UsageFormatter>());
+    app.formatter(HelpText("darvex-cli COMMAND [OPTIONS] [OPERAND...]", kNotes));
     app.require_subcommand(1, 1);
-    app.footer(kFooter);
 
-    CLI::App* listCommand =
-        app.add_subcommand("list", "Show each archive's tag, volume name, entry count and entries");
-    listCommand->add_option("ARCHIVE", list.archives, "POD2 archives")->required()->type_name("");
-    listCommand->add_option("-f,--format", listFormat, kFormats)
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"table", "tsv", "json"}))
-        ->capture_default_str();
-    listCommand->footer(
-        std::string("tsv: archive, entry number, size, offset and name on each line (the tag,\n"
-                    "volume name and count are in table and json).\n\n") +
-        kFooter);
+    Invocation run;
+    SetUpList(app, run);
+    SetUpExtract(app, run);
+    SetUpTest(app, run);
+    SetUpFind(app, run);
+    SetUpResponseFile(app, run);
+    for (CLI::App* command : app.get_subcommands({}))
+        command->set_help_flag("-h,--help", "Print this help and exit");
 
-    CLI::App* extractCommand = app.add_subcommand(
-        "extract", "Write entries as files under DIR, every entry or those that match a PATTERN");
-    extractCommand->add_option("ARCHIVE", extract.archives, "POD2 archives; patterns follow \"--\"")
-        ->required()
-        ->type_name("");
-    extractCommand
-        ->add_option("-C,--directory", extract.directory,
-                     "The folder to write into (made when missing)")
-        ->type_name("DIR")
-        ->capture_default_str();
-    extractCommand
-        ->add_option("-j,--jobs", extract.threads,
-                     "Worker threads (default: one per processor, up to 8; up to 4 on Windows)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 64u));
-    extractCommand
-        ->add_option("--overwrite", overwrite, "A file already there: always replace it, or never")
-        ->type_name("WHEN")
-        ->check(CLI::IsMember({"always", "never"}))
-        ->capture_default_str();
-    extractCommand->add_flag("-q,--quiet", extract.quiet, "No progress bar and no summary");
-    extractCommand->footer(std::string(kPatternHelp) + "\n\n" + kFooter);
-
-    CLI::App* findCommand = app.add_subcommand("find", "Show the entries whose names contain TEXT");
-    findCommand->add_option("ARCHIVE... TEXT", findOperands, "POD2 archives, then the text")
-        ->type_name("")
-        ->required()
-        ->expected(2, -1);
-    findCommand->add_flag(
-        "-i,--ignore-case", find.ignoreCase,
-        "Ignore letter case (without it bytes are compared exactly, as Find does)");
-    findCommand->add_option("-f,--format", findFormat, kFormats)
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"table", "tsv", "json"}))
-        ->capture_default_str();
-
-    CLI::App* lstCommand =
-        app.add_subcommand("lst", "Write the response file: every name, CR LF after each");
-    lstCommand->add_option("ARCHIVE", lst.archive, "A POD2 archive")->required()->type_name("");
-    lstCommand
-        ->add_option("FILE", lst.file,
-                     "The file to write (default: the archive's path with .lst for its extension; "
-                     "- for standard output)")
-        ->type_name("");
-
+    if (UnknownCommand(app, args)) return kFatal;
+    // The command's operands after its "--" are kept from CLI11, which would hand them to the
+    // program rather than to the command once the command has an operand.
+    const auto name = std::find_if(args.begin(), args.end(),
+                                   [](const std::string& a) { return a.empty() || a[0] != '-'; });
+    if (name != args.end()) {
+        const std::vector<CLI::App*> named =
+            app.get_subcommands([&name](const CLI::App* c) { return c->get_name() == *name; });
+        const CLI::App* command = named.empty() ? nullptr : named.front();
+        const size_t from = size_t(name - args.begin()) + 1;
+        if (command && command->get_option_no_throw(kOperands)) {
+            const size_t dashes = DashesAt(*command, args, from);
+            if (dashes < args.size()) {
+                run.afterDashes.assign(args.begin() + long(dashes) + 1, args.end());
+                args.resize(dashes);
+            }
+        }
+    }
     try {
         std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
         app.parse(args);
@@ -168,32 +149,16 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return UsageError(app, error);
     }
+    return run.status;
+}
 
-    // An operand that matches no archive is fatal, but the others are still worked on.
-    bool unmatched = false;
-    auto worst = [&unmatched](int status) {
-        return unmatched ? std::max(status, int(kFatal)) : status;
-    };
-    if (*listCommand) {
-        list.archives = ExpandArchives(list.archives, unmatched);
-        list.format = ParseFormat(listFormat);
-        return worst(ListArchives(list));
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        Message("not enough memory");
+        return kFatal;
     }
-    if (*extractCommand) {
-        extract.archives = ExpandArchives(extract.archives, unmatched);
-        extract.existing =
-            overwrite == "never" ? files::ExistingFile::Keep : files::ExistingFile::Replace;
-        return worst(ExtractArchives(extract));
-    }
-    if (*findCommand) {
-        find.archives = ExpandArchives({findOperands.begin(), findOperands.end() - 1}, unmatched);
-        find.text = findOperands.back();
-        find.format = ParseFormat(findFormat);
-        if (find.text.empty()) {
-            Message("the text to find is empty");
-            return kFatal;
-        }
-        return worst(FindEntries(find));
-    }
-    return WriteResponseFile(lst);
 }

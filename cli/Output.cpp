@@ -1,6 +1,9 @@
 #include "Output.h"
 
+#include <cerrno>
 #include <charconv>
+
+#include "CodePage.h"
 
 const char kProgram[] = "darvex-cli";
 
@@ -8,7 +11,18 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+void AppendEscape(std::string& out, unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+}
+
+#ifndef _WIN32
+bool IsControl(char32_t code) {
+    return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F);
+}
+
+#endif
 
 }  // namespace
 
@@ -26,29 +40,28 @@ DataOutput& DataOutput::Number(int64_t value, int width) {
     return Add(digits, size_t(length));
 }
 
-DataOutput& DataOutput::Shown(std::string_view text) {
-    for (char c : text)
-        if (IsControl(static_cast<unsigned char>(c))) return *this << ::Shown(std::string(text));
-    return Add(text.data(), text.size());
-}
-
-DataOutput& DataOutput::Padded(const std::string& text, int width) {
-    const std::string shown = ::Shown(text);
-    *this << shown;
-    if (int(shown.size()) < width) buffer_.append(size_t(width) - shown.size(), ' ');
+DataOutput& DataOutput::Padded(std::string_view text, int width) {
+    *this << text;
+    const int columns = Columns(text);
+    if (columns < width) buffer_.append(size_t(width - columns), ' ');
     return *this;
 }
 
 void DataOutput::Flush() {
     if (buffer_.empty()) return;
-    if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
+    if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
         failed_ = true;
+        error_ = errno;
+    }
     buffer_.clear();
 }
 
 bool DataOutput::Finish() {
     Flush();
-    if (std::fflush(stdout) != 0) failed_ = true;
+    if (std::fflush(stdout) != 0 && !failed_) {
+        failed_ = true;
+        error_ = errno;
+    }
     return !failed_;
 }
 
@@ -58,23 +71,34 @@ void Message(const std::string& text) {
     std::fflush(stderr);
 }
 
-std::string Shown(const std::string& text) {
+std::string EscapeControls(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+#ifdef _WIN32
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (!IsControl(c)) {
-            out += ch;
+        if (c < 0x20 || c == 0x7F) AppendEscape(out, c);
+        else out += ch;
+    }
+#else
+    for (size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        const size_t length = DecodeUtf8(text, i, code);
+        if (length == 0) {
+            AppendEscape(out, static_cast<unsigned char>(text[i++]));
+        } else if (IsControl(code)) {
+            AppendEscape(out, static_cast<unsigned char>(code));
+            i += length;
         } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out.append(text, i, length);
+            i += length;
         }
     }
+#endif
     return out;
 }
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
@@ -85,7 +109,7 @@ std::string JsonString(const std::string& text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (IsControl(c)) {
+            if (c < 0x20 || c == 0x7F) {
                 out += "\\u00";
                 out += kHex[c >> 4];
                 out += kHex[c & 15];
@@ -100,4 +124,15 @@ std::string JsonString(const std::string& text) {
 int DecimalWidth(int64_t value) {
     char digits[24];
     return int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+}
+
+int Columns(std::string_view text) {
+#ifdef _WIN32
+    return int(text.size());
+#else
+    int columns = 0;
+    for (char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++columns;
+    return columns;
+#endif
 }

@@ -18,31 +18,35 @@ public:
     DataOutput(const DataOutput&) = delete;
     DataOutput& operator=(const DataOutput&) = delete;
 
-    DataOutput& operator<<(const std::string& text) { return Add(text.data(), text.size()); }
-    DataOutput& operator<<(const char* text) {
-        return Add(text, std::char_traits<char>::length(text));
-    }
+    DataOutput& operator<<(std::string_view text) { return Add(text.data(), text.size()); }
+    DataOutput& operator<<(const char* text) { return *this << std::string_view(text); }
     DataOutput& operator<<(char c) { return Add(&c, 1); }
     DataOutput& Add(const char* data, size_t size);
-    DataOutput& Number(int64_t value, int width = 0);        // right-aligned in `width` columns
-    DataOutput& Shown(std::string_view text);                // as ::Shown(text)
-    DataOutput& Padded(const std::string& text, int width);  // shown, then spaces to `width`
-    bool Finish();  // flushes; false when anything could not be written
+    DataOutput& Number(int64_t value, int width = 0);  // right-aligned in `width` columns
+    // `text` then spaces up to `width` columns (a character of UTF-8 takes one column).
+    DataOutput& Padded(std::string_view text, int width);
+    bool Finish();                        // flushes; false when anything could not be written
+    int Error() const { return error_; }  // the system's code for the failed write, or 0
 
 private:
     static constexpr size_t kFlushAt = 1 << 16;
     void Flush();
     std::string buffer_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 // Writes "darvex-cli: `text`" and a line end to standard error.
 void Message(const std::string& text);
 
 // `text` with each control character written as \xHH, so that no byte of an archive can move
-// the cursor or end a line of the output.
-std::string Shown(const std::string& text);
+// the cursor, end a line or start a terminal's control sequence. Natively `text` is UTF-8: the
+// C1 controls (U+0080 to U+009F) are escaped too, and so is each byte that is not UTF-8. On
+// Windows it is ANSI bytes, and only the bytes below 0x20 and 0x7F are controls.
+std::string EscapeControls(std::string_view text);
 // `text` (UTF-8) as a JSON string, quotes included.
-std::string JsonString(const std::string& text);
+std::string JsonString(std::string_view text);
 // The digits of `value`, as few as it takes.
 int DecimalWidth(int64_t value);
+// The columns `text` takes on a terminal: natively one per UTF-8 character, else one per byte.
+int Columns(std::string_view text);

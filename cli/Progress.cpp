@@ -9,11 +9,9 @@
 
 namespace {
 
-std::string Format(const char* format, double a, double b = 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
+const double kLeastSecondsForRate = 1.0;  // before this a rate says little of what is to come
+const int kLeastBar = 10, kMostBar = 40;
+const char kGap[] = "  ";
 
 std::string Duration(double seconds) {
     const long s = long(seconds + 0.5);
@@ -24,9 +22,43 @@ std::string Duration(double seconds) {
     return text;
 }
 
-double MiB(int64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+// The unit for amounts of up to `scale` bytes: its size and name.
+std::pair<double, const char*> Unit(int64_t scale) {
+    if (scale >= int64_t(1) << 30) return {double(int64_t(1) << 30), "GiB"};
+    if (scale >= int64_t(1) << 20) return {double(int64_t(1) << 20), "MiB"};
+    if (scale >= int64_t(1) << 10) return {1024.0, "KiB"};
+    return {1.0, "B"};
+}
+
+std::string Number(int64_t bytes, double unit) {
+    char text[32];
+    if (unit == 1.0) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(bytes));
+    else std::snprintf(text, sizeof text, "%.1f", double(bytes) / unit);
+    return text;
+}
+
+// The last `columns` columns of `text`, "..." in front when it had to be cut.
+std::string CutFront(const std::string& text, int columns) {
+    if (Columns(text) <= columns) return text;
+    if (columns <= 3) return std::string(size_t(std::max(columns, 0)), '.');
+    size_t at = 0;
+    int drop = Columns(text) - (columns - 3);
+    while (at < text.size() && drop > 0) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        --drop;
+    }
+    return "..." + text.substr(at);
+}
 
 }  // namespace
+
+std::string Amount(int64_t bytes, int64_t scale) {
+    const auto unit = Unit(scale);
+    return Number(bytes, unit.first) + " " + unit.second;
+}
+
+std::string Amount(int64_t bytes) { return Amount(bytes, bytes); }
 
 ProgressBar::ProgressBar(std::string label, bool shown)
     : label_(std::move(label)), shown_(shown), start_(Clock::now()) {}
@@ -42,7 +74,7 @@ void ProgressBar::Update(const ExtractionProgress& progress) {
 
 void ProgressBar::Finish(const ExtractionProgress& progress) {
     if (!shown_ || !drawnOnce_) return;
-    lastLength_ += 2;  // the terminal's own "^C" after the line, when Ctrl+C ended it
+    lastColumns_ += 2;  // the terminal's own "^C" after the line, when Ctrl+C ended it
     Draw(progress);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -52,11 +84,11 @@ void ProgressBar::Draw(const ExtractionProgress& progress) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
     const int columns = TerminalColumns() - 1;  // a line as wide as the terminal would wrap
     std::string line = Line(label_, progress, elapsed, columns);
-    const size_t length = line.size();
-    const size_t clear = std::min(lastLength_, size_t(std::max(columns, 0)));
-    if (length < clear) line.append(clear - length, ' ');  // over the rest of the last drawing
-    lastLength_ = length;
-    std::fputc('\r', stderr);
+    const int length = Columns(line);
+    const int clear = std::min(lastColumns_, std::max(columns, 0));
+    if (length < clear) line.append(size_t(clear - length), ' ');  // over the last drawing
+    lastColumns_ = length;
+    line.insert(line.begin(), '\r');
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     drawnOnce_ = true;
@@ -67,35 +99,39 @@ std::string ProgressBar::Line(const std::string& label, const ExtractionProgress
     const double fraction = p.bytesTotal > 0     ? double(p.bytesDone) / double(p.bytesTotal)
                             : p.entriesTotal > 0 ? double(p.entriesDone) / double(p.entriesTotal)
                                                  : 1.0;
-    // The parts of the line, the most wanted first; a narrow terminal drops them from the end.
-    std::vector<std::string> figures = {std::to_string(p.entriesDone) + "/" +
-                                        std::to_string(p.entriesTotal) + " entries"};
-    if (fraction > 0 && fraction < 1)
-        figures.push_back(Duration(elapsed * (1 - fraction) / fraction) + " left");
-    else if (fraction >= 1) figures.push_back("done in " + Duration(elapsed));
-    figures.push_back(Format("%.1f/%.1f MiB", MiB(p.bytesDone), MiB(p.bytesTotal)));
-    if (elapsed > 0) figures.push_back(Format("%.1f MiB/s", MiB(p.bytesDone) / elapsed));
+    const auto unit = Unit(p.bytesTotal);
+    // The figures, the most wanted first; a narrow terminal drops them from the end.
+    std::vector<std::string> figures = {Number(p.bytesDone, unit.first) + "/" +
+                                        Amount(p.bytesTotal)};
+    const bool hasRate = elapsed >= kLeastSecondsForRate && p.bytesDone > 0;
+    if (fraction >= 1) figures.push_back("done in " + Duration(elapsed));
+    else if (hasRate)
+        figures.push_back(
+            Duration(elapsed * double(p.bytesTotal - p.bytesDone) / double(p.bytesDone)) + " left");
+    figures.push_back(std::to_string(p.entriesDone) + "/" + std::to_string(p.entriesTotal) +
+                      " entries");
+    if (hasRate) figures.push_back(Amount(int64_t(double(p.bytesDone) / elapsed)) + "/s");
+
+    const int room = columns > 0 ? columns : 1000;
     auto joined = [&figures](size_t parts) {
         std::string text;
-        for (size_t k = 0; k < parts; ++k) text += (k == 0 ? "" : "  ") + figures[k];
+        for (size_t k = 0; k < parts; ++k) text += (k == 0 ? "" : kGap) + figures[k];
         return text;
     };
+    // label  [bar]  figures: the label takes at most a third of the line, the bar at least
+    // kLeastBar columns; figures go before the bar does.
+    std::string name = CutFront(label, std::max(room / 3, 8));
     size_t parts = figures.size();
-    const std::string name = Shown(label);
-    const int room = columns > 0 ? columns : 1000;
-    while (parts > 1 && int(name.size() + 2 + joined(parts).size()) > room) --parts;
-    const std::string text = joined(parts);
-
-    const int barWidth =
-        std::min(40, room - int(name.size() + text.size()) - 6);  // gaps and brackets
-    std::string line = name + "  ";
-    if (barWidth >= 10) {
-        const int filled = int(fraction * barWidth + 1e-9);
-        line += "[" + std::string(size_t(filled), '#') +
-                std::string(size_t(barWidth - filled), '.') + "]  ";
-    }
-    line += text;
-    if (int(line.size()) > room)
-        line = line.substr(line.size() - size_t(room));  // the figures stay
+    auto barRoom = [&] {
+        return room - Columns(name) - 4 - (parts > 0 ? 2 + int(joined(parts).size()) : 0);
+    };
+    while (parts > 0 && barRoom() < kLeastBar) --parts;
+    if (barRoom() < kLeastBar)
+        name = CutFront(name, std::max(0, Columns(name) - (kLeastBar - barRoom())));
+    const int barWidth = std::max(0, std::min(kMostBar, barRoom()));
+    const int filled = int(fraction * barWidth + 1e-9);
+    std::string line = name + kGap + "[" + std::string(size_t(filled), '#') +
+                       std::string(size_t(barWidth - filled), '.') + "]";
+    if (parts > 0) line += kGap + joined(parts);
     return line;
 }

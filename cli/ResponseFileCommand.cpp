@@ -1,21 +1,25 @@
 // lst: the response file that the window's Make Response File writes, for an archive named on
-// the command line.
+// the command line: every name as the archive holds it, CR LF after each.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 
 #include "Archives.h"
 #include "Commands.h"
 #include "Console.h"
+#include "FileSystem.h"
+#include "Help.h"
 #include "NameList.h"
 #include "Output.h"
 
-std::string DefaultResponseFile(const std::string& archive) {
-    const size_t name = archive.find_last_of("\\/") + 1;  // 0 when there is no folder
-    const size_t dot = archive.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > name;
-    return (hasExtension ? archive.substr(0, dot) : archive) + ".lst";
-}
+namespace {
 
-int WriteResponseFile(const ResponseFileOptions& options) {
+struct ResponseFileOptions {
+    std::string archive;
+    std::string file;  // "": beside the archive, its extension replaced by ".lst"; "-": stdout
+};
+
+int RunResponseFile(const ResponseFileOptions& options) {
     DirectoryRead read;
     if (!ReadArchive(options.archive, read)) return kFatal;
     const PackedNames& names = read.directory.names;
@@ -27,12 +31,35 @@ int WriteResponseFile(const ResponseFileOptions& options) {
             return std::fwrite(data, 1, size, stdout) == size;
         });
         if (written && std::fflush(stdout) == 0) return kAllDone;
-        Message("standard output: write failed");
+        Message("standard output: write failed: " + DescribeSystemError(LastSystemError()));
         return kFatal;
     }
     const std::string file =
         options.file.empty() ? DefaultResponseFile(options.archive) : options.file;
     if (SaveNameList(file, names.size(), name)) return kAllDone;
-    Message(Shown(file) + ": the response file could not be written");
+    const int error = LastSystemError();
+    // A folder in the way is told as such, whatever the last call that failed said of it.
+    const std::string reason =
+        files::IsFolder(file) || error == 0 ? WhyNotOpened(file) : DescribeSystemError(error);
+    Message(EscapeControls(file) + ": the response file could not be written: " + reason);
     return kFatal;
+}
+
+}  // namespace
+
+void SetUpResponseFile(CLI::App& app, Invocation& run) {
+    auto options = std::make_shared<ResponseFileOptions>();
+    CLI::App* lst = app.add_subcommand(
+        "lst", "Write the response file of an archive: every name, CR LF after each");
+    lst->formatter(HelpText(
+        "darvex-cli lst [OPTIONS] ARCHIVE [FILE]",
+        "The file holds the names byte for byte as the archive holds them, as darvex.exe's "
+        "Make Response File writes it. FILE is by default the archive's path with .lst for its "
+        "extension; - writes to standard output.\n"
+        "\nExamples:\n"
+        "  darvex-cli lst CARS.POD\n"
+        "  darvex-cli lst CARS.POD - | head -2\n"));
+    lst->add_option("ARCHIVE", options->archive)->required();
+    lst->add_option("FILE", options->file);
+    lst->callback([options, &run] { run.status = RunResponseFile(*options); });
 }

@@ -1,4 +1,5 @@
-// libFuzzer target over every picture decoder the viewer uses, from memory: the format from
+// libFuzzer target over the viewer's own picture decoders (BMP, TGA, PCX) and every header it
+// reads (PNG, JPEG and GIF too, whose pixels the system decodes), from memory: the format from
 // the bytes (the first input byte says whether the entry's name ends in ".TGA", the one thing
 // the name decides), the header's facts, the pixels. Besides what the sanitizers catch, a
 // decoded picture must be as large as its header said, and a refused one must hold nothing.
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (info.width <= 0 || info.height <= 0 || info.bitsPerPixel <= 0)
         Fail("a header read as empty");
     Image image;
-    const DecodeResult result = DecodeImage(data, size, info, image, kFuzzMaxImageBytes);
+    const DecodeResult result = DecodeImage(data, size, info, image, nullptr, kFuzzMaxImageBytes);
     if (result != DecodeResult::Decoded) {
         if (!image.rgba.empty()) Fail("pixels kept of a refused picture");
         return 0;

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "BmpDecoder.h"
 #include "LittleEndian.h"
 #include "PcxDecoder.h"
-#include "StbDecoder.h"
+#include "TgaDecoder.h"
 
 namespace {
 
@@ -26,38 +27,42 @@ bool HasTgaFooter(const unsigned char* bytes, size_t size) {
            std::memcmp(bytes + size - sizeof kFooter, kFooter, sizeof kFooter) == 0;
 }
 
-// Bits a pixel as each header stores them. The offsets are those of each format's header.
-int BmpBits(const unsigned char* b, size_t size) {
-    if (size < 30) return 0;
-    const uint32_t infoSize = ReadU32(b + 14);
-    if (infoSize == 12) return ReadU16(b + 24);  // the OS/2 core header
-    return ReadU16(b + 28);
+unsigned ReadU16Big(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
+uint32_t ReadU32Big(const unsigned char* p) {
+    return uint32_t(ReadU16Big(p)) << 16 | ReadU16Big(p + 2);
 }
 
-int PngBits(const unsigned char* b, size_t size) {
-    if (size < 26) return 0;
-    const int depth = b[24];
-    switch (b[25]) {           // colour type
-    case 0: return depth;      // grey
-    case 2: return depth * 3;  // RGB
-    case 3: return depth;      // palette
-    case 4: return depth * 2;  // grey and alpha
-    case 6: return depth * 4;  // RGBA
-    default: return 0;
-    }
+// The headers of the formats the system decodes, read here for the size line and the limit.
+
+// PNG: the IHDR chunk comes first: width, height, bits a sample, colour type.
+bool ReadPngInfo(const unsigned char* b, size_t size, ImageInfo& info) {
+    if (size < 26 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    const uint32_t width = ReadU32Big(b + 16), height = ReadU32Big(b + 20);
+    static const int kSamples[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const unsigned depth = b[24], type = b[25];
+    if (width == 0 || height == 0 || width > 65535 || height > 65535 || type > 6 ||
+        kSamples[type] == 0)
+        return false;
+    info.width = int(width);
+    info.height = int(height);
+    info.bitsPerPixel = int(depth) * (type == 3 ? 1 : kSamples[type]);
+    return true;
 }
 
-int GifBits(const unsigned char* b, size_t size) {
-    if (size < 11) return 0;
-    const unsigned packed = b[10];  // of the logical screen descriptor
-    return (packed & 0x80) ? int(packed & 0x07) + 1 : 8;
+// GIF: the logical screen's size, and the global colour table's depth (8 without one).
+bool ReadGifInfo(const unsigned char* b, size_t size, ImageInfo& info) {
+    if (size < 13) return false;
+    info.width = ReadU16(b + 6);
+    info.height = ReadU16(b + 8);
+    info.bitsPerPixel = (b[10] & 0x80) ? (b[10] & 0x07) + 1 : 8;
+    return info.width > 0 && info.height > 0;
 }
 
-// JPEG: the frame header's bits a sample times its number of components.
-int JpegBits(const unsigned char* b, size_t size) {
+// JPEG: the frame header's size, and its bits a sample times its components.
+bool ReadJpegInfo(const unsigned char* b, size_t size, ImageInfo& info) {
     size_t at = 2;
     while (at + 4 <= size) {
-        if (b[at] != 0xFF) return 0;
+        if (b[at] != 0xFF) return false;
         const unsigned marker = b[at + 1];
         if (marker == 0xFF) {  // a fill byte
             ++at;
@@ -69,10 +74,16 @@ int JpegBits(const unsigned char* b, size_t size) {
         }
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) return at + 9 < size ? b[at + 4] * b[at + 9] : 0;
-        at += 2 + (size_t(b[at + 2]) << 8 | b[at + 3]);
+        if (frame) {
+            if (at + 10 > size) return false;
+            info.height = int(ReadU16Big(b + at + 5));
+            info.width = int(ReadU16Big(b + at + 7));
+            info.bitsPerPixel = b[at + 4] * b[at + 9];
+            return info.width > 0 && info.height > 0 && info.bitsPerPixel > 0;
+        }
+        at += 2 + ReadU16Big(b + at + 2);
     }
-    return 0;
+    return false;
 }
 
 }  // namespace
@@ -106,17 +117,16 @@ ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size, std::stri
 
 bool ReadImageInfo(const unsigned char* bytes, size_t size, ImageFormat format, ImageInfo& info) {
     info = ImageInfo{};
-    info.format = format;
-    if (format == ImageFormat::None) return false;
-    if (format == ImageFormat::Pcx) return ReadPcxInfo(bytes, size, info);
-    if (!ReadStbSize(bytes, size, info.width, info.height)) return false;
+    bool read = false;
     switch (format) {
-    case ImageFormat::Bmp: info.bitsPerPixel = BmpBits(bytes, size); break;
-    case ImageFormat::Tga: info.bitsPerPixel = size > 16 ? bytes[16] : 0; break;
-    case ImageFormat::Png: info.bitsPerPixel = PngBits(bytes, size); break;
-    case ImageFormat::Jpeg: info.bitsPerPixel = JpegBits(bytes, size); break;
-    case ImageFormat::Gif: info.bitsPerPixel = GifBits(bytes, size); break;
-    default: break;
+    case ImageFormat::Bmp: read = ReadBmpInfo(bytes, size, info); break;
+    case ImageFormat::Tga: read = ReadTgaInfo(bytes, size, info); break;
+    case ImageFormat::Pcx: read = ReadPcxInfo(bytes, size, info); break;
+    case ImageFormat::Png: read = ReadPngInfo(bytes, size, info); break;
+    case ImageFormat::Jpeg: read = ReadJpegInfo(bytes, size, info); break;
+    case ImageFormat::Gif: read = ReadGifInfo(bytes, size, info); break;
+    case ImageFormat::None: break;
     }
-    return info.width > 0 && info.height > 0 && info.bitsPerPixel > 0;
+    info.format = format;
+    return read;
 }

@@ -1,11 +1,12 @@
 #include "Preview.h"
 
 #include <algorithm>
-#include <new>
 
+#include "Allocation.h"
 #include "ImageDecoder.h"
 #include "ImageFormat.h"
 #include "TextDetection.h"
+#include "Wording.h"
 
 const char kCannotShowImage[] = "cannot show this image";
 const char kTooLargeToPreview[] = "too large to preview";
@@ -17,32 +18,39 @@ namespace {
 constexpr size_t kHeadBytes = 4096;
 
 std::string ImageSizeLine(const ImageInfo& info) {
-    return std::to_string(info.width) + " \xD7 " + std::to_string(info.height) + ", " +
-           std::to_string(info.bitsPerPixel) + "-bit, " + FormatName(info.format);
+    return (Wording() << info.width << " \xD7 " << info.height << ", " << info.bitsPerPixel
+                      << "-bit, " << FormatName(info.format))
+        .Text();
 }
 
-bool ReadWhole(ByteSource& entry, std::vector<unsigned char>& bytes) {
-    bytes.resize(size_t(entry.Size()));
+// The whole entry into `bytes`; where the memory for it is not to be had, the preview says the
+// entry is too large.
+bool ReadWhole(ByteSource& entry, std::vector<unsigned char>& bytes, Preview& p) {
+    if (!TryResize(bytes, size_t(entry.Size()))) {
+        p.notice = kTooLargeToPreview;
+        return false;
+    }
     return bytes.empty() || entry.ReadAt(0, bytes.data(), bytes.size());
 }
 
 // A picture: shown, or its size and why not. False when only the name said TGA and the bytes
 // are none.
 bool PreviewImage(ByteSource& entry, const std::vector<unsigned char>& head, ImageFormat format,
-                  Preview& p) {
+                  SystemDecoder system, Preview& p) {
     // The header is read from the whole file where it is read whole: a JPEG may put its frame
     // header behind a long run of metadata.
     std::vector<unsigned char> bytes;
     const bool whole = entry.Size() <= kMaxWholeEntryBytes;
-    if (whole && !ReadWhole(entry, bytes)) return false;
+    if (whole && !ReadWhole(entry, bytes, p)) return false;
     const std::vector<unsigned char>& header = whole ? bytes : head;
     ImageInfo info;
     const bool known = ReadImageInfo(header.data(), header.size(), format, info);
     if (!known && format == ImageFormat::Tga) return false;
     p.sizeLine = known ? ImageSizeLine(info) : FormatName(format);
-    const DecodeResult result = !known   ? DecodeResult::Damaged
-                                : !whole ? DecodeResult::TooLarge
-                                         : DecodeImage(bytes.data(), bytes.size(), info, p.image);
+    const DecodeResult result =
+        !known   ? DecodeResult::Damaged
+        : !whole ? DecodeResult::TooLarge
+                 : DecodeImage(bytes.data(), bytes.size(), info, p.image, system);
     if (result == DecodeResult::Decoded) p.kind = PreviewKind::Image;
     else p.notice = result == DecodeResult::TooLarge ? kTooLargeToPreview : kCannotShowImage;
     return true;
@@ -54,14 +62,14 @@ void PreviewSound(ByteSource& entry, Preview& p) {
         p.notice = kTooLargeToPreview;
         return;
     }
-    if (!ReadWhole(entry, p.bytes)) return;
+    if (!ReadWhole(entry, p.bytes, p)) return;
     const WavResult result = ParseWav(p.bytes.data(), p.bytes.size(), p.sound);
     if (result == WavResult::Damaged) {
         p.notice = kCannotPlaySound;
     } else {
         p.sizeLine = DescribeSound(p.sound, result);
         if (result == WavResult::Pcm) p.kind = PreviewKind::Sound;
-        else p.notice = std::string(kCannotPlaySound) + ": it is not PCM";
+        else p.notice = "cannot play this sound: it is not PCM";
     }
     if (p.kind != PreviewKind::Sound) p.bytes = {};
 }
@@ -69,63 +77,55 @@ void PreviewSound(ByteSource& entry, Preview& p) {
 bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Preview& p) {
     if (entry.Size() > kMaxTextBytes || !IsAnsiText(head.data(), head.size())) return false;
     std::vector<unsigned char> bytes;
-    if (!ReadWhole(entry, bytes) || !IsAnsiText(bytes.data(), bytes.size())) return false;
+    if (!ReadWhole(entry, bytes, p) || !IsAnsiText(bytes.data(), bytes.size())) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const size_t lines = CountLines(text);
     p.kind = PreviewKind::Text;
     p.text = WithWindowsLineEnds(text);
-    p.sizeLine = std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
-                 ByteCount(entry.Size()) + ", text";
+    p.sizeLine = (Wording() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
+                            << ByteCount(entry.Size()) << ", text")
+                     .Text();
     return true;
 }
 
-Preview Choose(ByteSource& entry, std::string_view name) {
-    Preview p;
+void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, Preview& p) {
     const int64_t size = std::max<int64_t>(0, entry.Size());
     p.sizeLine = ByteCount(size);
     std::vector<unsigned char> head(size_t(std::min<int64_t>(size, int64_t(kHeadBytes))));
-    if (head.empty() || !entry.ReadAt(0, head.data(), head.size())) return p;
+    if (head.empty() || !entry.ReadAt(0, head.data(), head.size())) return;
 
     // Text first: no picture or sound is all printable characters, but a text may start with
     // what looks like a signature ("BM").
-    if (PreviewText(entry, head, p)) return p;
+    if (PreviewText(entry, head, p)) return;
     const ImageFormat format = DetectImageFormat(head.data(), head.size(), name);
     if (format != ImageFormat::None && format != ImageFormat::Tga &&
-        PreviewImage(entry, head, format, p))
-        return p;
-    if (IsWav(head.data(), head.size())) {
-        PreviewSound(entry, p);
-        return p;
-    }
-    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, p)) return p;
+        PreviewImage(entry, head, format, system, p))
+        return;
+    if (IsWav(head.data(), head.size())) return PreviewSound(entry, p);
+    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, system, p)) return;
     // A text too long for the text view starts as one.
     if (size > kMaxTextBytes && IsAnsiText(head.data(), head.size())) p.notice = kTooLargeToPreview;
-    return p;
 }
 
 }  // namespace
 
-Preview MakePreview(ByteSource& entry, std::string_view name) {
-    try {
-        return Choose(entry, name);
-    } catch (const std::bad_alloc&) {
-        // Memory for the entry read whole, or for its picture, is not to be had: its bytes
-        // view, which needs none, is still shown.
-        Preview p;
-        p.sizeLine = ByteCount(std::max<int64_t>(0, entry.Size()));
-        p.notice = kTooLargeToPreview;
-        return p;
-    }
+Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system) {
+    Preview p;
+    Choose(entry, name, system, p);
+    return p;
 }
 
-std::string ByteCount(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string ByteCount(int64_t n) {
+    return (Wording() << n << (n == 1 ? " byte" : " bytes")).Text();
+}
 
 std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize) {
     switch (access) {
     case EntryAccess::Whole: return std::string();
     case EntryAccess::Cut:
-        return "The entry is cut: the archive ends after " + ByteCount(readable) + " of its " +
-               std::to_string(entrySize) + ".";
+        return (Wording() << "The entry is cut: the archive ends after " << ByteCount(readable)
+                          << " of its " << entrySize << ".")
+            .Text();
     case EntryAccess::BadRange:
         return "The entry's size or offset is negative: there is nothing to show.";
     case EntryAccess::ArchiveChanged:

@@ -11,6 +11,7 @@
 #include "ByteSource.h"
 #include "EntryReader.h"
 #include "Image.h"
+#include "ImageDecoder.h"
 #include "WavSound.h"
 
 enum class PreviewKind { Bytes, Text, Image, Sound };
@@ -36,8 +37,9 @@ struct Preview {
     std::vector<unsigned char> bytes;  // Sound: the whole entry
 };
 
-// Reads what it needs of `entry`, which is `name` in its archive.
-Preview MakePreview(ByteSource& entry, std::string_view name);
+// Reads what it needs of `entry`, which is `name` in its archive; PNG, JPEG and GIF pictures
+// are decoded by `system`, and shown only with it.
+Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system = nullptr);
 
 // "1 byte", "4096 bytes".
 std::string ByteCount(int64_t n);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LittleEndian.h"
+#include "Wording.h"
 
 namespace {
 
@@ -71,16 +72,15 @@ WavResult ParseWav(const unsigned char* bytes, size_t size, WavSound& sound) {
 
 std::string DescribeSound(const WavSound& sound, WavResult result) {
     const WavFormat& f = sound.format;
-    std::string text = std::to_string(f.samplesPerSecond) + " Hz, ";
-    if (result == WavResult::Pcm) text += std::to_string(f.bitsPerSample) + "-bit, ";
-    text += f.channels == 1   ? "mono"
-            : f.channels == 2 ? "stereo"
-                              : std::to_string(f.channels) + " channels";
+    Wording text;
+    text << int64_t(f.samplesPerSecond) << " Hz, ";
+    if (result == WavResult::Pcm) text << int64_t(f.bitsPerSample) << "-bit, ";
+    if (f.channels <= 2) text << (f.channels == 1 ? "mono" : "stereo");
+    else text << int64_t(f.channels) << " channels";
     if (result == WavResult::Pcm) {
         // Tenths of a second, rounded down.
-        const uint64_t blocks = sound.dataSize / f.blockAlign;
-        const uint64_t tenths = blocks * 10 / f.samplesPerSecond;
-        text += ", " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+        const uint64_t tenths = uint64_t(sound.dataSize / f.blockAlign) * 10 / f.samplesPerSecond;
+        text << ", " << int64_t(tenths / 10) << "." << int64_t(tenths % 10) << " s";
     }
-    return text + ", WAV";
+    return (text << ", WAV").Text();
 }

@@ -20,19 +20,20 @@ say() { echo "$script_name: $*" >&2; }
 setup() { bash "$DARVEX_ROOT/scripts/setup.sh"; }
 
 # build_in NAME [TARGET...] [-- CMAKE-OPTION...]: configures the whole project in
-# $build/NAME and builds the targets (all when none are named). What CMake and the compiler
-# print goes to $build/logs/NAME-build.log, which is shown, from its first error, when the
-# build fails.
+# $build/NAME and builds the targets (all when none are named), any compiler warning failing
+# the build. What CMake and the compiler print goes to $build/logs/NAME-build.log, which is
+# shown, from its first error, when the build fails. A build named in DARVEX_BUILT (set by the
+# test command, which has built those already) is left as it is.
 build_in() {
   local name=$1; shift
-  local targets=() options=()
+  local targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=(--target "$1"); shift; done
   [ "${1:-}" = "--" ] && shift
-  options=("$@")
+  case " ${DARVEX_BUILT:-} " in *" $name "*) return 0 ;; esac
   mkdir -p "$build/logs"
   local log="$build/logs/$name-build.log"
-  if ! { cmake -S "$DARVEX_ROOT" -B "$build/$name" "${options[@]}" &&
-         cmake --build "$build/$name" -j "$jobs" "${targets[@]}"; } >"$log" 2>&1; then
+  if ! { configure_in "$name" "$@" && cmake --build "$build/$name" -j "$jobs" "${targets[@]}"; } \
+       >"$log" 2>&1; then
     say "the $name build failed; from its first error (whole log: $log):"
     local first
     first=$(grep -n -m1 -E 'error:|CMake Error|Error [0-9]|undefined reference' "$log" | cut -d: -f1)
@@ -41,11 +42,23 @@ build_in() {
   fi
 }
 
+# configure_in NAME [CMAKE-OPTION...]: configures (or configures again) $build/NAME.
+configure_in() {
+  local name=$1; shift
+  cmake -S "$DARVEX_ROOT" -B "$build/$name" -DDARVEX_WARNINGS_AS_ERRORS=ON "$@"
+}
+
 # The two builds the program and its tests come from.
-build_native() { build_in native "$@" -- -DCMAKE_BUILD_TYPE=Release; }
-build_windows() {
-  build_in win32 "$@" -- -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$DARVEX_ROOT/cmake/mingw-i686.cmake"
+native_options=(-DCMAKE_BUILD_TYPE=Release)
+windows_options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$DARVEX_ROOT/cmake/mingw-i686.cmake")
+build_native() { build_in native "$@" -- "${native_options[@]}"; }
+build_windows() { build_in win32 "$@" -- "${windows_options[@]}"; }
+# The clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which the sanitized
+# tests and the fuzz targets share (the fuzzer's coverage hooks in every library do the tests no
+# harm, and one build costs half of two).
+build_sanitized() {
+  build_in sanitized "$@" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 }
 
 # Makes the 32-bit Wine prefix $WINEPREFIX when it is missing, and puts Wine's own fonts
@@ -79,6 +92,43 @@ prepare_wine() {
       wineserver -w || true
     fi
   ) 9>"$WINEPREFIX.lock"
+}
+
+# offer_file_size_limits: lets the Windows program this script is about to `exec` limit the size
+# of the files it writes, as a full disk would, for a while (tests/support/FileSizeLimit.cpp):
+# a Windows program cannot do that itself, so it asks through files in the folder that
+# DARVEX_FILE_SIZE_LIMITS names (Z:\...), and a helper started here answers with `prlimit` on
+# this process, which stays the same process across `exec wine`. The program asks by writing
+# the limit in bytes (0 for none) to "request" (written beside it and renamed), and is told
+# "answer" with the same number once the limit holds. Programs it starts get the limit it has
+# then. A write beyond the limit then fails instead of ending the program (SIGXFSZ ignored).
+offer_file_size_limits() {
+  mkdir -p "$build/tmp"
+  local folder
+  folder="$(mktemp -d "$build/tmp/file-size-limits.XXXXXX")"
+  export DARVEX_FILE_SIZE_LIMITS
+  DARVEX_FILE_SIZE_LIMITS="$(windows_path "$folder")"
+  trap '' XFSZ
+  serve_file_size_limits "$$" "$folder" </dev/null >/dev/null 2>&1 &
+}
+
+serve_file_size_limits() {
+  local pid=$1 folder=$2 nap bytes limit
+  trap 'rm -rf "$folder"' EXIT
+  trap 'exit 1' TERM INT HUP
+  exec {nap}<> <(:)  # a pipe no one writes to: `read -t` on it waits without starting a process
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -f "$folder/request" ] && read -r bytes <"$folder/request"; then
+      rm -f "$folder/request"
+      bytes=${bytes%$'\r'}
+      limit=$bytes
+      [ "$bytes" = 0 ] && limit=unlimited
+      if ! [[ $bytes =~ ^[0-9]+$ ]] || ! prlimit --pid "$pid" --fsize="$limit:"; then bytes=failed; fi
+      echo "$bytes" >"$folder/answer.tmp"
+      mv "$folder/answer.tmp" "$folder/answer"
+    fi
+    read -r -t 0.01 -u "$nap" || true
+  done
 }
 
 # A Windows path (Z:\...) for a path of this machine, for arguments to Windows programs.

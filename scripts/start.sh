@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The start command: sets up what is missing, builds darvex.exe and runs it under Wine as a
-# user would, from a folder that holds it and the archives.
+# The start command: sets up what is missing, builds darvex.exe and darvex-cli (natively), and
+# runs darvex.exe under Wine as a user would, from a folder that holds it and the archives.
 #   start.sh          in the sample folder $DARVEX_BUILD/sample: its archives (three, written
 #                     by the project's own writer) and a text file are made anew each time;
 #                     whatever else is in it, such as files extracted there, stays
@@ -31,12 +31,14 @@ fi
 setup
 say "building darvex.exe (a few minutes the first time; log in $build/logs)"
 build_windows darvex
+say "building darvex-cli"
+build_native darvex-cli make_sample
+say "darvex-cli is $build/native/cli/darvex-cli; for this shell: export PATH=\"$build/native/cli:\$PATH\""
 if [ -z "$folder" ]; then
   say "making the sample archives"
-  build_native make_sample
   folder="$build/sample"
   mkdir -p "$folder"
-  "$build/native/ui/make_sample" "$folder"
+  "$build/native/tools/make_sample" "$folder"
 fi
 folder="$(cd "$folder" && pwd)"
 cp "$build/win32/ui/darvex.exe" "$folder/darvex.exe"

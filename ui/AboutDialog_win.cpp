@@ -32,7 +32,7 @@ void SetLabel(HWND dialog, int id, const char* text) {
     label.SetCaption(text);
 }
 
-// frmAbout Load.
+// The About dialog's Load: built from its layout table, centred and filled.
 void LoadAbout(HWND dialog, AboutDialog& about) {
     about.fonts = std::make_unique<ControlFonts>(about.dpi);
     about.controls = BuildControls(dialog, kAboutForm, about.dpi, *about.fonts);
@@ -48,7 +48,7 @@ void LoadAbout(HWND dialog, AboutDialog& about) {
     SetLabel(dialog, IDC_LBL_COPYRIGHT, kAboutCopyright);
 }
 
-// As frmMain: laid out again from the table at the new DPI.
+// As the main window: laid out again from the table at the new DPI.
 void ChangeDpi(HWND dialog, AboutDialog& about, int dpi, const RECT* suggested) {
     if (dpi <= 0) return;
     about.dpi = dpi;

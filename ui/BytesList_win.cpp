@@ -4,9 +4,6 @@
 
 #include <cstring>
 
-BytesList::BytesList(HexPages& pages, std::function<void()> readFailed)
-    : pages_(pages), readFailed_(std::move(readFailed)) {}
-
 BytesList::~BytesList() {
     if (hwnd_) RemoveWindowSubclass(hwnd_, Proc, 0);
 }
@@ -47,20 +44,16 @@ void BytesList::SetFont(HFONT font) {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-std::string BytesList::Row(WPARAM row) {
-    std::string text = pages_.Row(int64_t(row));
-    if (text.empty() && readFailed_) readFailed_();
-    return text;
-}
-
 // As a plain list box draws its rows: selected ones in the highlight colours, the focus mark
 // round the focused one.
-void BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
+bool BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     const RECT& r = item.rcItem;
+    bool read = true;
     if (item.itemID != UINT(-1)) {
         const bool selected = (item.itemState & ODS_SELECTED) != 0;
-        const std::string text = Row(item.itemID);
+        const std::string text = pages_.Row(int64_t(item.itemID));
+        read = !text.empty();
         HGDIOBJ old =
             SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
         SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -70,11 +63,12 @@ void BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
         SelectObject(dc, old);
     }
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    return read;
 }
 
 void BytesList::CopySelectedRow() {
     const LRESULT row = SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
-    if (row != LB_ERR) CopyToClipboard(hwnd_, Row(WPARAM(row)));
+    if (row != LB_ERR) CopyToClipboard(hwnd_, pages_.Row(row));
 }
 
 LRESULT CALLBACK BytesList::Proc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
@@ -84,22 +78,20 @@ LRESULT CALLBACK BytesList::Proc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
 LRESULT BytesList::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     HWND hwnd = hwnd_;
     switch (msg) {
-    // A list box of common controls 6 is a Unicode window, asked for its texts in UTF-16.
-    case LB_GETTEXTLEN: {
-        if (int64_t(wp) >= pages_.RowCount()) return LB_ERR;
-        const std::string text = Row(wp);
-        if (!IsWindowUnicode(hwnd)) return LRESULT(text.size());
-        return MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    }
+    // A list box of common controls 6 is a Unicode window, asked for its texts in UTF-16. A
+    // row's characters are ANSI bytes, each one UTF-16 unit at most.
+    case LB_GETTEXTLEN:
     case LB_GETTEXT: {
-        if (int64_t(wp) >= pages_.RowCount() || !lp) return LB_ERR;
-        const std::string text = Row(wp);
+        if (int64_t(wp) >= pages_.RowCount()) return LB_ERR;
+        const std::string text = pages_.Row(int64_t(wp));
+        const int length = int(text.size());
+        if (msg == LB_GETTEXTLEN) return length;
+        if (!lp) return LB_ERR;
         if (!IsWindowUnicode(hwnd)) {
-            std::memcpy(reinterpret_cast<char*>(lp), text.c_str(), text.size() + 1);
-            return LRESULT(text.size());
+            std::memcpy(reinterpret_cast<char*>(lp), text.c_str(), size_t(length) + 1);
+            return length;
         }
         auto* wide = reinterpret_cast<wchar_t*>(lp);
-        const int length = int(text.size());
         const int got = MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide, length);
         wide[got] = L'\0';
         return got;

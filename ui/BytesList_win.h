@@ -5,15 +5,13 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "HexRows.h"
 
 class BytesList {
 public:
-    // `readFailed` is told when a row could not be read (the archive changed, say).
-    BytesList(HexPages& pages, std::function<void()> readFailed);
+    explicit BytesList(HexPages& pages) : pages_(pages) {}
     ~BytesList();
     BytesList(const BytesList&) = delete;
     BytesList& operator=(const BytesList&) = delete;
@@ -22,7 +20,8 @@ public:
     HWND Handle() const { return hwnd_; }
     // The font gives the rows their height; the list's width, what a row needs.
     void SetFont(HFONT font);
-    void DrawRow(const DRAWITEMSTRUCT& item);
+    // False when the row could not be read (the archive changed, say).
+    bool DrawRow(const DRAWITEMSTRUCT& item);
     // Ctrl+C: the selected row, as text, to the clipboard.
     void CopySelectedRow();
 
@@ -30,10 +29,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                  DWORD_PTR self);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
-    std::string Row(WPARAM row);
-
     HexPages& pages_;
-    std::function<void()> readFailed_;
     HWND hwnd_ = nullptr;
 };
 

@@ -47,9 +47,9 @@ HFONT MakeFont(const char* face, int tenthsOfPoint, bool bold, int dpi) {
 // paints its own background, which a group box otherwise leaves to whatever lies beneath.
 // The subclass carries the container's row and, as its id, the table it belongs to.
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR formId,
-                               DWORD_PTR row) {
+                               DWORD_PTR rowAddress) {
     const auto& form = *reinterpret_cast<const FormLayout*>(formId);
-    const auto& desc = *reinterpret_cast<const ControlSpec*>(row);
+    const auto& row = *reinterpret_cast<const LayoutRow*>(rowAddress);
     switch (msg) {
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
@@ -59,11 +59,11 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
     case WM_DRAWITEM:
     case WM_VSCROLL: return SendMessageA(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
     case WM_ERASEBKGND:
-        if (desc.kind != ControlKind::Frame)  // a frame's WM_PAINT fills it all
-            FillBackground(hwnd, reinterpret_cast<HDC>(wp), BackgroundColour(form, desc));
+        if (row.kind != ControlKind::Frame)  // a frame's WM_PAINT fills it all
+            FillBackground(hwnd, reinterpret_cast<HDC>(wp), BackgroundColour(form, row));
         return 1;
     case WM_PAINT:
-        if (desc.kind == ControlKind::Frame) {
+        if (row.kind == ControlKind::Frame) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
             PaintFrame(hwnd, dc);
@@ -82,7 +82,7 @@ struct WindowKind {
     DWORD exStyle;
 };
 
-WindowKind KindOf(const ControlSpec& s, bool isContainer) {
+WindowKind KindOf(const LayoutRow& s, bool isContainer) {
     const DWORD tab = (s.style & kNoTabStop) ? 0u : DWORD(WS_TABSTOP);
     switch (s.kind) {
     case ControlKind::Frame: return {"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
@@ -149,7 +149,7 @@ std::map<int, HWND> BuildControls(HWND window, const FormLayout& form, int dpi,
                                   const ControlFonts& fonts) {
     std::map<int, HWND> made;
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-    for (const ControlSpec& s : form) {
+    for (const LayoutRow& s : form) {
         const bool isContainer = form.IsContainer(s.id);
         const WindowKind kind = KindOf(s, isContainer);
         auto parent = made.find(s.parent);
@@ -174,7 +174,7 @@ std::map<int, HWND> BuildControls(HWND window, const FormLayout& form, int dpi,
 
 void PlaceControls(const std::map<int, HWND>& controls, const FormLayout& form, int dpi,
                    const ControlFonts& fonts) {
-    for (const ControlSpec& s : form) {
+    for (const LayoutRow& s : form) {
         auto found = controls.find(s.id);
         if (found == controls.end()) continue;
         HWND hwnd = found->second;

@@ -1,9 +1,9 @@
-// Control ids of frmMain and frmAbout: the window routes WM_COMMAND by them, and a program
-// that drives darvex.exe from outside finds the controls by them.
+// Control ids of the main window and the About dialog: the window routes WM_COMMAND by them, and a
+// program that drives darvex.exe from outside finds the controls by them.
 #pragma once
 
 enum ControlId : int {
-    // frmMain
+    // The main window
     IDC_FRA_STATUS = 100,
     IDC_LBL_STATUS,
     IDC_FRA_POD_DATA,
@@ -35,7 +35,7 @@ enum ControlId : int {
     IDC_CMD_LOAD,
     IDC_VSB_TABLE,  // the entry table's scroll bar, made beside the lists (not in the table)
 
-    // frmAbout
+    // The About dialog
     IDC_FRA_ICON = 200,
     IDC_PIC_ICON,
     IDC_LBL_TITLE,
@@ -46,7 +46,7 @@ enum ControlId : int {
     IDC_CMD_OK = 1,  // IDOK, so Enter and Escape close the dialog
 };
 
-// The window class and caption of frmMain, and the caption of frmAbout.
+// The window class and caption of the main window, and the caption of the About dialog.
 #define DARVEX_MAIN_CLASS "DarvexMainWindow"
 #define DARVEX_MAIN_CAPTION "Darvex"
 #define DARVEX_ABOUT_CAPTION "About..."

@@ -13,24 +13,24 @@ HFONT FontOf(HWND control) {
 
 }  // namespace
 
-int BackgroundColour(const FormLayout& form, const ControlSpec& control) {
+int BackgroundColour(const FormLayout& form, const LayoutRow& control) {
     if (control.style & kMenuColour) return COLOR_MENU;
     if (control.style & kWindowColour) return COLOR_WINDOW;
     if (control.style & kLightColour) return COLOR_3DLIGHT;
     if (control.style & kTransparent)
-        if (const ControlSpec* container = form.Find(control.parent))
+        if (const LayoutRow* container = form.Find(control.parent))
             return BackgroundColour(form, *container);
     return COLOR_3DFACE;
 }
 
 HBRUSH ControlColours(const FormLayout& form, HWND control, HDC dc) {
-    const ControlSpec* desc = form.Find(GetDlgCtrlID(control));
-    if (!desc || desc->kind == ControlKind::TextBox || desc->kind == ControlKind::List ||
-        desc->kind == ControlKind::FileList)
+    const LayoutRow* row = form.Find(GetDlgCtrlID(control));
+    if (!row || row->kind == ControlKind::TextBox || row->kind == ControlKind::List ||
+        row->kind == ControlKind::FileList)
         return nullptr;
-    const int back = BackgroundColour(form, *desc);
+    const int back = BackgroundColour(form, *row);
     SetBkColor(dc, GetSysColor(back));
-    SetTextColor(dc, (desc->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, (row->style & kBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
     return GetSysColorBrush(back);
 }
 

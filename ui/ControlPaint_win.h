@@ -10,7 +10,7 @@
 
 // The background `control` of `form` shows, as a system colour index. A transparent control
 // shows its container's.
-int BackgroundColour(const FormLayout& form, const ControlSpec& control);
+int BackgroundColour(const FormLayout& form, const LayoutRow& control);
 
 // The WM_CTLCOLOR* answer for a control of `form`: its colours, or nullptr for the default.
 HBRUSH ControlColours(const FormLayout& form, HWND control, HDC dc);

@@ -29,9 +29,9 @@ Win32List::~Win32List() {
     if (tip_ && IsWindow(tip_)) DestroyWindow(tip_);
 }
 
-void Win32List::Attach(HWND hwnd, const ControlSpec& desc) {
+void Win32List::Attach(HWND hwnd, const LayoutRow& row) {
     hwnd_ = hwnd;
-    alignRight_ = (desc.style & kAlignRight) != 0;
+    alignRight_ = (row.style & kAlignRight) != 0;
     // Other programs (accessibility tools, a test driver) read a row with LB_GETTEXT, and
     // Windows carries the text across to them only from a list whose style says it holds
     // strings. The list box took its own styles when it was made; the texts come from here.

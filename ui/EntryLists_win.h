@@ -24,7 +24,7 @@ public:
     Win32List(const Win32List&) = delete;
     Win32List& operator=(const Win32List&) = delete;
 
-    void Attach(HWND hwnd, const ControlSpec& desc) override;
+    void Attach(HWND hwnd, const LayoutRow& row) override;
     HWND Handle() const { return hwnd_; }
 
     void Clear() override;

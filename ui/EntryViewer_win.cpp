@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "GdiplusDecoder_win.h"
 #include "ResourceIds.h"
 #include "ViewerIds.h"
+#include "Wording.h"
 #include "WindowPlacement_win.h"
 #include "WindowText_win.h"
 
@@ -61,15 +63,15 @@ int LineHeight(HWND control) {
 
 }  // namespace
 
-EntryViewer::EntryViewer(EntryPlace place, std::function<void(EntryViewer&)> closed, int dpi)
+EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi)
     : place_(std::move(place)),
-      closed_(std::move(closed)),
+      owner_(owner),
       reader_(place_),
       pages_(reader_),
-      preview_(MakePreview(reader_, place_.name)),
-      bytes_(pages_, [this] { ShowNotice(); }) {
+      preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus)),
+      bytes_(pages_) {
     RegisterViewerClass(WindowProc);
-    const std::string title = place_.name + DARVEX_VIEWER_TITLE_END;
+    const std::string title = (Wording() << place_.name << DARVEX_VIEWER_TITLE_END).Text();
     hwnd_ = CreateWindowExA(WS_EX_APPWINDOW, DARVEX_VIEWER_CLASS, title.c_str(), kViewerStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                             nullptr, Instance(), this);
@@ -85,7 +87,7 @@ EntryViewer::EntryViewer(EntryPlace place, std::function<void(EntryViewer&)> clo
 }
 
 EntryViewer::~EntryViewer() {
-    closed_ = nullptr;  // going already: no one is to be told
+    owner_ = nullptr;  // going already: no one is to be told
     if (hwnd_) DestroyWindow(hwnd_);
     if (fixedFont_) DeleteObject(fixedFont_);
 }
@@ -97,12 +99,15 @@ void EntryViewer::BringToFront() {
 
 void EntryViewer::CreateControls() {
     tabs_ = MakeChild(hwnd_, WC_TABCONTROLA, "", WS_VISIBLE, 0, IDC_VIEW_TABS);
-    std::string sizeLine = preview_.sizeLine;
-    if (!preview_.notice.empty()) sizeLine += " - " + preview_.notice;
+    Wording sizeLine;
+    sizeLine << preview_.sizeLine;
+    if (!preview_.notice.empty()) sizeLine << " - " << preview_.notice;
     // An archive that cannot be read gives no bytes; the directory still says how many.
-    if (reader_.Access() != EntryAccess::Whole && reader_.Access() != EntryAccess::Cut)
-        sizeLine = ByteCount(place_.size);
-    sizeLine_ = MakeChild(hwnd_, "STATIC", sizeLine.c_str(),
+    const std::string shown =
+        reader_.Access() != EntryAccess::Whole && reader_.Access() != EntryAccess::Cut
+            ? ByteCount(place_.size)
+            : sizeLine.Text();
+    sizeLine_ = MakeChild(hwnd_, "STATIC", shown.c_str(),
                           WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, IDC_VIEW_SIZE);
     notice_ = MakeChild(hwnd_, "STATIC", "", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
                         IDC_VIEW_NOTICE);
@@ -201,8 +206,7 @@ void EntryViewer::TogglePlay() {
     } else if (SoundPlayer::HasDevice()) {
         const WavSound& s = preview_.sound;
         if (!player_.Play(hwnd_, s.format, preview_.bytes.data() + s.dataOffset, s.dataSize))
-            SetWindowTextA(
-                notice_, (std::string(kCannotPlaySound) + ": the sound device refuses it").c_str());
+            SetWindowTextA(notice_, "cannot play this sound: the sound device refuses it");
     }
     ShowPlayState();
 }
@@ -272,9 +276,8 @@ LRESULT CALLBACK EntryViewer::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
         const LRESULT result = DefWindowProcA(hwnd, msg, wp, lp);
-        // The last word: whoever is told may destroy the viewer.
-        std::function<void(EntryViewer&)> closed = std::move(self->closed_);
-        if (closed) closed(*self);
+        // The last word: the owner may destroy the viewer.
+        if (self->owner_) self->owner_->ViewerClosed(*self);
         return result;
     }
     return self->OnMessage(msg, wp, lp);
@@ -306,8 +309,8 @@ LRESULT EntryViewer::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item->CtlID != IDC_VIEW_BYTES) break;
-        bytes_.DrawRow(*item);
+        if (item->CtlID == IDC_VIEW_PICTURE) picture_.Draw(*item);
+        else if (item->CtlID == IDC_VIEW_BYTES && !bytes_.DrawRow(*item)) ShowNotice();
         return TRUE;
     }
     case WM_CTLCOLORSTATIC:

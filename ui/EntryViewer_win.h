@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,12 +17,22 @@
 #include "Preview.h"
 #include "SoundPlayer_win.h"
 
+class EntryViewer;
+
+// Told when a viewer's window goes; the viewer may then be destroyed.
+class ViewerOwner {
+public:
+    virtual void ViewerClosed(EntryViewer& viewer) = 0;
+
+protected:
+    ~ViewerOwner() = default;
+};
+
 class EntryViewer {
 public:
-    // Opens the viewer of the entry at `place` and shows it; `closed` is called as its window
-    // goes (the viewer may then be destroyed). It follows the DPI of its monitor, or `dpi`
-    // when that is given.
-    EntryViewer(EntryPlace place, std::function<void(EntryViewer&)> closed, int dpi = 0);
+    // Opens the viewer of the entry at `place` and shows it; `owner`, when there is one, is told
+    // as its window goes. It follows the DPI of its monitor, or `dpi` when that is given.
+    EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi = 0);
     ~EntryViewer();
     EntryViewer(const EntryViewer&) = delete;
     EntryViewer& operator=(const EntryViewer&) = delete;
@@ -52,7 +61,7 @@ private:
     void ShowNotice();
 
     EntryPlace place_;
-    std::function<void(EntryViewer&)> closed_;
+    ViewerOwner* owner_;
     EntryReader reader_;
     HexPages pages_;
     Preview preview_;

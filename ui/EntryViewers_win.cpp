@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-
 namespace {
 
 // The same entry of the same archive as it was loaded: another load of a changed file, or
@@ -23,8 +21,8 @@ void EntryViewers::Show(const PodArchive& archive, int32_t entry) {
             viewer->BringToFront();
             return;
         }
-    auto viewer = std::make_unique<EntryViewer>(std::move(*place),
-                                                [this](EntryViewer& closed) { Forget(closed); });
+    ViewerOwner* owner = this;
+    auto viewer = std::make_unique<EntryViewer>(std::move(*place), owner);
     if (viewer->Handle()) open_.push_back(std::move(viewer));
 }
 
@@ -34,11 +32,12 @@ void EntryViewers::CloseAll() {
     closing.clear();  // each destroys its window
 }
 
-void EntryViewers::Forget(EntryViewer& closed) {
-    auto it = std::find_if(open_.begin(), open_.end(), [&](const std::unique_ptr<EntryViewer>& v) {
-        return v.get() == &closed;
-    });
-    if (it != open_.end()) open_.erase(it);
+void EntryViewers::ViewerClosed(EntryViewer& closed) {
+    for (auto it = open_.begin(); it != open_.end(); ++it)
+        if (it->get() == &closed) {
+            open_.erase(it);
+            return;
+        }
 }
 
 bool PointerOnRow(HWND list) {

@@ -12,7 +12,7 @@
 
 class PodArchive;
 
-class EntryViewers {
+class EntryViewers : private ViewerOwner {
 public:
     EntryViewers() = default;
     ~EntryViewers() { CloseAll(); }
@@ -26,7 +26,7 @@ public:
     size_t Count() const { return open_.size(); }
 
 private:
-    void Forget(EntryViewer& closed);
+    void ViewerClosed(EntryViewer& closed) override;
 
     std::vector<std::unique_ptr<EntryViewer>> open_;
 };

@@ -1,5 +1,5 @@
-// The parts of frmMain that only the window's own handlers use, beside the controls that the
-// archive procedures share (Controls.h): the archive list, the Load button, the status line,
+// The parts of the main window that only its own handlers (MainForm) use, beside the controls that
+// the archive procedures share (Controls.h): the archive list, the Load button, the status line,
 // its reset timer and the window itself.
 #pragma once
 
@@ -25,12 +25,12 @@ public:
     virtual bool Enabled() const = 0;
 };
 
-// What the handlers ask of frmMain as a whole.
+// What the handlers ask of the main window as a whole.
 class FormWindow {
 public:
     virtual ~FormWindow() = default;
     virtual void CenterOnScreen() = 0;
-    virtual void ShowAbout() = 0;  // modal: returns when frmAbout is closed
+    virtual void ShowAbout() = 0;  // modal: returns when the About dialog is closed
 };
 
 struct FormControls {

@@ -4,7 +4,7 @@
 
 using K = ControlKind;
 
-const ControlSpec kMainLayout[] = {
+const LayoutRow kMainLayout[] = {
     {IDC_FRA_LOAD, 0, K::Frame, 75, 0, 2145, 5745, "Load Pod", kPlain},
     {IDC_FILE_PODS, IDC_FRA_LOAD, K::FileList, 120, 225, 1905, 4740, "", kPlain},
     {IDC_CMD_LOAD, IDC_FRA_LOAD, K::Button, 120, 5115, 1905, 495, "Load", kDisabled},
@@ -56,7 +56,7 @@ const ControlSpec kMainLayout[] = {
 };
 const size_t kMainLayoutCount = sizeof kMainLayout / sizeof kMainLayout[0];
 
-const ControlSpec kAboutLayout[] = {
+const LayoutRow kAboutLayout[] = {
     {IDC_CMD_OK, 0, K::Button, 3135, 165, 675, 345, "OK", kPlain},
     {IDC_FRA_ICON, 0, K::Frame, 150, 75, 615, 690, "", kPlain},
     {IDC_PIC_ICON, IDC_FRA_ICON, K::Icon, 60, 150, 480, 480, "", kBorderless},
@@ -72,14 +72,14 @@ const size_t kAboutLayoutCount = sizeof kAboutLayout / sizeof kAboutLayout[0];
 const FormLayout kMainForm = {kMainLayout, kMainLayoutCount};
 const FormLayout kAboutForm = {kAboutLayout, kAboutLayoutCount};
 
-const ControlSpec* FormLayout::Find(int id) const {
-    for (const ControlSpec& s : *this)
+const LayoutRow* FormLayout::Find(int id) const {
+    for (const LayoutRow& s : *this)
         if (s.id == id) return &s;
     return nullptr;
 }
 
 bool FormLayout::IsContainer(int id) const {
-    for (const ControlSpec& s : *this)
+    for (const LayoutRow& s : *this)
         if (s.parent == id) return true;
     return false;
 }

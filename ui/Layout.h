@@ -1,5 +1,6 @@
-// The layout tables of frmMain and frmAbout: every control's kind, container, position and
-// size in twips, text and style. The window builds its child windows from them in one loop.
+// The layout tables of the main window and the About dialog: every control's kind, container,
+// position and size in twips, text and style. The window builds its child windows from them in one
+// loop.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,8 @@ enum ControlStyle : unsigned {
     kEllipsis = 1u << 15,      // one line; a text too long ends in "..." and shows whole in a tip
 };
 
-struct ControlSpec {
+// One row of a layout table: one control.
+struct LayoutRow {
     int id;
     int parent;  // id of the container, 0 for the form itself
     ControlKind kind;
@@ -42,20 +44,20 @@ constexpr unsigned kResetStatusInterval = 5000;  // ms
 
 // In creation order, which is also the stacking order (earlier lies on top) and the order in
 // which Tab moves: the archive list first, then the archive's controls, then the status line.
-extern const ControlSpec kMainLayout[];
+extern const LayoutRow kMainLayout[];
 extern const size_t kMainLayoutCount;
-extern const ControlSpec kAboutLayout[];
+extern const LayoutRow kAboutLayout[];
 extern const size_t kAboutLayoutCount;
 
 // One window's table, with the look-ups the window code needs.
 struct FormLayout {
-    const ControlSpec* rows;
+    const LayoutRow* rows;
     size_t count;
 
-    const ControlSpec* begin() const { return rows; }
-    const ControlSpec* end() const { return rows + count; }
-    const ControlSpec* Find(int id) const;  // nullptr when no row has `id`
-    bool IsContainer(int id) const;         // some row lies inside it
+    const LayoutRow* begin() const { return rows; }
+    const LayoutRow* end() const { return rows + count; }
+    const LayoutRow* Find(int id) const;  // nullptr when no row has `id`
+    bool IsContainer(int id) const;       // some row lies inside it
 };
 
 extern const FormLayout kMainForm;

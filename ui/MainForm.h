@@ -1,6 +1,6 @@
-// frmMain's event handlers: start-up, the commands, the coupling of the three entry lists and
-// the status line's reset timer. They work only through the control interfaces, so the real
-// window and the in-memory test controls run the same code.
+// MainForm: the main window's event handlers: start-up, the commands, the coupling of the three
+// entry lists and the status line's reset timer. They work only through the control interfaces, so
+// the real window and the in-memory test controls run the same code.
 #pragma once
 
 #include <string>

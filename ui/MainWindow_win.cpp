@@ -12,6 +12,7 @@
 namespace {
 
 const UINT_PTR kResetStatusTimer = 1;
+const DWORD kHeldLoop = 250;  // ms: a command this long holds the loop, as a user sees it
 const DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 // Enter in these controls runs the command of the button beside them, when it is enabled.
@@ -193,6 +194,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         break;
+    case WM_SYSCOMMAND:
+        // While a command works, another program's move, size or menu would run a loop of its
+        // own inside it; only Close is taken, and asks the command to stop.
+        if (shell_.Busy() && (wp & 0xFFF0) != SC_CLOSE) return 0;
+        break;
     case WM_CLOSE:
         // While a command works, closing asks it to stop; the window closes once it has.
         if (commandsRunning_ > 0) {
@@ -238,14 +244,16 @@ void MainWindow::OnCommand(int id, int code) {
 
 void MainWindow::Run(const std::function<void()>& handler) {
     if (commandsRunning_ == 0) shell_.BeginCommand();
+    const DWORD start = GetTickCount();
     ++commandsRunning_;
     handler();
     --commandsRunning_;
     lblStatus_.Flush();
-    // A tick of the reset timer that fell while the command held the loop is not made up for:
-    // the command's last status stays until the next tick, as any status does.
+    // A tick of the reset timer that fell while a long command held the loop is not made up
+    // for, which would wipe out the command's last status at once: that stays until the next
+    // tick, as any status does.
     MSG tick;
-    if (commandsRunning_ == 0 && hwnd_)
+    if (commandsRunning_ == 0 && hwnd_ && GetTickCount() - start >= kHeldLoop)
         while (PeekMessageA(&tick, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         }
     if (commandsRunning_ == 0 && shell_.CloseAsked() && hwnd_) DestroyWindow(hwnd_);
@@ -273,7 +281,7 @@ void MainWindow::OnEnter() {
             return;
         }
     // On a button, Enter presses it, as Space does.
-    const ControlSpec* row = kMainForm.Find(focused);
+    const LayoutRow* row = kMainForm.Find(focused);
     if (row && row->kind == ControlKind::Button && IsWindowEnabled(focus))
         SendMessageA(focus, BM_CLICK, 0, 0);
 }

@@ -1,5 +1,5 @@
-// frmMain as a real Win32 window: its child windows come from the layout table, its window
-// procedure routes each message to the portable handlers of MainForm.
+// MainWindow: the main window as a real Win32 window: its child windows come from the layout table,
+// its window procedure routes each message to the portable handlers of MainForm.
 #pragma once
 
 #include <windows.h>
@@ -15,14 +15,14 @@
 #include "MainForm.h"
 #include "Win32Controls_win.h"
 
-// What closing frmMain does: the program's own window ends the message loop, and with it the
-// program; a window opened by a test leaves the loop to its caller.
+// What closing the main window does: the program's own window ends the message loop, and with it
+// the program; a window opened by a test leaves the loop to its caller.
 enum class OnClose { EndProgram, KeepLoop };
 
 class MainWindow : public FormWindow {
 public:
-    // Creates frmMain for `appFolder`, runs its Load handling and shows it. Its layout follows
-    // the DPI of the monitor it opens on, or `dpi` when that is given.
+    // Creates the main window for `appFolder`, runs its Load handling and shows it. Its layout
+    // follows the DPI of the monitor it opens on, or `dpi` when that is given.
     MainWindow(std::string appFolder, OnClose onClose, int dpi = 0);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;

@@ -1,6 +1,6 @@
-// The picture view: a child window that paints a decoded picture as FitPicture places it, over
-// a checkerboard where it is transparent. What it paints is made once for each size of the
-// view, so painting again costs one copy to the screen.
+// The picture view: an owner-drawn control that paints a decoded picture as FitPicture places
+// it, over a checkerboard where it is transparent. What it paints is made once for each size of
+// the view, so painting again costs one copy to the screen.
 #pragma once
 
 #include <windows.h>
@@ -12,21 +12,14 @@
 
 class PictureView {
 public:
-    PictureView() = default;
-    ~PictureView();
-    PictureView(const PictureView&) = delete;
-    PictureView& operator=(const PictureView&) = delete;
-
     // `image` stays where it is while the view lives.
     HWND Create(HWND parent, int id, const Image& image);
-    HWND Handle() const { return hwnd_; }
     // The checkerboard's squares follow the DPI.
     void SetDpi(int dpi);
+    // Paints the view (its parent's WM_DRAWITEM).
+    void Draw(const DRAWITEMSTRUCT& item);
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    void Paint(HDC dc);
-
     HWND hwnd_ = nullptr;
     const Image* image_ = nullptr;
     int square_ = 8;

@@ -55,11 +55,11 @@ Win32Label::~Win32Label() {
     if (tip_ && IsWindow(tip_)) DestroyWindow(tip_);
 }
 
-void Win32Label::Attach(HWND hwnd, const ControlSpec& desc) {
+void Win32Label::Attach(HWND hwnd, const LayoutRow& row) {
     hwnd_ = hwnd;
-    autoSize_ = (desc.style & kAutoSize) != 0;
-    centred_ = (desc.style & kCentered) != 0;
-    if (!(desc.style & kEllipsis) || tip_) return;
+    autoSize_ = (row.style & kAutoSize) != 0;
+    centred_ = (row.style & kCentered) != 0;
+    if (!(row.style & kEllipsis) || tip_) return;
     INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_BAR_CLASSES};
     InitCommonControlsEx(&cc);
     tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,

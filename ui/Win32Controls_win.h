@@ -15,12 +15,12 @@
 class Win32Control {
 public:
     virtual ~Win32Control() = default;
-    virtual void Attach(HWND hwnd, const ControlSpec& desc) = 0;
+    virtual void Attach(HWND hwnd, const LayoutRow& row) = 0;
 };
 
 class Win32FileList : public FileListControl, public Win32Control {
 public:
-    void Attach(HWND hwnd, const ControlSpec&) override { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const LayoutRow&) override { hwnd_ = hwnd; }
     void SetPath(const std::string& folder) override;
     int ListCount() const override;
     std::string List(int row) const override;
@@ -40,7 +40,7 @@ public:
     Win32Label(const Win32Label&) = delete;
     Win32Label& operator=(const Win32Label&) = delete;
 
-    void Attach(HWND hwnd, const ControlSpec& desc) override;
+    void Attach(HWND hwnd, const LayoutRow& row) override;
     void SetCaption(const std::string& text) override;
     // Gives the tip the text again, as the label now shows it: after a change of font.
     void FitTip();
@@ -83,7 +83,7 @@ private:
 
 class Win32TextBox : public TextBoxControl, public Win32Control {
 public:
-    void Attach(HWND hwnd, const ControlSpec&) override { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const LayoutRow&) override { hwnd_ = hwnd; }
     std::string Text() const override { return WindowText(hwnd_); }
     void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
     void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
@@ -94,7 +94,7 @@ private:
 
 class Win32Button : public ButtonControl, public Win32Control {
 public:
-    void Attach(HWND hwnd, const ControlSpec&) override { hwnd_ = hwnd; }
+    void Attach(HWND hwnd, const LayoutRow&) override { hwnd_ = hwnd; }
     void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
 
 private:

@@ -1,6 +1,8 @@
 // darvex-cli extract: every entry or those that patterns choose, into a folder it makes, with
 // a message for each entry it could not write and nothing ever outside that folder.
+#include <algorithm>
 #include <regex>
+#include <sstream>
 #include <set>
 
 #include "CliFixture.h"
@@ -24,8 +26,7 @@ protected:
 };
 
 void ExpectSummary(const std::string& err, const std::string& archive, const std::string& counts) {
-    const std::regex line("darvex-cli: " + archive + ": " + counts +
-                          "[^\n]*, [0-9]+\\.[0-9]{2} s\n");
+    const std::regex line("darvex-cli: " + archive + ": " + counts + " in [0-9]+\\.[0-9]{2} s\n");
     EXPECT_TRUE(std::regex_search(err, line)) << "no summary \"" << counts << "\" in:\n" << err;
 }
 
@@ -40,7 +41,7 @@ TEST_F(ExtractTest, EveryEntryGoesUnderTheFolderItMakes) {
                      "NESTED/TRUCK/RAM.BIN"}));
     for (const PodEntry& e : kCars.entries)
         EXPECT_EQ(Get("OUT/NESTED/" + e.name), e.data) << e.name;
-    ExpectSummary(r.err, "CARS.POD", "6 extracted, 0 kept, 0 refused, 0 failed, 30 bytes");
+    ExpectSummary(r.err, "CARS.POD", "6 extracted, 30 B");
     EXPECT_EQ(r.err.find('\r'), std::string::npos)
         << "no progress bar when standard error is not a terminal";
 
@@ -54,8 +55,8 @@ TEST_F(ExtractTest, WithoutDirTheCurrentFolderIsUsedAndLaterArchivesWin) {
     PutPod("PATCH.POD", Recipe({{"readme.txt", "patched"}, {"NEW\\FILE.BIN", "new"}}));
     const CliResult r = Run({"extract", "CARS.POD", "PATCH.POD"});
     EXPECT_EQ(r.status, 0) << r.err;
-    ExpectSummary(r.err, "CARS.POD", "6 extracted");
-    ExpectSummary(r.err, "PATCH.POD", "2 extracted, 0 kept, 0 refused, 0 failed, 10 bytes");
+    ExpectSummary(r.err, "CARS.POD", "6 extracted, 30 B");
+    ExpectSummary(r.err, "PATCH.POD", "2 extracted, 10 B");
     EXPECT_EQ(Get("NEW/FILE.BIN"), "new");
 #ifdef _WIN32
     EXPECT_EQ(Get("README.TXT"), "patched") << "one file whatever the letter case";
@@ -92,18 +93,23 @@ TEST_F(ExtractTest, PatternsChooseEntriesAndTheirFoldersOnly) {
     }
 }
 
-TEST_F(ExtractTest, APatternThatMatchesNothingIsNamedAndTheRestIsExtracted) {
+// A pattern that matches no entry may be a mistyped archive or a forgotten "--": nothing is
+// written, whatever the other operands choose.
+TEST_F(ExtractTest, APatternThatMatchesNothingWritesNothing) {
     CliResult r = Run({"extract", "-q", "CARS.POD", "--", "ENGINE.WAV", "*.BIN", "-j"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
-              "darvex-cli: no entry matches \"ENGINE.WAV\"\ndarvex-cli: no entry matches \"-j\"\n")
+              "darvex-cli: no entry matches \"ENGINE.WAV\" (operands after the archives are "
+              "patterns)\n"
+              "darvex-cli: no entry matches \"-j\" (operands after the archives are patterns)\n"
+              "darvex-cli: nothing extracted: every archive must be there and every pattern must "
+              "match\n")
         << "a name is matched whole, from its first folder; after -- nothing is an option";
-    EXPECT_EQ(Under("."), (Files{"CARS.POD", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
+    EXPECT_EQ(Under("."), (Files{"CARS.POD"}));
 
     r = Run({"extract", "CARS.POD", "-C", "NONE", "--", "*.ZIP"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "darvex-cli: no entry matches \"*.ZIP\"\n");
-    EXPECT_EQ(Under("NONE"), Files{});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Under("."), (Files{"CARS.POD"})) << "not even the folder is made";
 }
 
 // Names that would lead out of DIR, or to a device, are refused; the others are written, and
@@ -143,7 +149,7 @@ TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
                       std::string::npos)
                 << message << " not in:\n"
                 << r.err;
-        ExpectSummary(r.err, "HOSTILE.POD", "2 extracted, 0 kept, 10 refused, 0 failed, 2 bytes");
+        ExpectSummary(r.err, "HOSTILE.POD", "2 extracted, 10 refused, 2 B");
     }
     EXPECT_EQ(Tree(folder.Sandbox()),
               (Files{"WORK/", "WORK/HOSTILE.POD", "WORK/CARS.POD", "WORK/DIR/", "WORK/DIR/GOOD/",
@@ -151,35 +157,64 @@ TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
                      "WORK/B.TXT"}));
 }
 
-TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwo) {
+// The reason is the system's own: natively strerror's text, on Windows FormatMessage's.
+std::string Reason(const std::string& native) {
+#ifdef _WIN32
+    (void)native;
+    return "";  // the message is checked up to the reason
+#else
+    return native;
+#endif
+}
+
+TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwoWithTheSystemsReason) {
     Put("TEXT.POD", "not an archive at all");
     Put("FILE", "a file where a folder is asked for");
+    std::filesystem::create_directory(folder.Child("FOLDER.POD"));
     struct Case {
         std::vector<std::string> args;
-        std::string message;
+        std::string message;  // up to the system's reason
+        std::string reason;   // natively
+        bool othersExtracted;
     };
     const Case cases[] = {
         {{"NONE.POD", "CARS.POD"},
-         "darvex-cli: NONE.POD: the archive cannot be opened as a file\n"},
+         "darvex-cli: NONE.POD: cannot open: ",
+         "No such file or directory",
+         false},
+        {{"FOLDER.POD", "CARS.POD"},
+         "darvex-cli: FOLDER.POD: cannot open: ",
+         "Is a directory",
+         false},
         {{"TEXT.POD", "CARS.POD"},
-         "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")\n"},
-        {{"CARS.POD", "-C", "FILE"}, "darvex-cli: FILE: the folder cannot be made\n"},
-        {{"CARS.POD", "-C", "FILE/SUB"}, "darvex-cli: FILE/SUB: the folder cannot be made\n"},
+         "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")",
+         "",
+         true},
+        {{"CARS.POD", "-C", "FILE"},
+         "darvex-cli: FILE: cannot make the folder: ",
+         "Not a directory",
+         false},
         {{"CARS.POD", "-C", "FILE/SUB/DEEPER"},
-         "darvex-cli: FILE/SUB/DEEPER: the folder cannot be made\n"},
+         "darvex-cli: FILE/SUB/DEEPER: cannot make the folder: ",
+         "Not a directory",
+         false},
     };
     int run = 0;
     for (const Case& c : cases) {
+        const std::string out = "OUT" + std::to_string(run++);
         std::vector<std::string> args = {"extract", "-q"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        if (run < 2) args.insert(args.end(), {"-C", "OUT" + std::to_string(run)});
-        ++run;
+        if (c.args.back() == "CARS.POD") args.insert(args.end(), {"-C", out});
         const CliResult r = Run(args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.err.compare(0, c.message.size(), c.message), 0) << r.err;
+        if (!c.reason.empty()) {
+            const std::string reason = Reason(c.reason);
+            EXPECT_NE(r.err.find(c.message + reason), std::string::npos) << r.err;
+            EXPECT_GT(r.err.size(), c.message.size() + 1) << "a reason follows: " << r.err;
+        }
+        EXPECT_EQ(Get(out + "/README.TXT"), c.othersExtracted ? "read me" : "") << c.message;
     }
-    EXPECT_EQ(Get("OUT0/README.TXT"), "read me") << "the archives that can be read are extracted";
-    EXPECT_EQ(Get("OUT1/README.TXT"), "read me");
 }
 
 TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
@@ -188,7 +223,7 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     CliResult r =
         Run({"extract", "CARS.POD", "-C", "OUT", "--overwrite=never", "--", "README.TXT", "*RAM*"});
     EXPECT_EQ(r.status, 0) << r.err;
-    ExpectSummary(r.err, "CARS.POD", "1 extracted, 1 kept, 0 refused, 0 failed, 3 bytes");
+    ExpectSummary(r.err, "CARS.POD", "1 extracted, 1 kept, 3 B");
     EXPECT_EQ(Get("OUT/README.TXT"), "mine");
     EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "ram");
 
@@ -197,30 +232,56 @@ TEST_F(ExtractTest, OverwriteNeverKeepsFilesThatAreThere) {
     EXPECT_EQ(Get("OUT/README.TXT"), "read me");
 }
 
-// A disk that fills up: the entry that does not fit is named, the old file at its path stays
-// whole, nothing is left half written, and the rest is extracted.
+// --exclude leaves entries out (as often as given), -k keeps what is there as
+// --overwrite=never does, and -v names each entry written on standard output.
+TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
+    std::filesystem::create_directories(folder.Child("OUT/TRUCK"));
+    Put("OUT/TRUCK/RAM.BIN", "mine");
+    const CliResult r = Run({"extract", "CARS.POD", "-C", "OUT", "--exclude", "*.WAV",
+                             "--exclude=ART", "-k", "-v", "-j", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"README.TXT", "TRUCK\\BIGFOOT.BIN"}))
+        << "the kept file is not named";
+    ExpectSummary(r.err, "CARS.POD", "2 extracted, 1 kept, 14 B");
+    EXPECT_EQ(Under("OUT"), (Files{"README.TXT", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
+    EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
+    const CliResult all =
+        Run({"extract", "-q", "CARS.POD", "--keep-old-files", "-C", "OUT", "*.BIN"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
+}
+
+// A disk that fills up: the entry that does not fit is named with the system's reason, the old
+// file at its path stays whole, nothing is left half written, and the rest is extracted.
 TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
     PutPod("BIG.POD", Recipe({{"SMALL.TXT", "small"},
                               {"BIG.BIN", std::string(300000, 'b')},
                               {"NEW.BIN", std::string(200000, 'n')}}));
     std::filesystem::create_directory(folder.Child("OUT"));
     Put("OUT/BIG.BIN", "old");
-#ifdef _WIN32
-    // Under Wine the limit holds for the test program too, which could then not write an
-    // archive with entries beyond it.
-    GTEST_SKIP() << "natively only";
-#endif
+    // The program started below writes under the limit too (under Wine, as wine-run.sh gives).
     FileSizeLimit limit(100000);
     if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
     const CliResult r = Run({"extract", "BIG.POD", "-C", "OUT"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 2 \"BIG.BIN\": write failed\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("darvex-cli: BIG.POD: entry 3 \"NEW.BIN\": write failed\n"),
-              std::string::npos)
-        << r.err;
-    ExpectSummary(r.err, "BIG.POD", "1 extracted, 0 kept, 0 refused, 2 failed, 5 bytes");
+    for (const char* entry : {"entry 2 \"BIG.BIN\"", "entry 3 \"NEW.BIN\""}) {
+        const std::string failed =
+            std::string("darvex-cli: BIG.POD: ") + entry + ": write failed: ";
+        const size_t at = r.err.find(failed);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const std::string reason =
+            r.err.substr(at + failed.size(), r.err.find('\n', at) - at - failed.size());
+#ifdef _WIN32
+        EXPECT_FALSE(reason.empty()) << r.err;
+#else
+        EXPECT_EQ(reason, "File too large");
+#endif
+    }
+    ExpectSummary(r.err, "BIG.POD", "1 extracted, 2 failed, 5 B");
     EXPECT_EQ(Under("OUT"), (Files{"BIG.BIN", "SMALL.TXT"}));
     EXPECT_EQ(Get("OUT/BIG.BIN"), "old");
 }

@@ -5,6 +5,13 @@
 
 namespace {
 
+// "été.WAV" of Windows-1252 as darvex-cli shows it: natively in UTF-8, on Windows as the bytes.
+#ifdef _WIN32
+const std::string kEte = "\xE9t\xE9.WAV";
+#else
+const std::string kEte = "\xC3\xA9t\xC3\xA9.WAV";
+#endif
+
 class FindTest : public CliTest {
 protected:
     void SetUp() override {
@@ -22,7 +29,10 @@ TEST_F(FindTest, WithoutIgnoreCaseTheTextIsComparedByteForByteAsGiven) {
         {"TRUCK", "CARS.POD\t1\tTRUCK\\BIGFOOT.BIN\nCARS.POD\t3\tTRUCK\\RAM.BIN\n"},
         {"Truck", "SOUNDS.POD\t1\tSOUNDS\\Truck.wav\n"},
         {"readme", "CARS.POD\t2\treadme.txt\n"},
-        {"\xE9", "SOUNDS.POD\t2\t\xE9t\xE9.WAV\n"},
+        {"\xE9", "SOUNDS.POD\t2\t" + kEte + "\n"},  // a byte that is not UTF-8: as it is
+#ifndef _WIN32
+        {"\xC3\xA9", "SOUNDS.POD\t2\t" + kEte + "\n"},  // typed in UTF-8
+#endif
         {".BIN", "CARS.POD\t1\tTRUCK\\BIGFOOT.BIN\nCARS.POD\t3\tTRUCK\\RAM.BIN\n"},
     };
     for (const Case& c : cases) {
@@ -41,7 +51,10 @@ TEST_F(FindTest, IgnoreCaseUpperCasesBothSidesByTheCodePage) {
          "CARS.POD\t1\tTRUCK\\BIGFOOT.BIN\nCARS.POD\t3\tTRUCK\\RAM.BIN\nSOUNDS."
          "POD\t1\tSOUNDS\\Truck.wav\n"},
         {"README", "CARS.POD\t2\treadme.txt\n"},
-        {"\xC9T\xC9", "SOUNDS.POD\t2\t\xE9t\xE9.WAV\n"},  // E acute upper-cased in Windows-1252
+        {"\xC9T\xC9", "SOUNDS.POD\t2\t" + kEte + "\n"},  // E acute upper-cased in Windows-1252
+#ifndef _WIN32
+        {"\xC3\x89t\xC3\xA9", "SOUNDS.POD\t2\t" + kEte + "\n"},  // typed in UTF-8
+#endif
     };
     for (const Case& c : cases) {
         const CliResult r =
@@ -83,6 +96,29 @@ TEST_F(FindTest, NothingFoundIsStatusOneAndAnEmptyTextIsBadUsage) {
     const CliResult missing = Run({"find", "-f", "tsv", "NONE.POD", "CARS.POD", "RAM"});
     EXPECT_EQ(missing.status, 2) << "an archive that cannot be read outweighs what was found";
     EXPECT_EQ(missing.out, "CARS.POD\t3\tTRUCK\\RAM.BIN\n");
+}
+
+TEST_F(FindTest, JsonEscapesQuotesInNames) {
+    PutPod("QUOTE.POD", Recipe({{"SAY\"HI\".TXT", "q"}, {"\"\\\"", "r"}}));
+    const CliResult r = Run({"find", "-f", "json", "QUOTE.POD", "\""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    nlohmann::json found;
+    ASSERT_NO_THROW(found = nlohmann::json::parse(r.out)) << r.out;
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]["name"], "SAY\"HI\".TXT");
+    EXPECT_EQ(found[1]["name"], "\"\\\"");
+}
+
+// Patterns after the text limit the search to the entries they choose.
+TEST_F(FindTest, PatternsAfterTheTextLimitTheSearch) {
+    CliResult r = Run({"find", "-f", "tsv", "CARS.POD", "SOUNDS.POD", "-i", "truck", "SOUNDS\\*"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "SOUNDS.POD\t1\tSOUNDS\\Truck.wav\n");
+    r = Run({"find", "CARS.POD", "--", "SOUNDS.POD", "*.BIN"});
+    EXPECT_EQ(r.status, 1) << "after --, SOUNDS.POD is the text: " << r.err;
+    EXPECT_EQ(r.err, "darvex-cli: no entry name contains \"SOUNDS.POD\"\n");
+    r = Run({"find", "CARS.POD", "RAM", "*.WAV"});
+    EXPECT_EQ(r.status, 2) << "a pattern that matches nothing";
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 
 namespace {
 
+// E acute of Windows-1252 as darvex-cli shows it: natively in UTF-8, on Windows as the byte.
+#ifdef _WIN32
+const char kEAcute[] = "\xC9";
+#else
+const char kEAcute[] = "\xC3\x89";
+#endif
+
 class ListTest : public CliTest {
 protected:
     void SetUp() override {
@@ -33,13 +40,15 @@ TEST_F(ListTest, TableShowsTheHeaderThenOneRowPerEntry) {
               "    1     4     284  TRUCK\\BIGFOOT.BIN\n"
               "    2     0     288  EMPTY.TXT\n"
               "    3     1     288  SOUNDS\\SSSSSSSSSSSSSSSSSSSSSSSSS\n"
-              "    4     4     289  CAF\xC9.TXT\n"
-              "    5     2     293  TAB\\x09NAME\n"
-              "\n"
-              "EMPTY.POD\n"
-              "Format: POD2\n"
-              "Volume Name: \n"
-              "Total Files: 0\n");
+              "    4     4     289  CAF" +
+                  std::string(kEAcute) +
+                  ".TXT\n"
+                  "    5     2     293  TAB\\x09NAME\n"
+                  "\n"
+                  "EMPTY.POD\n"
+                  "Format: POD2\n"
+                  "Volume Name: \n"
+                  "Total Files: 0\n");
 }
 
 TEST_F(ListTest, ColumnsWidenForLargeNumbers) {
@@ -60,8 +69,10 @@ TEST_F(ListTest, TsvGivesOneLinePerEntryWithItsArchive) {
               "LIST.POD\t1\t4\t284\tTRUCK\\BIGFOOT.BIN\n"
               "LIST.POD\t2\t0\t288\tEMPTY.TXT\n"
               "LIST.POD\t3\t1\t288\tSOUNDS\\SSSSSSSSSSSSSSSSSSSSSSSSS\n"
-              "LIST.POD\t4\t4\t289\tCAF\xC9.TXT\n"
-              "LIST.POD\t5\t2\t293\tTAB\\x09NAME\n");
+              "LIST.POD\t4\t4\t289\tCAF" +
+                  std::string(kEAcute) +
+                  ".TXT\n"
+                  "LIST.POD\t5\t2\t293\tTAB\\x09NAME\n");
     EXPECT_EQ(Run({"list", "-f", "tsv", "LIST.POD"}).out, r.out) << "-f is --format";
 }
 
@@ -110,7 +121,9 @@ TEST_F(ListTest, AnArchiveThatCannotBeReadIsNamedWithItsReasonAndTheOthersAreLis
         std::string archive, message;
     };
     const Case cases[] = {
-        {"NONE.POD", "darvex-cli: NONE.POD: the archive cannot be opened as a file\n"},
+#ifndef _WIN32
+        {"NONE.POD", "darvex-cli: NONE.POD: cannot open: No such file or directory\n"},
+#endif
         {"CUT.POD", "darvex-cli: CUT.POD: the archive ends inside its name table\n"},
         {"NEGATIVE.POD", "darvex-cli: NEGATIVE.POD: the archive has a negative entry count\n"},
         {"SHORT.POD", "darvex-cli: SHORT.POD: the archive ends inside its header\n"},
@@ -136,6 +149,63 @@ TEST_F(ListTest, AWildcardArchiveOperandStandsForTheMatchingFilesInNameOrder) {
     const CliResult none = Run({"list", "SUB/*.ZIP", "EMPTY.POD"});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "darvex-cli: SUB/*.ZIP: no archive matches\n");
+}
+
+// Quotes, backslashes and control characters in names are escaped in JSON, which parses back
+// to the names themselves.
+TEST_F(ListTest, JsonEscapesQuotesBackslashesAndControls) {
+    const std::vector<std::string> names = {"SAY\"HI\".TXT", "A\\\"B\\C", "LINE\nEND\x01.TXT",
+                                            "\"\""};
+    std::vector<PodEntry> entries;
+    for (const std::string& name : names) entries.push_back({name, "x"});
+    PutPod("QUOTE.POD", Recipe(entries, "VOL \"ONE\""));
+    const CliResult r = Run({"list", "-f", "json", "QUOTE.POD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    nlohmann::json all;
+    ASSERT_NO_THROW(all = nlohmann::json::parse(r.out)) << r.out;
+    EXPECT_EQ(all[0]["volumeName"], "VOL \"ONE\"");
+    ASSERT_EQ(all[0]["entries"].size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(all[0]["entries"][i]["name"], names[i]);
+}
+
+// list takes patterns as extract does, and shows only the entries they choose, less those an
+// --exclude chooses; the header still gives the archive's count.
+TEST_F(ListTest, PatternsAndExcludesChooseTheRowsShown) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string tsv;
+    };
+    const Case cases[] = {
+        {{"LIST.POD", "*.TXT"},
+         "LIST.POD\t2\t0\t288\tEMPTY.TXT\nLIST.POD\t4\t4\t289\tCAF" + std::string(kEAcute) +
+             ".TXT\n"},
+        {{"LIST.POD", "truck"}, "LIST.POD\t1\t4\t284\tTRUCK\\BIGFOOT.BIN\n"},
+        {{"LIST.POD", "--", "truck"}, "LIST.POD\t1\t4\t284\tTRUCK\\BIGFOOT.BIN\n"},
+        {{"LIST.POD", "*.TXT", "--exclude", "CAF*"}, "LIST.POD\t2\t0\t288\tEMPTY.TXT\n"},
+        {{"--exclude=*S*", "LIST.POD"},
+         "LIST.POD\t1\t4\t284\tTRUCK\\BIGFOOT.BIN\nLIST.POD\t2\t0\t288\tEMPTY.TXT\n"
+         "LIST.POD\t4\t4\t289\tCAF" +
+             std::string(kEAcute) + ".TXT\nLIST.POD\t5\t2\t293\tTAB\\x09NAME\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"list", "-f", "tsv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.out, c.tsv) << c.args[1];
+    }
+    const CliResult table = Run({"list", "LIST.POD", "TRUCK"});
+    EXPECT_EQ(table.out,
+              "LIST.POD\nFormat: POD2\nVolume Name: TEST VOLUME\nTotal Files: 5\n"
+              "Entry  Size  Offset  Name\n"
+              "    1     4     284  TRUCK\\BIGFOOT.BIN\n");
+
+    const CliResult none = Run({"list", "-f", "tsv", "LIST.POD", "sounds", "NONE.POD"});
+    EXPECT_EQ(none.status, 2) << "a pattern that matches nothing, as tar -t";
+    EXPECT_EQ(none.out, "LIST.POD\t3\t1\t288\tSOUNDS\\SSSSSSSSSSSSSSSSSSSSSSSSS\n");
+    EXPECT_EQ(none.err,
+              "darvex-cli: no entry matches \"NONE.POD\" (operands after the archives are "
+              "patterns)\n");
 }
 
 }  // namespace

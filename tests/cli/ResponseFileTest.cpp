@@ -85,7 +85,8 @@ TEST_F(ResponseFileTest, AnArchiveThatCannotBeReadOrAFileThatCannotBeWrittenIsSt
     std::filesystem::create_directory(folder.Child("TAKEN.lst"));
     r = Run({"lst", "CARS.POD", "TAKEN.lst"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "darvex-cli: TAKEN.lst: the response file could not be written\n");
+    EXPECT_EQ(r.err,
+              "darvex-cli: TAKEN.lst: the response file could not be written: Is a directory\n");
     EXPECT_TRUE(std::filesystem::is_directory(folder.Child("TAKEN.lst")));
 }
 

@@ -1,4 +1,10 @@
 // darvex-cli's --help, --version and bad usage, in the way of GNU programs.
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "CliFixture.h"
 
 namespace {
@@ -12,27 +18,43 @@ TEST_F(UsageTest, VersionIsTheProjectsVersion) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(UsageTest, HelpGoesToStandardOutputForTheProgramAndEachCommand) {
+// Help goes to standard output; every line fits 80 columns, none shows the library's notation,
+// each ends with examples, and only the program's help gives the exit statuses.
+TEST_F(UsageTest, HelpFitsEightyColumnsWithExamplesAndTheExitStatusOnce) {
     struct Case {
         std::vector<std::string> args;
         std::string usage;
     };
     const Case cases[] = {
-        {{"--help"}, "Usage: darvex-cli [OPTIONS] SUBCOMMAND\n"},
-        {{"-h"}, "Usage: darvex-cli [OPTIONS] SUBCOMMAND\n"},
-        {{"list", "--help"}, "Usage: darvex-cli list [OPTIONS] ARCHIVE...\n"},
-        {{"extract", "--help"}, "Usage: darvex-cli extract [OPTIONS] ARCHIVE... [-- PATTERN...]\n"},
-        {{"find", "-h"}, "Usage: darvex-cli find [OPTIONS] ARCHIVE... TEXT\n"},
+        {{"--help"}, "Usage: darvex-cli COMMAND [OPTIONS] [OPERAND...]\n"},
+        {{"-h"}, "Usage: darvex-cli COMMAND [OPTIONS] [OPERAND...]\n"},
+        {{"list", "--help"}, "Usage: darvex-cli list [OPTIONS] ARCHIVE... [PATTERN...]\n"},
+        {{"extract", "--help"}, "Usage: darvex-cli extract [OPTIONS] ARCHIVE... [PATTERN...]\n"},
+        {{"test", "--help"}, "Usage: darvex-cli test [OPTIONS] ARCHIVE...\n"},
+        {{"find", "-h"}, "Usage: darvex-cli find [OPTIONS] ARCHIVE... TEXT [PATTERN...]\n"},
         {{"lst", "--help"}, "Usage: darvex-cli lst [OPTIONS] ARCHIVE [FILE]\n"},
     };
+    const char* const jargon[] = {"UINT",       "TEXT:",       "[1 - 64]",
+                                  "REQUIRED",   "Positionals", "Subcommands",
+                                  "SUBCOMMAND", "{",           "Excludes"};
     for (const Case& c : cases) {
         const CliResult r = Run(c.args);
         EXPECT_EQ(r.status, 0) << c.usage;
-        EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << c.usage;
         EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.compare(0, c.usage.size(), c.usage), 0) << r.out;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << c.usage << "a line too long: " << line;
+        for (const char* word : jargon) EXPECT_EQ(r.out.find(word), std::string::npos) << word;
+        EXPECT_NE(r.out.find("\nExamples:\n  darvex-cli "), std::string::npos) << c.usage;
+        EXPECT_EQ(r.out.find("Exit status:") != std::string::npos, c.args.size() == 1) << c.usage;
     }
-    EXPECT_NE(Run({"extract", "--help"}).out.find("folder separators included"), std::string::npos);
+    const std::string extract = Run({"extract", "--help"}).out;
+    for (const char* option :
+         {"-O, --to-stdout", "--exclude PATTERN", "-k, --keep-old-files", "-v, --verbose",
+          "--codepage N", "-j, --jobs N", "-C, --directory DIR",
+          "Archives come first, then patterns", "folder separators included"})
+        EXPECT_NE(extract.find(option), std::string::npos) << option;
 }
 
 TEST_F(UsageTest, BadUsageIsOneMessageAndAHintWithStatusTwo) {
@@ -50,21 +72,91 @@ TEST_F(UsageTest, BadUsageIsOneMessageAndAHintWithStatusTwo) {
         {{"extract", "--overwrite=sometimes", "A.POD"}, "darvex-cli extract"},
         {{"extract", "--no-such-option", "A.POD"}, "darvex-cli extract"},
         {{"extract", "--", "*.WAV"}, "darvex-cli extract"},
+        {{"extract", "--codepage", "12345", "A.POD"}, "darvex-cli extract"},
         {{"find", "-x", "A.POD", "TEXT"}, "darvex-cli find"},
+        {{"test"}, "darvex-cli test"},
         {{"lst"}, "darvex-cli lst"},
         {{"lst", "A.POD", "A.lst", "MORE"}, "darvex-cli lst"},
     };
     for (const Case& c : cases) {
         const CliResult r = Run(c.args);
-        const std::string what = c.args.empty() ? "(nothing)" : c.args[0] + " ...";
+        std::string what = "(nothing)";
+        if (!c.args.empty()) what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         EXPECT_EQ(r.status, 2) << what;
         EXPECT_EQ(r.out, "") << what;
         const std::string hint = "\nTry '" + c.command + " --help' for more information.\n";
         EXPECT_EQ(r.err.compare(0, 12, "darvex-cli: "), 0) << r.err;
         ASSERT_GE(r.err.size(), hint.size()) << what;
-        EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << what << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
 }
+
+TEST_F(UsageTest, AnUnknownCommandIsNamedWithTheNearestOne) {
+    struct Case {
+        std::string typed, message;
+    };
+    const Case cases[] = {
+        {"lsit", "darvex-cli: 'lsit' is not a command; did you mean 'list'?\n"},
+        {"extarct", "darvex-cli: 'extarct' is not a command; did you mean 'extract'?\n"},
+        {"tset", "darvex-cli: 'tset' is not a command; did you mean 'test'?\n"},
+        {"unpack",
+         "darvex-cli: 'unpack' is not a command (one of list, extract, test, find, lst)\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Run({c.typed, "A.POD"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message + "Try 'darvex-cli --help' for more information.\n");
+    }
+}
+
+#ifdef _WIN32
+// The folder's path on the machine under Wine ("/tmp/..."), or "" on Windows itself.
+std::string UnixPath(const std::string& path) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return "";
+    const std::wstring wide(path.begin(), path.end());
+    char* unix = toUnix(wide.c_str());
+    if (!unix) return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// In cmd.exe /? asks for help; darvex-cli.exe takes any other argument that begins with / for
+// a path: a user under Wine types the machine's paths as they are (Wine runs the program in
+// Z:, the machine's root, so that /home/me/CARS.POD is Z:\home\me\CARS.POD).
+TEST_F(UsageTest, ASlashBeginsAPathNotAnOption) {
+    PutPod("CARS.POD", Recipe({{"A.TXT", "a"}}));
+    const std::string unix = UnixPath(folder.Child("CARS.POD").string());
+    if (unix.empty()) GTEST_SKIP() << "not under Wine";
+    std::string inZ = "Z:" + UnixPath(folder.Path());
+    for (char& c : inZ)
+        if (c == '/') c = '\\';
+    const CliResult r = RunCli({"list", "-f", "tsv", unix}, inZ);
+    EXPECT_EQ(r.status, 0) << unix << ": " << r.err;
+    EXPECT_EQ(WithLf(r.out), unix + "\t1\t1\t122\tA.TXT\n");
+    const CliResult help = Run({"/?"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.compare(0, 17, "Usage: darvex-cli"), 0) << help.out;
+}
+
+// Like darvex.exe, darvex-cli.exe may use 4 GiB of address space on 64-bit Windows.
+TEST_F(UsageTest, TheWindowsProgramIsLargeAddressAware) {
+    bool ok = false;
+    const std::string exe = LoadFile(CliPath(), &ok);
+    ASSERT_TRUE(ok) << CliPath();
+    ASSERT_GT(exe.size(), 0x40u);
+    const uint32_t pe = uint32_t(static_cast<unsigned char>(exe[0x3C])) |
+                        uint32_t(static_cast<unsigned char>(exe[0x3D])) << 8;
+    ASSERT_EQ(exe.compare(pe, 4, std::string("PE\0\0", 4)), 0);
+    const unsigned characteristics = static_cast<unsigned char>(exe[pe + 22]) |
+                                     static_cast<unsigned>(static_cast<unsigned char>(exe[pe + 23]))
+                                         << 8;
+    EXPECT_TRUE(characteristics & 0x0020) << "IMAGE_FILE_LARGE_ADDRESS_AWARE";
+}
+#endif
 
 }  // namespace

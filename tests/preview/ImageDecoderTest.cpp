@@ -1,6 +1,7 @@
-// The picture decoders on a table of pictures made in code: every kind the viewer shows gives
-// its pixels and its size line's facts, and damaged or lying files give Damaged or TooLarge,
-// reading nothing outside their bytes (the sanitizer run and the fuzz target watch that).
+// The picture decoders on a table of pictures made in code: every kind of BMP, TGA and PCX
+// gives its pixels and its size line's facts, PNG, JPEG and GIF their facts and the system
+// decoder's pixels, and damaged or lying files give Damaged or TooLarge, reading nothing outside
+// their bytes (the sanitizer run and the fuzz target watch that).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,12 +26,13 @@ struct Decoded {
     Image image;
 };
 
-Decoded Decode(const std::string& file, const std::string& name,
-               uint64_t maxBytes = kMaxImageBytes) {
+Decoded Decode(const std::string& file, const std::string& name, uint64_t maxBytes = kMaxImageBytes,
+               SystemDecoder system = nullptr) {
     Decoded d;
     d.format = DetectImageFormat(Data(file), file.size(), name);
     d.headerRead = ReadImageInfo(Data(file), file.size(), d.format, d.info);
-    if (d.headerRead) d.result = DecodeImage(Data(file), file.size(), d.info, d.image, maxBytes);
+    if (d.headerRead)
+        d.result = DecodeImage(Data(file), file.size(), d.info, d.image, system, maxBytes);
     return d;
 }
 
@@ -68,7 +70,7 @@ struct Valid {
     Picture picture;
     ImageFormat format;
     int bits;
-    int tolerance = 0;  // JPEG alone loses a little
+    int tolerance = 0;  // for the colours a format rounds
     bool alpha = false;
     size_t looseEnd = 0;  // bytes at the end that no decoder needs: padding, a trailer
 };
@@ -77,13 +79,32 @@ std::vector<Valid> ValidPictures() {
     const Picture p16 = TestPicture(13, 7, 16), p256 = TestPicture(21, 9, 200, 3);
     const Picture mono = TestPicture(19, 5, 2, 4), p4 = TestPicture(9, 6, 4, 5);
     const Picture clear = TransparentPicture(11, 6);
+    // Colours of 5 bits a channel, as 16-bit pictures hold them, and greys.
+    Picture p5 = TestPicture(10, 6, 16, 6), grey = TestPicture(12, 5, 30, 7);
+    for (uint32_t& c : p5.pixels) c = 0xFF000000u | (c & 0xF8F8F8u) | (c & 0xE0E0E0u) >> 5;
+    for (uint32_t& c : grey.pixels) c = 0xFF000000u | ((c >> 8) & 0xFF) * 0x010101u;
     return {
+        {"BMP, 1 bit", "A.BMP", [](const Picture& p) { return BmpFile(p, 1); }, mono,
+         ImageFormat::Bmp, 1, 0, false, 1},  // rows of 3 bytes padded to 4
+        {"BMP, 4 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 4); }, p16,
+         ImageFormat::Bmp, 4, 0, false, 1},  // rows of 7 bytes padded to 8
         {"BMP, 8 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 8); }, p256,
          ImageFormat::Bmp, 8, 0, false, 3},  // rows of 21 bytes padded to 24
+        {"BMP, 16 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 16); }, p5,
+         ImageFormat::Bmp, 16, 1},  // 5 bits scaled to 8 may round either way
         {"BMP, 24 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 24); }, p16,
          ImageFormat::Bmp, 24, 0, false, 1},  // rows of 39 bytes padded to 40
+        {"BMP, 24 bits, top-down", "A.BMP", [](const Picture& p) { return BmpFile(p, 24, true); },
+         p16, ImageFormat::Bmp, 24, 0, false, 1},
         {"BMP, 32 bits with alpha", "A.BMP", [](const Picture& p) { return BmpFile(p, 32); }, clear,
          ImageFormat::Bmp, 32, 0, true},
+        {"BMP, 32 bits without alpha", "A.BMP",
+         [](const Picture& p) {
+             std::string f = BmpFile(p, 32);
+             for (size_t i = 54 + 3; i < f.size(); i += 4) f[i] = 0;  // every fourth byte 0
+             return f;
+         },
+         p16, ImageFormat::Bmp, 32},
         {"TGA, 24 bits", "A.TGA", [](const Picture& p) { return TgaFile(p, 24, false); }, p16,
          ImageFormat::Tga, 24},
         {"TGA, 24 bits, bottom-up", "a.tga",
@@ -93,6 +114,11 @@ std::vector<Valid> ValidPictures() {
         {"TGA, 32 bits, run-length, bottom-up", "A.Tga",
          [](const Picture& p) { return TgaFile(p, 32, true, false); }, clear, ImageFormat::Tga, 32,
          0, true},
+        {"TGA, 16 bits", "A.TGA", [](const Picture& p) { return TgaFile(p, 16, true); }, p5,
+         ImageFormat::Tga, 16, 1},
+        {"TGA, grey, run-length", "A.TGA",
+         [](const Picture& p) { return TgaFile(p, 8, true, true, true); }, grey, ImageFormat::Tga,
+         8},
         {"TGA, colour-mapped, run-length", "A.TGA",
          [](const Picture& p) { return TgaFile(p, 8, true); }, p256, ImageFormat::Tga, 8},
         {"PCX, 8 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 1); }, p256,
@@ -109,21 +135,14 @@ std::vector<Valid> ValidPictures() {
          ImageFormat::Pcx, 2},
         {"PCX, black and white", "A.PCX", [](const Picture& p) { return PcxFile(p, 1, 1); }, mono,
          ImageFormat::Pcx, 1},
-        {"GIF", "A.GIF", [](const Picture& p) { return GifFile(p); }, p256, ImageFormat::Gif, 8, 0,
-         false, 1},  // the trailer
-        {"GIF, many rows", "A.GIF", [](const Picture& p) { return GifFile(p); },
-         TestPicture(70, 40, 256, 6), ImageFormat::Gif, 8, 0, false, 1},
-        {"PNG with alpha", "A.PNG", [](const Picture& p) { return PngFile(p); }, clear,
-         ImageFormat::Png, 32, 0, true},
-        {"JPEG", "A.JPG", [](const Picture& p) { return JpegFile(p); }, TestPicture(16, 16, 1, 7),
-         ImageFormat::Jpeg, 24, 8},
     };
 }
 
 TEST(ImageDecoderTest, EveryKindOfPictureGivesItsPixelsAndItsHeadersFacts) {
     for (Valid& v : ValidPictures()) {
-        if (std::string(v.what) == "PCX, black and white") {
-            // Black and white pixels, as such a file can only hold.
+        if (std::string(v.what) == "PCX, black and white" || std::string(v.what) == "BMP, 1 bit") {
+            // Black and white pixels: the PCX can only hold those; the BMP's palette is the
+            // picture's two colours, which the test makes black and white alike.
             for (uint32_t& c : v.picture.pixels) c = (c & 1) ? 0xFFFFFFFF : 0xFF000000;
         }
         const std::string file = v.make(v.picture);
@@ -153,6 +172,54 @@ TEST(ImageDecoderTest, EveryPictureCutShortIsDamagedAndNeverReadPastItsEnd) {
     }
 }
 
+// --- PNG, JPEG and GIF: the system decodes them
+
+// A stand-in for the system's decoder: a picture of the size it is told to make.
+int gSystemWidth = 0, gSystemHeight = 0;
+DecodeResult FakeSystem(const unsigned char*, size_t, Image& out) {
+    out.width = gSystemWidth;
+    out.height = gSystemHeight;
+    out.rgba.assign(size_t(gSystemWidth) * size_t(gSystemHeight) * 4, 7);
+    return DecodeResult::Decoded;
+}
+
+TEST(ImageDecoderTest, PngJpegAndGifGiveTheirHeadersFactsAndTheSystemsPixels) {
+    const Picture p = TestPicture(14, 9, 16), clear = TransparentPicture(5, 3);
+    const struct {
+        std::string file;
+        ImageFormat format;
+        int width, height, bits;
+    } cases[] = {
+        {PngFile(clear), ImageFormat::Png, 5, 3, 32},
+        {JpegFile(p), ImageFormat::Jpeg, 14, 9, 24},
+        {GifFile(p), ImageFormat::Gif, 14, 9, 8},
+    };
+    for (const auto& c : cases) {
+        const char* name = FormatName(c.format);
+        Decoded d = Decode(c.file, "X.BIN");
+        EXPECT_EQ(d.format, c.format) << name;
+        ASSERT_TRUE(d.headerRead) << name;
+        EXPECT_EQ(d.info.width, c.width) << name;
+        EXPECT_EQ(d.info.height, c.height) << name;
+        EXPECT_EQ(d.info.bitsPerPixel, c.bits) << name;
+        EXPECT_EQ(d.result, DecodeResult::Damaged) << name << " without a system decoder";
+
+        gSystemWidth = c.width;
+        gSystemHeight = c.height;
+        d = Decode(c.file, "X.BIN", kMaxImageBytes, FakeSystem);
+        EXPECT_EQ(d.result, DecodeResult::Decoded) << name;
+        EXPECT_EQ(d.image.rgba.size(), size_t(c.width) * size_t(c.height) * 4) << name;
+        // A system decoder that makes another size than the header's: refused.
+        gSystemWidth = c.width + 1;
+        d = Decode(c.file, "X.BIN", kMaxImageBytes, FakeSystem);
+        EXPECT_EQ(d.result, DecodeResult::Damaged) << name;
+        EXPECT_TRUE(d.image.rgba.empty()) << name;
+        // Too large for the limit: the system decoder is not asked.
+        d = Decode(c.file, "X.BIN", uint64_t(c.width) * uint64_t(c.height) * 4 - 1, FakeSystem);
+        EXPECT_EQ(d.result, DecodeResult::TooLarge) << name;
+    }
+}
+
 std::string Patched(std::string file, size_t at, std::initializer_list<unsigned char> bytes) {
     for (unsigned char b : bytes) file[at++] = char(b);
     return file;
@@ -162,11 +229,7 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
     const Picture p = TestPicture(8, 4, 16);
     const std::string pcx8 = PcxFile(TestPicture(8, 4, 200), 8, 1), pcx24 = PcxFile(p, 8, 3);
     const std::string bmp = BmpFile(p, 24), tga = TgaFile(p, 24, true), gif = GifFile(p);
-    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false), jpeg = JpegFile(p);
-    // Debian's stb_image trusts a Huffman table's counts: 510 codes would overrun its table, as
-    // the sanitizer run would see; refused, they are a damaged picture.
-    const size_t huffman = jpeg.find("\xFF\xC4");
-    const std::string jpegCounts = Patched(jpeg, huffman + 19, {0xFF, 0xFF});
+    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false);
     const struct {
         const char* what;
         std::string file;
@@ -203,9 +266,17 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
         {"TGA of type 5", Patched(tga, 2, {5}), "A.TGA", DecodeResult::Damaged},
         {"GIF of 65535 x 65535", Patched(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF}), "A.GIF",
          DecodeResult::TooLarge},
-        {"JPEG whose Huffman table counts 510 codes", jpegCounts, "A.JPG", DecodeResult::Damaged},
-        {"PNG whose compressed data has a wrong header", Patched(png, 41, {0xFF}), "A.PNG",
+        {"PNG of 60000 x 60000", Patched(png, 16, {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60}), "A.PNG",
+         DecodeResult::TooLarge},
+        {"PNG of 0 x 3", Patched(png, 16, {0, 0, 0, 0}), "A.PNG", DecodeResult::Damaged},
+        {"PNG of colour type 5", Patched(png, 25, {5}), "A.PNG", DecodeResult::Damaged},
+        {"BMP whose rows start past its end", Patched(BmpFile(p, 8), 10, {0, 0, 1, 0}), "A.BMP",
          DecodeResult::Damaged},
+        {"BMP whose header runs past its end", Patched(BmpFile(p, 8), 14, {0, 0, 1, 0}), "A.BMP",
+         DecodeResult::Damaged},
+        {"BMP run-length coded", Patched(BmpFile(p, 8), 30, {1}), "A.BMP", DecodeResult::Damaged},
+        {"TGA whose colour map lies past its end", Patched(TgaFile(p, 8, true), 5, {0xFF, 0xFF}),
+         "A.TGA", DecodeResult::Damaged},
     };
     for (const auto& c : cases) {
         const Decoded d = Decode(c.file, c.name);
@@ -217,7 +288,9 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
 TEST(ImageDecoderTest, ThePixelLimitHoldsForEveryDecoder) {
     const uint64_t justEnough = 40 * 30 * 4;
     for (const Valid& v : ValidPictures()) {
-        const std::string file = v.make(TestPicture(40, 30, 2));
+        Picture two = TestPicture(40, 30, 2);
+        for (uint32_t& c : two.pixels) c = (c & 1) ? 0xFFFFFFFF : 0xFF000000;
+        const std::string file = v.make(two);
         EXPECT_EQ(Decode(file, v.name, justEnough).result, DecodeResult::Decoded) << v.what;
         EXPECT_EQ(Decode(file, v.name, justEnough - 1).result, DecodeResult::TooLarge) << v.what;
     }

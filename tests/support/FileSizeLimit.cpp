@@ -4,11 +4,49 @@
 
 #ifdef _WIN32
 
-FileSizeLimit::FileSizeLimit(int64_t) {
-    if (const char* set = std::getenv("DARVEX_FILE_SIZE_LIMIT")) bytes_ = std::atoll(set);
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Asks scripts/wine-run.sh to limit this process's files to `bytes` (0: no limit) and waits,
+// at most half a minute, until it says the limit holds.
+bool AskForLimit(int64_t bytes) {
+    const char* folder = std::getenv("DARVEX_FILE_SIZE_LIMITS");
+    if (!folder) return false;
+    const std::string base = std::string(folder) + "\\";
+    const std::string request = base + "request", answer = base + "answer";
+    const std::string wanted = std::to_string(bytes);
+    std::remove(answer.c_str());  // one left by a request that was given up on
+    {
+        std::ofstream out(request + ".tmp", std::ios::binary | std::ios::trunc);
+        out << wanted << "\n";
+        if (!out.flush()) return false;
+    }
+    if (std::rename((request + ".tmp").c_str(), request.c_str()) != 0) return false;
+    for (int waited = 0; waited < 30000; waited += 5) {
+        std::string said;
+        if (std::ifstream(answer) >> said) {
+            std::remove(answer.c_str());
+            return said == wanted;
+        }
+        Sleep(5);
+    }
+    return false;
 }
 
-FileSizeLimit::~FileSizeLimit() = default;
+}  // namespace
+
+FileSizeLimit::FileSizeLimit(int64_t bytes) {
+    if (bytes > 0 && AskForLimit(bytes)) bytes_ = bytes;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    if (Active()) AskForLimit(0);
+}
 
 #else
 

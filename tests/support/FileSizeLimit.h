@@ -1,9 +1,9 @@
 // Makes writes beyond a file size fail, so a test can see what a full disk leaves behind.
 //
-// Natively the test process lowers its own limit for as long as a FileSizeLimit lives. A
-// Windows program cannot, so the test command runs the Windows tests that need it once more
-// under `ulimit -f`, with DARVEX_FILE_SIZE_LIMIT saying the limit in bytes; in the ordinary run
-// those tests skip themselves.
+// The test process lowers its own limit for as long as a FileSizeLimit lives, and the programs
+// it starts meanwhile get it too. A Windows program cannot do that itself: under Wine it asks
+// scripts/wine-run.sh, which started it (DARVEX_FILE_SIZE_LIMITS in the environment); anywhere
+// else the limit is not Active() and the tests that need it skip themselves.
 #pragma once
 
 #include <cstdint>

@@ -93,49 +93,62 @@ Picture TransparentPicture(int width, int height, unsigned seed) {
     return p;
 }
 
-std::string BmpFile(const Picture& p, int bits) {
+std::string BmpFile(const Picture& p, int bits, bool topDown) {
     const Indexed indexed = IndexColours(p);
-    const size_t paletteSize = bits == 8 ? 256 * 4 : 0;
-    const size_t rowSize = (size_t(p.width) * size_t(bits) / 8 + 3) & ~size_t(3);
-    const size_t dataOffset = 14 + 40 + paletteSize;
+    const size_t colours = bits <= 8 ? size_t(1) << bits : 0;
+    const size_t rowSize = (size_t(p.width) * size_t(bits) + 31) / 32 * 4;
+    const size_t dataOffset = 14 + 40 + colours * 4;
     std::string out = "BM";
     Put32(out, uint32_t(dataOffset + rowSize * size_t(p.height)));
     Put32(out, 0);
     Put32(out, uint32_t(dataOffset));
     Put32(out, 40);
     Put32(out, uint32_t(p.width));
-    Put32(out, uint32_t(p.height));
+    Put32(out, topDown ? uint32_t(-p.height) : uint32_t(p.height));
     Put16(out, 1);
     Put16(out, unsigned(bits));
     Put32(out, 0);  // no compression
     Put32(out, uint32_t(rowSize * size_t(p.height)));
     Put32(out, 2835);
     Put32(out, 2835);
-    Put32(out, bits == 8 ? 256 : 0);
+    Put32(out, uint32_t(colours));
     Put32(out, 0);
-    if (bits == 8)
-        for (size_t i = 0; i < 256; ++i) {
-            AppendBgr(out, i < indexed.palette.size() ? indexed.palette[i] : 0, false);
-            out += '\0';
-        }
-    for (int y = p.height - 1; y >= 0; --y) {
-        const size_t start = out.size();
+    for (size_t i = 0; i < colours; ++i) {
+        AppendBgr(out, i < indexed.palette.size() ? indexed.palette[i] : 0, false);
+        out += '\0';
+    }
+    for (int row = 0; row < p.height; ++row) {
+        const int y = topDown ? row : p.height - 1 - row;
+        std::string line(rowSize, '\0');
         for (int x = 0; x < p.width; ++x) {
-            if (bits == 8) out += char(indexed.index[size_t(y) * size_t(p.width) + size_t(x)]);
-            else AppendBgr(out, p.At(x, y), bits == 32);
+            const uint32_t c = p.At(x, y);
+            const size_t bit = size_t(x) * size_t(bits);
+            if (bits <= 8) {
+                const unsigned index = indexed.index[size_t(y) * size_t(p.width) + size_t(x)];
+                line[bit / 8] = char(line[bit / 8] | char(index << (8 - bits - int(bit % 8))));
+            } else if (bits == 16) {
+                const unsigned v = unsigned(Red(c) >> 3) << 10 | unsigned(Green(c) >> 3) << 5 |
+                                   unsigned(Blue(c) >> 3);
+                line[bit / 8] = char(v & 0xFF);
+                line[bit / 8 + 1] = char(v >> 8);
+            } else {
+                std::string one;
+                AppendBgr(one, c, bits == 32);
+                line.replace(bit / 8, one.size(), one);
+            }
         }
-        out.resize(start + rowSize, '\0');
+        out += line;
     }
     return out;
 }
 
-std::string TgaFile(const Picture& p, int bits, bool runLength, bool topDown) {
+std::string TgaFile(const Picture& p, int bits, bool runLength, bool topDown, bool grey) {
     const Indexed indexed = IndexColours(p);
-    const bool mapped = bits == 8;
+    const bool mapped = bits == 8 && !grey;
     std::string out;
-    out += '\0';                                          // no image id
-    out += char(mapped ? 1 : 0);                          // colour map
-    out += char((mapped ? 1 : 2) + (runLength ? 8 : 0));  // mapped or true colour, coded or not
+    out += '\0';                                                     // no image id
+    out += char(mapped ? 1 : 0);                                     // colour map
+    out += char((mapped ? 1 : grey ? 3 : 2) + (runLength ? 8 : 0));  // the kind, coded or not
     Put16(out, 0);
     Put16(out, mapped ? unsigned(indexed.palette.size()) : 0);
     out += char(mapped ? 24 : 0);
@@ -150,8 +163,19 @@ std::string TgaFile(const Picture& p, int bits, bool runLength, bool topDown) {
 
     auto pixel = [&](int x, int y) {
         std::string one;
-        if (mapped) one += char(indexed.index[size_t(y) * size_t(p.width) + size_t(x)]);
-        else AppendBgr(one, p.At(x, y), bits == 32);
+        const uint32_t c = p.At(x, y);
+        if (mapped) {
+            one += char(indexed.index[size_t(y) * size_t(p.width) + size_t(x)]);
+        } else if (grey) {
+            one += char(Green(c));
+        } else if (bits == 16) {
+            const unsigned v =
+                unsigned(Red(c) >> 3) << 10 | unsigned(Green(c) >> 3) << 5 | unsigned(Blue(c) >> 3);
+            one += char(v & 0xFF);
+            one += char(v >> 8);
+        } else {
+            AppendBgr(one, c, bits == 32);
+        }
         return one;
     };
     for (int row = 0; row < p.height; ++row) {

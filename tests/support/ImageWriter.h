@@ -21,10 +21,13 @@ Picture TestPicture(int width, int height, int colours = 16, unsigned seed = 1);
 // The same with the alpha of some pixels 0 and of some in between.
 Picture TransparentPicture(int width, int height, unsigned seed = 1);
 
-// BMP: 8 bits (a palette), 24 or 32 bits a pixel; rows stored bottom-up, as most are.
-std::string BmpFile(const Picture& picture, int bits);
-// TGA: 8 bits (a colour map), 24 or 32 bits a pixel; run-length coded when `runLength`.
-std::string TgaFile(const Picture& picture, int bits, bool runLength, bool topDown = true);
+// BMP: 1, 4 or 8 bits (a palette), 16 (5 bits a channel), 24 or 32 bits a pixel; rows stored
+// bottom-up, as most are, unless `topDown`.
+std::string BmpFile(const Picture& picture, int bits, bool topDown = false);
+// TGA: 8 bits (a colour map, or grey when `grey`), 16 (5 bits a channel), 24 or 32 bits a pixel;
+// run-length coded when `runLength`.
+std::string TgaFile(const Picture& picture, int bits, bool runLength, bool topDown = true,
+                    bool grey = false);
 // PCX: `bits` a pixel in each of `planes` planes, run-length coded; pictures of up to 16
 // colours take their palette in the header, of 256 at the end, 3 planes are red, green, blue.
 std::string PcxFile(const Picture& picture, int bits, int planes);

@@ -102,7 +102,7 @@ public:
     int stopAsked = 0;
 };
 
-// frmMain's controls in their start-up state; `Shell` may be lighter than MemoryShell.
+// The main window's controls in their start-up state; `Shell` may be lighter than MemoryShell.
 template <class Shell>
 struct BasicMemoryForm {
     MemoryList lstName, lstSize, lstOffset;

@@ -52,7 +52,7 @@ MemorySqueeze::~MemorySqueeze() {
 namespace {
 
 // The address space in use, from /proc/self/status; 0 when unknown.
-uint64_t AddressSpaceInUse() {
+[[maybe_unused]] uint64_t AddressSpaceInUse() {  // unused under AddressSanitizer
     std::FILE* f = std::fopen("/proc/self/status", "r");
     char line[256];
     uint64_t kib = 0;

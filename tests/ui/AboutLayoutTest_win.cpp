@@ -1,4 +1,5 @@
-// frmAbout's layout and fonts at 96, 120 and 144 DPI, and laid out again when the DPI changes.
+// The About dialog's layout and fonts at 96, 120 and 144 DPI, and laid out again when the DPI
+// changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +20,7 @@
 
 namespace {
 
-// Opens frmAbout over a frmMain of `dpi` and hands it to `look` while it is open.
+// Opens the About dialog over a main window of `dpi` and hands it to `look` while it is open.
 bool WithAbout(int dpi, const std::function<void(HWND)>& look) {
     TempFolder folder{"APP"};
     MainWindow window(folder.Path(), OnClose::KeepLoop, dpi);
@@ -33,7 +34,7 @@ TEST(AboutLayoutTest, AtEachDpiEveryControlLiesAndSizesAsTheTableSaysInItsFont) 
         EXPECT_TRUE(WithAbout(dpi, [&](HWND about) {
             ExpectLaidOutAsTable(about, kAboutForm, kAboutWidth, kAboutHeight, dpi);
             // What the layout does not say: every label is filled.
-            for (const ControlSpec& s : kAboutForm) {
+            for (const LayoutRow& s : kAboutForm) {
                 if (s.kind == ControlKind::Label) {
                     EXPECT_FALSE(WindowText(FindControl(about, s.id)).empty()) << s.id;
                 }

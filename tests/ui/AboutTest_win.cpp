@@ -1,4 +1,4 @@
-// frmAbout: modal over frmMain, centred and filled anew each time it opens.
+// The About dialog: modal over the main window, centred and filled anew each time it opens.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -35,8 +35,8 @@ HWND FindAbout(DWORD timeoutMs) {
 }
 
 // Watches one opening: reads it, moves it and spoils its title (so the next opening must
-// centre and fill it again), then clicks Load on frmMain and presses OK, which has the focus,
-// with the space bar. Both are real input, which the program takes in the order it came, so
+// centre and fill it again), then clicks Load on the main window and presses OK, which has the
+// focus, with the space bar. Both are real input, which the program takes in the order it came, so
 // the click on Load reaches it while the dialog is open.
 Sighting Watch(HWND main, HWND load) {
     Sighting s;

@@ -1,7 +1,7 @@
-// The system colours frmMain and frmAbout show, read off the screen with every colour they use
-// set to one that no other shares: labels in their container's colour and their own text
-// colour, frames opaque in the face colour with their captions in the button-text colour,
-// and the rules of the entry table.
+// The system colours the main window and the About dialog show, read off the screen with every
+// colour they use set to one that no other shares: labels in their container's colour and their own
+// text colour, frames opaque in the face colour with their captions in the button-text colour, and
+// the rules of the entry table.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -85,7 +85,7 @@ int Seen(const ScreenPixels& screen, const Visible& v, COLORREF colour) {
 // container's colour (all of them lie on the face colour) and it shows its text colour; a
 // frame is the face colour inside and shows its caption in the button-text colour.
 void ExpectColours(const ScreenPixels& screen, HWND window, const FormLayout& form) {
-    for (const ControlSpec& s : form) {
+    for (const LayoutRow& s : form) {
         SCOPED_TRACE("control " + std::to_string(s.id));
         HWND c = FindControl(window, s.id);
         ASSERT_NE(c, nullptr);

@@ -372,7 +372,7 @@ bool DarvexDriver::Responding(DWORD timeoutMs) const {
 
 bool DarvexDriver::Close(DWORD timeoutMs) {
     if (!process_.hProcess || !Running()) return true;
-    for (int i = 0; i < 3; ++i) {  // a message box or frmAbout first, as a user would
+    for (int i = 0; i < 3; ++i) {  // a message box or the About dialog first, as a user would
         HWND dialog = FindDialog();
         if (!dialog) break;
         Dismiss(dialog);

@@ -52,7 +52,7 @@ public:
     DWORD ExitCode() const;                   // STILL_ACTIVE while it runs
     bool WaitForExit(DWORD timeoutMs) const;  // true once the process has ended
 
-    HWND Control(int id) const;  // at any depth inside frmMain
+    HWND Control(int id) const;  // at any depth inside the main window
     std::string Text(int id) const;
     // The text the control holds now, read without asking the program, which may be busy: for
     // the status line, what it shows.
@@ -72,7 +72,8 @@ public:
     void SetText(int id, const std::string& text);  // as if typed: WM_SETTEXT
     bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) const;
 
-    // The keyboard: brings frmMain to the front, presses keys, reads which control has focus.
+    // The keyboard: brings the main window to the front, presses keys, reads which control has
+    // focus.
     bool Activate();
     void PressKey(WORD key, bool shift = false);
     int FocusedId() const;  // 0 when no control of the program has the focus
@@ -81,7 +82,8 @@ public:
     // there is no such row.
     RECT RowRect(int id, int row) const;
 
-    // A dialog of the program other than frmMain (a message box, frmAbout), or nullptr.
+    // A dialog of the program other than the main window (a message box, the About dialog), or
+    // nullptr.
     HWND FindDialog() const;
     // A tip of the program that shows now, or nullptr.
     HWND FindTip() const;

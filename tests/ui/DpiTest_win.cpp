@@ -1,5 +1,5 @@
-// frmMain at 96, 120 and 144 DPI: laid out from the table at each, with one scroll bar for the
-// table, laid out again when the DPI changes, declared per-monitor aware, and darvex.exe
+// The main window at 96, 120 and 144 DPI: laid out from the table at each, with one scroll bar for
+// the table, laid out again when the DPI changes, declared per-monitor aware, and darvex.exe
 // following the DPI of its monitor.
 #include <gtest/gtest.h>
 
@@ -208,7 +208,7 @@ TEST_F(DpiTest, DarvexLaysItselfOutAtTheDpiOfItsMonitor) {
     GetClientRect(d.Window(), &inside);
     EXPECT_EQ(inside.right, px(kMainWidth));
     EXPECT_EQ(inside.bottom, px(kMainHeight));
-    for (const ControlSpec& s : kMainForm) {
+    for (const LayoutRow& s : kMainForm) {
         if (s.style & kAutoSize) continue;  // sized by a font this program cannot see
         SCOPED_TRACE(s.id);
         const RECT r = RectInParent(d.Control(s.id));

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "AddressSpace_win.h"
 #include "ControlIds.h"
+#include "ExtractionEngine.h"
 #include "EntryLists_win.h"
 #include "MainWindow_win.h"
 #include "ModalWatch_win.h"
@@ -310,14 +313,19 @@ std::string LongName(int32_t i) {
 }
 
 // A directory of `count` entries of 32-character names, written piece by piece so that no
-// large block of memory is needed for it; every entry is empty.
-void SaveLongNames(const std::string& path, int32_t count) {
+// large block of memory is needed for it. Every entry is empty, or with `beyondTheEnd` one
+// byte at an offset the file does not reach.
+void SaveLongNames(const std::string& path, int32_t count, bool beyondTheEnd = false) {
     std::string header = BuildPod(PodSpec{});
     PatchInt32(header, CountPos(), count);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::string piece = header.substr(0, 96);
-    const std::string record(20, '\0');
+    std::string record(20, '\0');
+    if (beyondTheEnd) {
+        record[4] = 1;                             // size
+        record.replace(8, 4, "\xF0\xFF\xFF\x7F");  // offset
+    }
     for (int32_t i = 0; i < count; ++i) {
         piece += record;
         if (piece.size() >= 65536 || i + 1 == count) {
@@ -356,6 +364,99 @@ TEST_F(EntryListsTest, AFragmentedAddressSpaceAdmitsOnlyWhatItsLongestFreeRunHol
     PumpMessages();
     EXPECT_EQ(RowCount(C(IDC_LST_NAME)), maxRows);
     EXPECT_EQ(ListRow(C(IDC_LST_NAME), maxRows - 1), LongName(maxRows - 1));
+    window.reset();
+}
+
+// Holds the whole free address space but one run of `bytes` (a multiple of 1 MiB) while it
+// lives, and short runs of about 64 MiB in all where the system finds room for its own needs
+// (thread stacks among them).
+class AddressSpaceHole {
+public:
+    explicit AddressSpaceHole(SIZE_T bytes) {
+        for (SIZE_T piece = SIZE_T(1) << 30; piece >= (SIZE_T(1) << 20);) {
+            if (void* at = VirtualAlloc(nullptr, piece, MEM_RESERVE, PAGE_NOACCESS))
+                held_.push_back({at, piece});
+            else piece /= 2;
+        }
+        // The smallest piece that holds the run goes, and what of it lies beyond the run is
+        // taken again.
+        auto best = held_.end();
+        for (auto h = held_.begin(); h != held_.end(); ++h)
+            if (h->second >= bytes && (best == held_.end() || h->second < best->second)) best = h;
+        if (best == held_.end()) return;
+        char* at = static_cast<char*>(best->first);
+        const SIZE_T size = best->second;
+        VirtualFree(at, 0, MEM_RELEASE);
+        held_.erase(best);
+        if (size > bytes)
+            held_.push_back(
+                {VirtualAlloc(at + bytes, size - bytes, MEM_RESERVE, PAGE_NOACCESS), size - bytes});
+        std::sort(held_.begin(), held_.end(),
+                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        SIZE_T given = 0;
+        while (!held_.empty() && given < (SIZE_T(64) << 20) &&
+               held_.front().second <= (SIZE_T(4) << 20)) {
+            given += held_.front().second;
+            VirtualFree(held_.front().first, 0, MEM_RELEASE);
+            held_.erase(held_.begin());
+        }
+    }
+    ~AddressSpaceHole() {
+        for (const auto& h : held_)
+            if (h.first) VirtualFree(h.first, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<std::pair<void*, SIZE_T>> held_;
+};
+
+// With one free run of 128 MiB and a little room elsewhere, nearly the most entries of
+// 32-character names the window admits load, and Extract All of them plans every entry (here
+// each is refused for its range, so only their folders are made) without running out of
+// memory.
+TEST_F(EntryListsTest, WhatALoadAdmitsExtractAllCanPlanInTheSameAddressSpace) {
+    TempFolder app{"APP"};
+    const std::string archive = app.Child("NAMES.POD").string();
+    AddressSpaceHole hole(SIZE_T(128) << 20);
+    ASSERT_LT(MeasureFreeAddressSpace().total, uint64_t(200) << 20);
+    // Near the most a window admits, measured with one open: what the test and the window
+    // allocate before the load takes some of the room (about 6 MiB).
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+    PumpMessages();
+    const int maxRows = Win32List().MaxRows() / 100 * 90;
+    window.reset();
+    ASSERT_GT(maxRows, 1000000);
+    SaveLongNames(archive, maxRows, true);
+    window = std::make_unique<MainWindow>(app.Path(), OnClose::KeepLoop);
+
+    EXPECT_FALSE(WatchModal(
+        "Error", [&] { ClickButton(C(IDC_CMD_LOAD)); }, [](HWND) {}));
+    PumpMessages();
+    ASSERT_EQ(RowCount(C(IDC_LST_NAME)), maxRows);
+    ClickButton(C(IDC_CMD_EXTRACT_ALL));
+    PumpMessages();
+    const std::string all = std::to_string(maxRows);
+    EXPECT_EQ(WindowText(C(IDC_LBL_STATUS)),
+              "Ready - " + all + " of " + all + " files could not be extracted.");
+    for (const std::string& made : Tree(app.Path()))  // the folders of the names, no file
+        EXPECT_TRUE(made == "NAMES.POD" || made.back() == '/') << made;
+
+    // The same job through the engine, to see why each entry was not written.
+    const PodData& pod = window->Form().Archive().Data();
+    ExtractionJob job;
+    job.archivePath = pod.PodPath;
+    files::InputFile file;
+    ASSERT_TRUE(file.Open(pod.PodPath));
+    job.archiveStamp = file.Stamp();
+    job.outputFolder = app.Path();
+    job.entries.resize(size_t(pod.TotalFiles));
+    for (int32_t i = 1; i <= pod.TotalFiles; ++i) job.entries[size_t(i - 1)] = i;
+    std::vector<char> buffer;
+    const std::vector<EntryOutcome> outcomes =
+        Extract(EntryTables{pod.FileSize, pod.FileOffset, pod.FileName}, job, buffer,
+                [](const ExtractionProgress&) {});
+    ASSERT_EQ(outcomes.size(), size_t(maxRows));
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::BadRange), maxRows);
     window.reset();
 }
 

@@ -97,7 +97,7 @@ inline void ExpectLaidOutAsTable(HWND window, const FormLayout& form, int width,
     GetClientRect(window, &inside);
     EXPECT_EQ(inside.right, px(width));
     EXPECT_EQ(inside.bottom, px(height));
-    for (const ControlSpec& s : form) {
+    for (const LayoutRow& s : form) {
         SCOPED_TRACE("control " + std::to_string(s.id) + " at " + std::to_string(dpi) + " dpi");
         HWND c = FindControl(window, s.id);
         ASSERT_NE(c, nullptr);
@@ -146,7 +146,7 @@ inline std::vector<std::string> LayoutSnapshot(HWND window, const FormLayout& fo
     RECT inside;
     GetClientRect(window, &inside);
     lines.push_back("inside " + std::to_string(inside.right) + "x" + std::to_string(inside.bottom));
-    for (const ControlSpec& s : form) {
+    for (const LayoutRow& s : form) {
         HWND c = FindControl(window, s.id);
         if (!c) {
             lines.push_back(std::to_string(s.id) + " missing");

@@ -294,7 +294,7 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
 // within half a second.
 TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll) {
     TempFolder folder{"GAME"};
-    const int count = 3000;
+    const int count = 10000;
     const PodSpec recipe = ManySmall(count);
     ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(recipe)));
     DarvexDriver d;

@@ -1,4 +1,5 @@
-// frmMain's handlers on in-memory controls: start-up, the commands and the list coupling.
+// MainForm, the main window's handlers, on in-memory controls: start-up, the commands and the list
+// coupling.
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"

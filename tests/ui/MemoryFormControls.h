@@ -1,4 +1,4 @@
-// In-memory stand-ins for the parts of frmMain that only its own handlers use.
+// In-memory stand-ins for the parts of the main window that only its own handlers use.
 #pragma once
 
 #include <string>
@@ -39,7 +39,7 @@ public:
     int centred = 0;
 };
 
-// frmMain's own controls in their start-up state.
+// The main window's own controls in their start-up state.
 struct MemoryFormParts {
     MemoryFileList FilePods;
     MemoryButton cmdLoad;

@@ -186,7 +186,7 @@ struct Row {
 const Row kText{0, "README.TXT"}, kBytes{1, "DATA\\ALL.BIN"}, kBmp{2, "ART\\PAINT.BMP"},
     kTga{3, "ART\\SKY.TGA"}, kPcx{4, "ART\\SELECT.PCX"}, kCutPcx{5, "ART\\BROKEN.PCX"},
     kSound{6, "SOUND\\HORN.WAV"}, kLong{7, "DATA\\LONG.BIN"}, kClear{8, "ART\\GLASS.TGA"},
-    kBeyondEnd{9, "LAST.BIN"};
+    kPng{9, "ART\\LOGO.PNG"}, kBeyondEnd{10, "LAST.BIN"};
 
 PodSpec Entries() {
     PodSpec s;
@@ -201,6 +201,7 @@ PodSpec Entries() {
         {kSound.name, WavFile(1, 11025, 8, 2205)},
         {kLong.name, Pattern(40000, 8)},
         {kClear.name, TgaFile(ClearPicture(), 32, true)},
+        {kPng.name, PngFile(ClearPicture())},
         {kBeyondEnd.name, Pattern(40, 7)},
     };
     return s;
@@ -221,7 +222,7 @@ protected:
         process = ProcessOf(d.Window());
         MoveToLeftEdge(d.Window());
         d.Click(IDC_CMD_LOAD);
-        ASSERT_TRUE(d.WaitFor([&] { return d.Text(IDC_LBL_TOTAL_FILE) == "Total Files: 10"; }));
+        ASSERT_TRUE(d.WaitFor([&] { return d.Text(IDC_LBL_TOTAL_FILE) == "Total Files: 11"; }));
     }
 
     // The viewer whose title names `name`, other than `except`, once it shows.
@@ -425,7 +426,7 @@ void ExpectShownAsPicture(HWND view, const Picture& p) {
     }
 }
 
-TEST_F(ViewerTest, BmpTgaAndPcxShowTheirPixelsEnlargedOverACheckerboardWithTheirSizeAndDepth) {
+TEST_F(ViewerTest, PicturesShowTheirPixelsEnlargedOverACheckerboardWithTheirSizeAndDepth) {
     const struct {
         Row row;
         const Picture& picture;
@@ -435,6 +436,7 @@ TEST_F(ViewerTest, BmpTgaAndPcxShowTheirPixelsEnlargedOverACheckerboardWithTheir
         {kTga, TgaPicture(), "9 \xD7 6, 24-bit, TGA"},
         {kPcx, PcxPicture(), "8 \xD7 8, 8-bit, PCX"},
         {kClear, ClearPicture(), "6 \xD7 4, 32-bit, TGA"},
+        {kPng, ClearPicture(), "6 \xD7 4, 32-bit, PNG"},  // through GDI+
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.name);

@@ -1,4 +1,4 @@
-// frmMain as a real window in the test process: layout, start-up, Load, the list coupling,
+// MainWindow, the real main window in the test process: layout, start-up, Load, the list coupling,
 // the status line and its timer, the busy pointer and the keyboard order.
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST_F(WindowTest, EveryControlOfTheTableIsARealChildWindowWhereTheTableSaysIt) 
     EXPECT_NE(SendMessageA(window->Handle(), WM_GETICON, ICON_BIG, 0), 0);
 
     for (size_t i = 0; i < kMainLayoutCount; ++i) {
-        const ControlSpec& s = kMainLayout[i];
+        const LayoutRow& s = kMainLayout[i];
         SCOPED_TRACE(s.id);
         HWND c = C(s.id);
         ASSERT_NE(c, nullptr);
@@ -176,6 +176,32 @@ TEST_F(WindowTest, TheTimerPutsReadyBackEveryFiveSecondsAndNothingButStartUpStop
     EXPECT_LE(GetTickCount() - firstTick, 6000u) << "SetStatus must not restart the timer";
 
     EXPECT_EQ(WindowText(noArchives.Control(IDC_LBL_STATUS)), kNoArchivesText);
+}
+
+// A long command holds the loop across a tick of the reset timer: its closing status stays
+// afterwards, until the next tick, instead of giving way to the tick that came late.
+TEST_F(WindowTest, ATickThatFallsDuringALongCommandIsNotMadeUpForAfterIt) {
+    PodSpec recipe;
+    for (int i = 0; i < 10000; ++i)
+        recipe.entries.push_back(
+            {"DATA\\F" + std::to_string(i % 50) + "\\E" + std::to_string(i), "e"});
+    recipe.entries.push_back({"..\\OUTSIDE.TXT", "refused"});  // so the closing status differs
+    Put("MANY.POD", BuildPod(recipe));
+    Open();
+    ClickButton(C(IDC_CMD_LOAD));
+    window->Shell().SetStatus("waiting for a tick");
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_LBL_STATUS) == "Ready"; }, 9000));
+    const DWORD tick = GetTickCount();
+    PumpFor(4000);
+    ClickButton(C(IDC_CMD_EXTRACT_ALL));  // holds the loop until the next tick is due, or later
+    const std::string closing = "Ready - 1 of 10001 files could not be extracted.";
+    ASSERT_GE(GetTickCount() - tick, 5100u) << "Extract All ended before the tick";
+    EXPECT_EQ(Text(IDC_LBL_STATUS), closing);
+    const DWORD ended = GetTickCount();
+    PumpFor(500);
+    EXPECT_EQ(Text(IDC_LBL_STATUS), closing);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_LBL_STATUS) == "Ready"; }, 9000));
+    EXPECT_GE(GetTickCount() - ended, 1000u);  // the next tick, about 5 s after the late one
 }
 
 TEST_F(WindowTest, LoadFillsTheLabelsAndTheThreeLists) {

@@ -90,7 +90,7 @@ PodSpec Paint() {
     PodSpec s;
     s.volume = "PAINT SHOP - EVERY COLOUR SCHEME OF EVERY TRUCK IN THE GAME, WITH DECALS AND RIMS";
     s.volume.resize(80);
-    const char* trucks[] = {"BIGFOOT", "MAMMOTH", "MUDWARRIOR", "WOMBAT", "BEHEMOTH"};
+    const char* trucks[] = {"GOLIATH", "MAMMOTH", "MUDWARRIOR", "WOMBAT", "BEHEMOTH"};
     const char* schemes[] = {"FLAMES_RED",      "DESERT_CAMO", "MIDNIGHT_MAROON_W",
                              "WHITE_WOLF_MOON", "GOLD",        "CHECKERBOARD_MW"};
     for (const char* truck : trucks)

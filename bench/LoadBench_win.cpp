@@ -1,11 +1,11 @@
-// Times frmMain on large archives in the real window. For each size it writes an archive of
+// Times the main window on large archives. For each size it writes an archive of
 // that many entries with names of 32 characters (the longest a name can be), reads it with
 // LoadPod into in-memory controls (the core alone), then loads it through the Load button of
-// a real frmMain, and prints both times and their ratio (a ratio that stays level from size to
+// a real MainWindow, and prints both times and their ratio (a ratio that stays level from size to
 // size means the window's load grows linearly with the count) and the address space the
 // loaded directory takes per entry. It prints the most entries a window admits, and last,
 // 200,000 status changes at Extract All's rate.
-// Run on a display: scripts/with-display.sh scripts/wine-run.sh load_bench.exe [ENTRIES...]
+// Run on a display: scripts/with-display.sh scripts/wine-run.sh bench/load_bench.exe [ENTRIES...]
 // (default 100000 1000000 5000000).
 #include <windows.h>
 #include <commctrl.h>

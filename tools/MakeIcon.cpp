@@ -1,5 +1,5 @@
 // Writes darvex.ico: Darvex's own 32 x 32, 256-colour icon, a crate with an arrow rising out
-// of it. Run it again after changing the picture: make_icon ui/icon/darvex.ico
+// of it. Run it again after changing the picture: make_icon ui/darvex.ico
 #include <cstdint>
 #include <cstdio>
 #include <string>

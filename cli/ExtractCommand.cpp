@@ -1,0 +1,355 @@
+// extract: the entries of archives written as files under a folder, through the engine that
+// darvex.exe extracts with, or their bytes to standard output (-O); with a progress bar, a
+// closing summary and a message for each entry that could not be written.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "Archives.h"
+#include "Commands.h"
+#include "Console.h"
+#include "EntryName.h"
+#include "ExtractionEngine.h"
+#include "Help.h"
+#include "Operands.h"
+#include "Output.h"
+#include "Progress.h"
+#include "SafeName.h"
+#include "Selection.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ExtractOptions {
+    std::vector<std::string> operands;
+    std::vector<std::string> excludes;
+    std::string directory = ".";
+    unsigned threads = 0;  // 0: the engine's choice
+    files::ExistingFile existing = files::ExistingFile::Replace;
+    bool keepOld = false;
+    bool quiet = false;
+    bool verbose = false;
+    bool toStdout = false;
+    unsigned codePage = CodePage::kWestern;
+};
+
+// What one extraction shares across its archives.
+struct Extraction {
+    const ExtractOptions& options;
+    const NameText& text;
+    Selection& selection;
+    const std::atomic<bool>& stop;
+    std::vector<char> buffer;
+};
+
+// Makes `folder` and the folders above it, as mkdir -p does. When it is no folder then, says
+// why and returns false.
+bool MakeFolderPath(const std::string& folder) {
+    if (files::IsFolder(folder)) return true;
+    for (size_t k = 1; k < folder.size(); ++k)
+        if (IsSeparator(folder[k]) && !IsSeparator(folder[k - 1]))
+            files::CreateFolder(folder.substr(0, k));
+    if (files::CreateFolder(folder)) return true;
+    int error = LastSystemError();
+    if (files::IsFolder(folder)) return true;
+    files::InputFile file;  // a file in the way: mkdir's "File exists" says less
+    if (file.Open(folder)) error = NotAFolderError();
+    Message(EscapeControls(folder) + ": cannot make the folder: " + DescribeSystemError(error));
+    return false;
+}
+
+bool RefusesArchive(EntryOutcome outcome) {
+    return outcome == EntryOutcome::ArchiveChanged || outcome == EntryOutcome::ArchiveUnreadable;
+}
+
+struct Counts {
+    int32_t extracted = 0, kept = 0, refused = 0, failed = 0, notTried = 0;
+};
+
+// "CARS.POD: 6 extracted, 57.2 KiB in 0.01 s", with the counts that are not 0 after the first.
+std::string Summary(const std::string& archive, const Counts& c, int64_t bytes, double seconds) {
+    std::string text = archive + ": " + std::to_string(c.extracted) + " extracted";
+    const std::pair<int32_t, const char*> others[] = {
+        {c.kept, "kept"}, {c.refused, "refused"}, {c.failed, "failed"}, {c.notTried, "not tried"}};
+    for (const auto& other : others)
+        if (other.first > 0) text += ", " + std::to_string(other.first) + " " + other.second;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    return text + ", " + Amount(bytes) + " in " + time;
+}
+
+void TellEntry(const std::string& archive, int32_t entry, const NameText& text,
+               std::string_view name, const std::string& what) {
+    Message(archive + ": entry " + std::to_string(entry) + " \"" + text.Shown(name) +
+            "\": " + what);
+}
+
+// The entry numbers that `selection` chooses, room made for `expected` of them.
+std::vector<int32_t> Chosen(const PodDirectory& dir, Selection& selection, size_t expected = 0) {
+    std::vector<int32_t> entries;
+    entries.reserve(expected);
+    for (int32_t i = 0; i < dir.count; ++i)
+        if (selection.Chooses(dir.names[size_t(i)])) entries.push_back(i + 1);
+    return entries;
+}
+
+// --- Into files
+
+int ToFiles(Extraction& x, const std::string& path) {
+    DirectoryRead read;
+    if (!ReadArchive(path, read)) return kFatal;
+    const PodDirectory& dir = read.directory;
+    const std::string archive = EscapeControls(path);
+
+    ExtractionJob job;
+    job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
+    if (job.entries.empty()) return kAllDone;
+    const EntryTables tables(dir.sizes, dir.offsets, dir.names);
+    const std::vector<std::string> folders = FoldersFor(tables, job.entries);
+    job.archivePath = path;
+    job.archiveStamp = read.stamp;
+    job.outputFolder = x.options.directory;
+    job.folders = &folders;
+    job.existing = x.options.keepOld ? files::ExistingFile::Keep : x.options.existing;
+    job.threads = x.options.threads;
+    job.stop = &x.stop;
+#ifndef _WIN32
+    job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };
+#endif
+    std::mutex printing;
+    std::vector<int> errors(job.entries.size(), 0);  // the system's reason for each failure
+    job.finished = [&](size_t k, EntryOutcome outcome, int error) {
+        errors[k] = error;
+        if (!x.options.verbose || outcome != EntryOutcome::Extracted) return;
+        const std::string line = x.text.Shown(dir.names[size_t(job.entries[k] - 1)]) + "\n";
+        std::lock_guard<std::mutex> hold(printing);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    };
+
+    const Clock::time_point start = Clock::now();
+    ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
+    ExtractionProgress last;
+    const std::vector<EntryOutcome> outcomes =
+        Extract(tables, job, x.buffer, [&](const ExtractionProgress& p) {
+            last = p;
+            bar.Update(p);
+        });
+    bar.Finish(last);
+    std::fflush(stdout);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    if (outcomes.size() != job.entries.size()) {
+        NotEnoughMemory(path);
+        return kFatal;
+    }
+    if (!outcomes.empty() && RefusesArchive(outcomes.front())) {
+        Message(archive + ": nothing extracted: " + DescribeOutcome(outcomes.front()));
+        return kFatal;
+    }
+    Counts counts;
+    bool memory = false;
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+        const EntryOutcome outcome = outcomes[k];
+        switch (outcome) {
+        case EntryOutcome::Extracted: ++counts.extracted; continue;
+        case EntryOutcome::Kept: ++counts.kept; continue;
+        case EntryOutcome::NotTried: ++counts.notTried; continue;
+        case EntryOutcome::OutOfMemory: memory = true; break;
+        default: break;
+        }
+        ++(IsDecidedFromDirectory(outcome) ? counts.refused : counts.failed);
+        if (outcome == EntryOutcome::OutOfMemory) continue;
+        const int32_t entry = job.entries[k];
+        std::string what = DescribeOutcome(outcome);
+        if (errors[k] != 0) what += ": " + DescribeSystemError(errors[k]);
+        TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], what);
+    }
+    if (!x.options.quiet) Message(Summary(archive, counts, last.bytesDone, seconds));
+    if (memory) {
+        NotEnoughMemory(path);
+        return kFatal;
+    }
+    return counts.refused + counts.failed > 0 ? kSomeNotDone : kAllDone;
+}
+
+// --- To standard output
+
+const size_t kStreamPiece = size_t(1) << 18;  // as large as a read from the cache is fast
+
+int ToStandardOutput(Extraction& x, const std::string& path) {
+    DirectoryRead read;
+    if (!ReadArchive(path, read)) return kFatal;
+    const PodDirectory& dir = read.directory;
+    const std::string archive = EscapeControls(path);
+    const std::vector<int32_t> entries = Chosen(dir, x.selection);
+    if (entries.empty()) return kAllDone;
+
+    files::InputFile file;
+    if (!file.Open(path)) {
+        Message(archive + ": cannot open: " + WhyNotOpened(path));
+        return kFatal;
+    }
+    if (file.Stamp() != read.stamp) {
+        Message(archive + ": nothing extracted: " + DescribeOutcome(EntryOutcome::ArchiveChanged));
+        return kFatal;
+    }
+    const int64_t archiveSize = file.Size();
+    x.buffer.resize(kStreamPiece);
+    int status = kAllDone;
+    for (int32_t entry : entries) {
+        if (x.stop) return kInterrupted;
+        const std::string_view name = dir.names[size_t(entry - 1)];
+        int64_t offset = dir.offsets[size_t(entry - 1)], size = dir.sizes[size_t(entry - 1)];
+        const NameVerdict verdict = CheckName(name);
+        const EntryOutcome refused = verdict == NameVerdict::Unsafe    ? EntryOutcome::UnsafeName
+                                     : verdict == NameVerdict::NotHeld ? EntryOutcome::NameNotHeld
+                                     : size < 0                        ? EntryOutcome::NegativeSize
+                                     : offset < 0                  ? EntryOutcome::NegativeOffset
+                                     : offset + size > archiveSize ? EntryOutcome::BadRange
+                                                                   : EntryOutcome::Extracted;
+        if (refused != EntryOutcome::Extracted) {
+            TellEntry(archive, entry, x.text, name, DescribeOutcome(refused));
+            status = kSomeNotDone;
+            continue;
+        }
+        if (x.options.verbose) Message(archive + ": " + x.text.Shown(name));
+        while (size > 0) {
+            if (x.stop) return kInterrupted;
+            const size_t piece = size_t(std::min<int64_t>(size, int64_t(kStreamPiece)));
+            if (!file.ReadAt(offset, x.buffer.data(), piece)) {
+                TellEntry(archive, entry, x.text, name, DescribeOutcome(EntryOutcome::ReadFailed));
+                return kFatal;  // what follows on standard output would be out of place
+            }
+            if (!WriteStandardOutput(x.buffer.data(), piece)) {
+                Message("standard output: write failed: " + DescribeSystemError(LastSystemError()));
+                return kFatal;
+            }
+            offset += int64_t(piece);
+            size -= int64_t(piece);
+        }
+    }
+    return status;
+}
+
+// With patterns, every archive's directory is read first: a pattern that matches nothing
+// means that nothing is written. Returns the archives that can be read.
+std::vector<std::string> CheckPatterns(const std::vector<std::string>& archives,
+                                       Selection& selection, int& status) {
+    std::vector<std::string> readable;
+    for (const std::string& path : archives) {
+        status = Worse(status, ForArchive(path, [&] {
+                           DirectoryRead read;
+                           if (!ReadArchive(path, read)) return int(kFatal);
+                           for (int32_t i = 0; i < read.directory.count; ++i)
+                               selection.Chooses(read.directory.names[size_t(i)]);
+                           readable.push_back(path);
+                           return int(kAllDone);
+                       }));
+    }
+    return readable;
+}
+
+int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
+               const ExtractOptions& options) {
+    CodePage page;
+    if (!OpenCodePage(options.codePage, page)) return kFatal;
+    const NameText text(page);
+    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
+    Selection selection(operands.rest, options.excludes, text);
+
+    // Nothing is written unless every operand stands for something: an archive that is there,
+    // a pattern that matches an entry.
+    bool missing = operands.unmatched;
+    for (const std::string& path : operands.archives) {
+        files::InputFile file;
+        if (file.Open(path)) continue;
+        Message(EscapeControls(path) + ": cannot open: " + WhyNotOpened(path));
+        missing = true;
+    }
+    int status = kAllDone;
+    std::vector<std::string> archives = operands.archives;
+    if (!missing && selection.HasPatterns()) {
+        archives = CheckPatterns(archives, selection, status);
+        missing = TellUnmatched(selection);
+    }
+    if (missing) {
+        Message("nothing extracted: every archive must be there and every pattern must match");
+        return kFatal;
+    }
+    if (!options.toStdout && !MakeFolderPath(options.directory)) return kFatal;
+    if (options.toStdout) BinaryStandardOutput();
+
+    std::atomic<bool> stop{false};
+    const InterruptWatch watch(stop);
+    Extraction x{options, text, selection, stop, {}};
+    for (const std::string& path : archives) {
+        if (stop) break;
+        const int done = ForArchive(
+            path, [&] { return options.toStdout ? ToStandardOutput(x, path) : ToFiles(x, path); });
+        if (done == kInterrupted) break;
+        status = Worse(status, done);
+        if (options.toStdout && done == kFatal) break;
+    }
+    if (stop) {
+        Message("interrupted: the entries being written were finished, no others were started");
+        return kInterrupted;
+    }
+    return status;
+}
+
+}  // namespace
+
+void SetUpExtract(CLI::App& app, Invocation& run) {
+    auto options = std::make_shared<ExtractOptions>();
+    CLI::App* extract = app.add_subcommand(
+        "extract",
+        "Write entries as files under a folder, every entry or those that patterns choose");
+    extract->formatter(HelpText(
+        "darvex-cli extract [OPTIONS] ARCHIVE... [PATTERN...]",
+        std::string("Each archive is written as darvex.exe writes it, into its own folders under "
+                    "DIR; later archives replace what earlier ones wrote. Entries whose names "
+                    "would leave DIR or open a device are refused, and nothing is ever written "
+                    "outside DIR. On a terminal a progress bar is shown on standard error.\n\n") +
+            kPatternNotes +
+            "\nExamples:\n"
+            "  darvex-cli extract CARS.POD\n"
+            "  darvex-cli extract *.POD -C unpacked\n"
+            "  darvex-cli extract CARS.POD '*.RAW' 'ART\\*' -C unpacked\n"
+            "  darvex-cli extract CARS.POD --exclude '*.PCX' -k -v -C unpacked\n"
+            "  darvex-cli extract -O CARS.POD README.TXT | less\n"));
+    AddOperands(*extract, options->operands);
+    extract
+        ->add_option("-C,--directory", options->directory,
+                     "The folder to write into, made when missing (default: the current one)")
+        ->option_text("DIR");
+    AddExcludeOption(*extract, options->excludes);
+    extract->add_flag("-O,--to-stdout", options->toStdout,
+                      "Write the entries' bytes to standard output, one after another in entry "
+                      "order, instead of files");
+    extract->add_flag("-k,--keep-old-files", options->keepOld,
+                      "Keep the files that are already there (the same as --overwrite=never)");
+    extract
+        ->add_option("--overwrite", options->existing,
+                     "A file already there: always replace it (the default), or never")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, files::ExistingFile>{
+            {"always", files::ExistingFile::Replace}, {"never", files::ExistingFile::Keep}}))
+        ->option_text("WHEN");
+    extract
+        ->add_option("-j,--jobs", options->threads,
+                     "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
+                     "Windows)")
+        ->check(CLI::Range(1u, 64u).description(""))
+        ->option_text("N");
+    extract->add_flag("-v,--verbose", options->verbose,
+                      "Name each entry as it is written (with -O, on standard error); no bar");
+    extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
+    AddCodePageOption(*extract, options->codePage);
+    extract->callback([options, &run] {
+        run.status =
+            RunExtract(run.Operands(options->operands), options->operands.size(), *options);
+    });
+}

@@ -1,0 +1,74 @@
+// darvex-cli test: every entry's bytes read, and each problem of an archive told with its
+// entry; exit 0 when clean, 1 with problems, 2 when an archive cannot be read.
+#include "CliFixture.h"
+
+namespace {
+
+class TestCommandTest : public CliTest {};
+
+TEST_F(TestCommandTest, ACleanArchiveIsOkAndSharedBytesAreNoProblem) {
+    PodSpec recipe = Recipe({{"A.TXT", "aaaa"}, {"B.TXT", "bbbb"}, {"SUB\\C.TXT", "cc"}});
+    std::string bytes = BuildPod(recipe);
+    PatchInt32(bytes, OffsetFieldPos(2), int32_t(DataOffset(recipe, 1)) + 2);  // inside A's
+    Put("CLEAN.POD", bytes);
+    PutPod("EMPTY.POD", Recipe({}));
+    const CliResult r = Run({"test", "CLEAN.POD", "EMPTY.POD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "CLEAN.POD: OK, 3 entries, 8 B read\n"
+              "EMPTY.POD: OK, 0 entries, 0 B read\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
+    const std::string longName = "FOLDER\\" + std::string(30, 'L') + ".TXT";  // 41 bytes
+    PodSpec recipe = Recipe({{"FIRST.TXT", "first"},
+                             {"..\\OUT.TXT", "x"},
+                             {"WHAT?.TXT", "x"},
+                             {longName, "cut"},
+                             {"FAR.TXT", "far"},
+                             {"NEGSIZE.TXT", "n"},
+                             {"NEGOFF.TXT", "o"},
+                             {"first.txt", "again"},
+                             {"B\\.\\C.TXT", "c1"},
+                             {"b/c.txt", "c2"}});
+    std::string bytes = BuildPod(recipe);
+    PatchInt32(bytes, OffsetFieldPos(5), int32_t(bytes.size()) - 1);
+    PatchInt32(bytes, SizeFieldPos(6), -1);
+    PatchInt32(bytes, OffsetFieldPos(7), -7);
+    PatchInt32(bytes, OffsetFieldPos(1), int32_t(DataOffset(recipe, 1)) - 3);  // in the names
+    Put("BAD.POD", bytes);
+    const CliResult r = Run({"test", "BAD.POD"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "BAD.POD: entry 1 \"FIRST.TXT\": the name table runs into this entry's bytes\n"
+              "BAD.POD: entry 2 \"..\\OUT.TXT\": unsafe name\n"
+              "BAD.POD: entry 3 \"WHAT?.TXT\": a name Windows cannot hold\n"
+              "BAD.POD: entry 4 \"FOLDER\\" +
+                  std::string(25, 'L') +
+                  "\": name cut to 32 characters (the name table holds 41)\n"
+                  "BAD.POD: entry 5 \"FAR.TXT\": bytes beyond the end of the archive\n"
+                  "BAD.POD: entry 6 \"NEGSIZE.TXT\": negative size\n"
+                  "BAD.POD: entry 7 \"NEGOFF.TXT\": negative offset\n"
+                  "BAD.POD: entry 8 \"first.txt\": leads to the same file as entry 1 (the later "
+                  "wins)\n"
+                  "BAD.POD: entry 10 \"b/c.txt\": leads to the same file as entry 9 (the later "
+                  "wins)\n"
+                  "BAD.POD: 9 problems, 10 entries, 19 B read\n");
+}
+
+TEST_F(TestCommandTest, AnArchiveThatCannotBeReadIsStatusTwo) {
+    PutPod("GOOD.POD", Recipe({{"A.TXT", "a"}}));
+    std::string cut = BuildPod(Recipe({{"A.TXT", "a"}, {"B.TXT", "b"}}));
+    cut.resize(110);  // inside the records: too short for its count
+    Put("CUT.POD", cut);
+    const CliResult r = Run({"test", "CUT.POD", "GOOD.POD", "NONE.POD"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "GOOD.POD: OK, 1 entries, 1 B read\n") << "the others are tested";
+    EXPECT_NE(r.err.find("darvex-cli: CUT.POD: the archive has more entries than it can hold\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("darvex-cli: NONE.POD: cannot open: "), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// extract -O: the chosen entries' bytes, in entry order, on standard output and nothing else
+// there; the entries it cannot give are named on standard error with status 1.
+#include "CliFixture.h"
+
+namespace {
+
+class ToStdoutTest : public CliTest {
+protected:
+    void SetUp() override {
+        PutPod("CARS.POD", Recipe({{"TRUCK\\BIGFOOT.BIN", big},
+                                   {"README.TXT", "line one\r\nline two\n"},
+                                   {"TRUCK\\RAM.BIN", std::string("\0\r\n\x1a\xff", 5)},
+                                   {"EMPTY.TXT", ""}}));
+    }
+    // Larger than the pieces the bytes go in, so they take many.
+    const std::string big = Pattern(700001, 7);
+};
+
+TEST_F(ToStdoutTest, TheChosenEntriesBytesInEntryOrder) {
+    struct Case {
+        std::vector<std::string> operands;
+        std::string bytes;
+    };
+    const std::string readme = "line one\r\nline two\n", ram("\0\r\n\x1a\xff", 5);
+    const Case cases[] = {
+        {{"CARS.POD"}, big + readme + ram},
+        {{"CARS.POD", "*.BIN"}, big + ram},
+        {{"CARS.POD", "TRUCK\\RAM.BIN", "README.TXT"}, readme + ram},  // entry order
+        {{"CARS.POD", "EMPTY.TXT"}, ""},
+        {{"CARS.POD", "--exclude", "*BIGFOOT*"}, readme + ram},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"extract", "-O"};
+        args.insert(args.end(), c.operands.begin(), c.operands.end());
+        const CliResult r = RunRaw(args);  // bytes as they are, on Windows too
+        EXPECT_EQ(r.status, 0) << c.operands.back() << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == c.bytes)
+            << c.operands.back() << ": " << r.out.size() << " bytes, not " << c.bytes.size();
+    }
+    EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"CARS.POD"})) << "no file is written";
+    EXPECT_EQ(RunRaw({"extract", "--to-stdout", "CARS.POD", "README.TXT"}).out, readme);
+}
+
+TEST_F(ToStdoutTest, RefusedEntriesAreNamedOnStandardErrorWithStatusOne) {
+    PodSpec recipe = Recipe({{"GOOD.TXT", "good"},
+                             {"..\\OUT.TXT", "x"},
+                             {"FAR.TXT", "far"},
+                             {"LESS.TXT", "less"},
+                             {"LAST.TXT", "last"}});
+    std::string bytes = BuildPod(recipe);
+    PatchInt32(bytes, OffsetFieldPos(3), int32_t(bytes.size()) - 1);
+    PatchInt32(bytes, SizeFieldPos(4), -4);
+    Put("BAD.POD", bytes);
+    const CliResult r = RunRaw({"extract", "-O", "-v", "BAD.POD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "goodlast");
+    EXPECT_EQ(WithLf(r.err),
+              "darvex-cli: BAD.POD: GOOD.TXT\n"
+              "darvex-cli: BAD.POD: entry 2 \"..\\OUT.TXT\": unsafe name\n"
+              "darvex-cli: BAD.POD: entry 3 \"FAR.TXT\": range beyond the end of the archive\n"
+              "darvex-cli: BAD.POD: entry 4 \"LESS.TXT\": negative size\n"
+              "darvex-cli: BAD.POD: LAST.TXT\n")
+        << "-v names each entry on standard error as its bytes go out";
+}
+
+}  // namespace
