@@ -680,13 +680,17 @@ template <class NameAt>
 std::vector<std::string> FoldersOf(size_t count, const NameAt& nameAt) {
     std::vector<std::string> folders;
     std::unordered_set<std::string> made;
+    // The folder parts, as written, of safe names already seen: a name with one of them needs
+    // nothing more, safe or not (names are views into the directory, which outlives this).
+    std::unordered_set<std::string_view> seen;
     std::string folder;
-    std::string_view lastFolder;  // names of one folder often come one after another
     for (size_t i = 0; i < count; ++i) {
         const std::string_view name = nameAt(i);
         const size_t last = name.rfind('\\');
         if (last == std::string_view::npos) continue;
-        if (name.substr(0, last + 1) == lastFolder || !IsSafeRelativeName(name)) continue;
+        const std::string_view written = name.substr(0, last + 1);
+        if (seen.count(written) != 0 || !IsSafeRelativeName(name)) continue;
+        seen.insert(written);
         folder.clear();
         const NameComponents parts(name);
         for (auto part = parts.begin(); part != parts.end() && part.End() <= last; ++part) {
@@ -694,7 +698,6 @@ std::vector<std::string> FoldersOf(size_t count, const NameAt& nameAt) {
             folder += '\\';
             if (part.EndsInBackslash() && made.insert(folder).second) folders.push_back(folder);
         }
-        lastFolder = name.substr(0, last + 1);
     }
     return folders;
 }

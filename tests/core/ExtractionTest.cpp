@@ -260,7 +260,6 @@ TEST_F(ExtractionTest, AnOutputThatCannotReplaceWhatIsThereLeavesItAndNoDebris) 
               (std::set<std::string>{"GARAGE.POD", "A.BIN", "C.BIN", "TAKEN/", "TAKEN/KEEP.TXT"}));
 }
 
-#ifndef _WIN32  // an archive larger than the limit cannot be written under `ulimit -f`
 TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
     PodSpec recipe;
     recipe.entries = {{"SMALL.BIN", Pattern(100, 1)}, {"LARGE.BIN", Pattern(200000, 2)}};
@@ -268,7 +267,7 @@ TEST_F(ExtractionTest, AWriteFailingPartWayLeavesTheOldFileIntact) {
     Put("LARGE.BIN", "the old large file");
     {
         FileSizeLimit limit(50000);
-        ASSERT_TRUE(limit.Active());
+        if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
         archive.ExtractAll();
     }
     EXPECT_EQ(Get("LARGE.BIN"), "the old large file");
@@ -284,13 +283,12 @@ TEST_F(ExtractionTest, ANewFileOfOneWriteFailingHalfWayLeavesNoFile) {
     Load(recipe);
     {
         FileSizeLimit limit(524288);
-        ASSERT_TRUE(limit.Active());
+        if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
         archive.ExtractAll();
     }
     ExpectEntry(recipe, 1);
     EXPECT_EQ(form.shell.status, "Ready - 1 of 2 files could not be extracted.");
     EXPECT_EQ(Tree(folder.Path()), (std::set<std::string>{"GARAGE.POD", "SMALL.BIN"}));
 }
-#endif
 
 }  // namespace
