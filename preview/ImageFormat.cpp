@@ -40,8 +40,9 @@ bool ReadPngInfo(const unsigned char* b, size_t size, ImageInfo& info) {
     const uint32_t width = ReadU32Big(b + 16), height = ReadU32Big(b + 20);
     static const int kSamples[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
     const unsigned depth = b[24], type = b[25];
+    const bool knownDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
     if (width == 0 || height == 0 || width > 65535 || height > 65535 || type > 6 ||
-        kSamples[type] == 0)
+        kSamples[type] == 0 || !knownDepth)
         return false;
     info.width = int(width);
     info.height = int(height);

@@ -270,6 +270,7 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
          DecodeResult::TooLarge},
         {"PNG of 0 x 3", Patched(png, 16, {0, 0, 0, 0}), "A.PNG", DecodeResult::Damaged},
         {"PNG of colour type 5", Patched(png, 25, {5}), "A.PNG", DecodeResult::Damaged},
+        {"PNG of 0 bits a sample", Patched(png, 24, {0}), "A.PNG", DecodeResult::Damaged},
         {"BMP whose rows start past its end", Patched(BmpFile(p, 8), 10, {0, 0, 1, 0}), "A.BMP",
          DecodeResult::Damaged},
         {"BMP whose header runs past its end", Patched(BmpFile(p, 8), 14, {0, 0, 1, 0}), "A.BMP",
