@@ -323,3 +323,59 @@ TEST(ImageDecoderTest, TheFormatComesFromTheBytesAndOnlyTgaFromTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Bytes(std::initializer_list<unsigned> values) {
+    std::string s;
+    for (unsigned v : values) s += char(v);
+    return s;
+}
+
+// The first pixel of a decoded picture, as 0xRRGGBBAA.
+uint32_t FirstPixels(const Image& image, int x) {
+    const unsigned char* p = &image.rgba[size_t(x) * 4];
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+TEST(ImageDecoderTest, LessCommonLayoutsOfBmpAndTgaComeOutTheRightWayRound) {
+    // A BMP of 2 x 1 pixels, 16 bits with masks of 5, 6 and 5 bits: pure red, then pure green.
+    const std::
+        string bitfields = Bytes({'B',  'M',  70,   0,    0, 0, 0,    0, 0, 0,    66,
+                                  0,    0,    0,  // file header: data at 66
+                                  40,   0,    0,    0,    2, 0, 0,    0, 1, 0,    0,
+                                  0,    1,    0,    16,   0, 3, 0,    0, 0,  // BI_BITFIELDS
+                                  4,    0,    0,    0,    0, 0, 0,    0, 0, 0,    0,
+                                  0,    0,    0,    0,    0, 0, 0,    0, 0, 0x00, 0xF8,
+                                  0,    0,    0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0,  // masks: red,
+                                                                                // green, blue
+                                  0x00, 0xF8, 0xE0, 0x07});
+    // An OS/2 bitmap of 2 x 1 pixels, 24 bits: blue, then white.
+    const std::string core =
+        Bytes({'B',  'M', 32, 0,    0,    0,    0, 0, 0, 0, 26, 0, 0, 0,  // file header: data at 26
+               12,   0,   0,  0,    2,    0,    1, 0, 1, 0, 24, 0,        // the core header
+               0xFF, 0,   0,  0xFF, 0xFF, 0xFF, 0, 0});                   // two pixels, a row of 8
+    // A TGA of 2 x 1 pixels, 24 bits, stored right to left: black, then red on screen.
+    const std::string mirrored =
+        Bytes({0, 0, 2,    0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x30,  // right-to-left, top
+               0, 0, 0xFF, 0, 0, 0});
+    const struct {
+        const char* what;
+        std::string file;
+        const char* name;
+        uint32_t first, second;
+    } cases[] = {
+        {"BMP with 5-6-5 masks", bitfields, "A.BMP", 0xFF0000FF, 0x00FF00FF},
+        {"OS/2 BMP", core, "A.BMP", 0x0000FFFF, 0xFFFFFFFF},
+        {"TGA right to left", mirrored, "A.TGA", 0x000000FF, 0xFF0000FF},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(c.file, c.name);
+        ASSERT_EQ(d.result, DecodeResult::Decoded) << c.what;
+        ASSERT_EQ(d.image.width, 2) << c.what;
+        EXPECT_EQ(FirstPixels(d.image, 0), c.first) << c.what;
+        EXPECT_EQ(FirstPixels(d.image, 1), c.second) << c.what;
+    }
+}
+
+}  // namespace
