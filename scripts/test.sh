@@ -177,7 +177,7 @@ run_suite() {
   local took=$((SECONDS - start))
   if [ "$status" -eq 0 ]; then
     local summary
-    summary=$(tr -d '\r' <"$log" | grep -E '^\[  PASSED  \]|tests passed|^(fuzz|soak|wine soak|format): ' |
+    summary=$(tr -d '\r' <"$log" | grep -E '^\[  PASSED  \]|tests passed|^(fuzz|soak|wine soak|kill soak|format|lintian|README examples): ' |
               sed 's/^\[  PASSED  \] //' | paste -sd ';' | sed 's/;/; /g')
     echo "ok      $name (${title[$name]}, ${took} s)${summary:+: $summary}" >"$out"
   else

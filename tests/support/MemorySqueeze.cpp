@@ -49,6 +49,7 @@ MemorySqueeze::~MemorySqueeze() {
 #include <cstdlib>
 #include <cstring>
 
+#ifndef DARVEX_ASAN  // not needed where no limit is set
 namespace {
 
 // The address space in use, from /proc/self/status; 0 when unknown.
@@ -63,6 +64,7 @@ namespace {
 }
 
 }  // namespace
+#endif
 
 MemorySqueeze::MemorySqueeze(uint64_t freeBytes) {
 #ifndef DARVEX_ASAN
