@@ -340,25 +340,18 @@ uint32_t FirstPixels(const Image& image, int x) {
 
 TEST(ImageDecoderTest, LessCommonLayoutsOfBmpAndTgaComeOutTheRightWayRound) {
     // A BMP of 2 x 1 pixels, 16 bits with masks of 5, 6 and 5 bits: pure red, then pure green.
-    const std::
-        string bitfields = Bytes({'B',  'M',  70,   0,    0, 0, 0,    0, 0, 0,    66,
-                                  0,    0,    0,  // file header: data at 66
-                                  40,   0,    0,    0,    2, 0, 0,    0, 1, 0,    0,
-                                  0,    1,    0,    16,   0, 3, 0,    0, 0,  // BI_BITFIELDS
-                                  4,    0,    0,    0,    0, 0, 0,    0, 0, 0,    0,
-                                  0,    0,    0,    0,    0, 0, 0,    0, 0, 0x00, 0xF8,
-                                  0,    0,    0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0,  // masks: red,
-                                                                                // green, blue
-                                  0x00, 0xF8, 0xE0, 0x07});
+    std::string bitfields = Bytes({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0});  // data at 66
+    bitfields += Bytes({40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0});
+    bitfields += Bytes({4, 0, 0, 0}) + std::string(16, '\0');  // the rest of the header
+    bitfields += Bytes({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0});  // the three masks
+    bitfields += Bytes({0x00, 0xF8, 0xE0, 0x07});
     // An OS/2 bitmap of 2 x 1 pixels, 24 bits: blue, then white.
-    const std::string core =
-        Bytes({'B',  'M', 32, 0,    0,    0,    0, 0, 0, 0, 26, 0, 0, 0,  // file header: data at 26
-               12,   0,   0,  0,    2,    0,    1, 0, 1, 0, 24, 0,        // the core header
-               0xFF, 0,   0,  0xFF, 0xFF, 0xFF, 0, 0});                   // two pixels, a row of 8
+    std::string core = Bytes({'B', 'M', 32, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0});  // data at 26
+    core += Bytes({12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 24, 0});                       // the core header
+    core += Bytes({0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0});  // two pixels, a row of 8
     // A TGA of 2 x 1 pixels, 24 bits, stored right to left: black, then red on screen.
-    const std::string mirrored =
-        Bytes({0, 0, 2,    0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x30,  // right-to-left, top
-               0, 0, 0xFF, 0, 0, 0});
+    std::string mirrored = Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x30});
+    mirrored += Bytes({0, 0, 0xFF, 0, 0, 0});
     const struct {
         const char* what;
         std::string file;
