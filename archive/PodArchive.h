@@ -39,6 +39,8 @@ public:
     // load, after a rejected file, when PodPath names a file the tables do not describe, and
     // after a stopped load.
     bool TablesDescribePodPath() const { return podPathStamp_.has_value(); }
+    // The file at PodPath as the tables were read from it, while they describe it.
+    const std::optional<files::FileStamp>& PodPathStamp() const { return podPathStamp_; }
     // The worker threads extraction writes with; 0 (the default) lets the engine choose.
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
 

@@ -60,7 +60,7 @@ mkdir -p "$build/logs"
 windows_suites || exit 1
 
 suite asan "native tests with ASan and UBSan" 900 cpu "" "bash scripts/sanitize.sh"
-suite fuzz "fuzz, 20 s a target"              300 cpu "" "bash scripts/fuzz.sh 20"
+suite fuzz "fuzz, up to 20 s a target"        300 cpu "" "bash scripts/fuzz.sh 20"
 suite soak "hostile-archive soak, short kill soak" 900 wine \
   "native:hostile_soak win32:darvex win32:wine_soak native:kill_soak native:darvex-cli win32:kill_soak win32:darvex-cli" \
   "bash scripts/soak.sh 1000 1 50"

@@ -207,6 +207,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_DESTROY:
+        viewers_.CloseAll();
         tmrResetStatus_.SetEnabled(false);
         if (onClose_ == OnClose::EndProgram) PostQuitMessage(0);
         return 0;
@@ -233,8 +234,11 @@ void MainWindow::OnCommand(int id, int code) {
     } else if (code == LBN_SELCHANGE) {
         if (Win32List* list = EntryList(id)) Run([list] { list->RaiseClick(); });
     } else if (code == LBN_DBLCLK && id == IDC_FILE_PODS) {
-        // A double-click on an archive loads it. One on an entry is two clicks, no more.
+        // A double-click on an archive loads it.
         if (IsWindowEnabled(Control(IDC_CMD_LOAD))) Run([&] { f.cmdLoad_Click(); });
+    } else if (code == LBN_DBLCLK && EntryList(id)) {
+        // One on an entry's row, whose clicks have selected it as clicks do, opens its viewer.
+        if (PointerOnRow(Control(id))) viewers_.Show(f.Archive(), lstName_.ListIndex() + 1);
     }
 }
 
@@ -267,6 +271,10 @@ Win32List* MainWindow::EntryList(int id) {
 void MainWindow::OnEnter() {
     HWND focus = GetFocus();
     const int focused = GetDlgCtrlID(focus);
+    if (EntryList(focused)) {  // in an entry list, Enter opens the selected entry's viewer
+        viewers_.Show(form_->Archive(), lstName_.ListIndex() + 1);
+        return;
+    }
     for (const auto& k : kEnterRuns)
         if (k.control == focused && IsWindowEnabled(Control(k.button))) {
             OnCommand(k.button, BN_CLICKED);

@@ -104,7 +104,8 @@ TEST(ExecutableTest, OneStaticThirtyTwoBitGuiProgramThatNeedsOnlyWindowsItself) 
 
     // DLLs every Windows since XP has; no compiler runtime (libgcc, libstdc++, winpthread).
     const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                          "comctl32.dll", "msvcrt.dll", "advapi32.dll"};
+                                          "comctl32.dll", "msvcrt.dll", "advapi32.dll",
+                                          "winmm.dll"};
     const std::vector<std::string> imports = pe.Imports();
     EXPECT_FALSE(imports.empty());
     for (const std::string& dll : imports) EXPECT_TRUE(system.count(dll)) << dll;

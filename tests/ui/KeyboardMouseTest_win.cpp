@@ -1,6 +1,7 @@
 // Enter, Esc and the double-click in darvex.exe, pressed as a user presses them: Enter runs
 // the command beside the box that has the focus and presses a focused button, a double-click on
-// an archive loads it, one on an entry does no more than a click, Esc closes About.
+// an archive loads it, one on an entry selects it as a click does and opens its viewer, Esc
+// closes About and the viewer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "DarvexDriver_win.h"
 #include "PodWriter.h"
 #include "TempFolder.h"
+#include "ViewerIds.h"
 
 namespace {
 
@@ -68,12 +70,22 @@ TEST(KeyboardMouseTest, EnterDoubleClickAndEscDoWhatWindowsUsersExpect) {
     d.PressKey(VK_RETURN);
     EXPECT_TRUE(d.WaitFor([&] { return std::filesystem::exists(folder.Child("NAMES.lst")); }));
 
-    // A double-click on an entry selects it, as a click does, and writes nothing; nor does
-    // Enter in a list of entries.
+    // A double-click on an entry selects it, as a click does, and opens its viewer; so does
+    // Enter in a list of entries. Escape closes the viewer. Nothing is written.
     const auto before = Tree(folder.Sandbox());
+    auto viewer = [&] { return FindWindowA(DARVEX_VIEWER_CLASS, "TRUCK\\RAM.BIN - Darvex"); };
     d.DoubleClickRow(IDC_LST_NAME, 1);
     EXPECT_TRUE(d.WaitFor([&] { return d.ListIndex(IDC_LST_OFFSET) == 1; }));
+    EXPECT_TRUE(d.WaitFor([&] { return viewer() && GetForegroundWindow() == viewer(); }));
+    d.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(d.WaitFor([&] { return !viewer(); }));
+    ASSERT_TRUE(d.Activate());
+    ASSERT_TRUE(d.WaitFor([&] { return d.FocusedId() == IDC_LST_NAME; }));
     d.PressKey(VK_RETURN);
+    EXPECT_TRUE(d.WaitFor([&] { return viewer() && GetForegroundWindow() == viewer(); }));
+    d.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(d.WaitFor([&] { return !viewer(); }));
+    ASSERT_TRUE(d.Activate());
     ASSERT_TRUE(d.Sync());
     EXPECT_EQ(d.ListIndex(IDC_LST_NAME), 1);
     EXPECT_TRUE(d.Enabled(IDC_CMD_EXTRACT_SEL));

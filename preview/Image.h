@@ -1,0 +1,37 @@
+// A decoded picture and what its file's header says about it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class ImageFormat { None, Bmp, Tga, Pcx, Png, Jpeg, Gif };
+
+// How the format is named in the viewer's size line ("PCX").
+const char* FormatName(ImageFormat format);
+
+// What a file's header says: enough for the size line, and to refuse a picture that would be
+// too large before anything is decoded.
+struct ImageInfo {
+    ImageFormat format = ImageFormat::None;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;  // as the file stores a pixel: 8 for 256 colours, 24 for RGB
+};
+
+// Pixels as red, green, blue and alpha bytes (alpha 0 transparent, 255 opaque, not
+// premultiplied), the top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// The most memory a decoded picture may take, 4 bytes a pixel.
+constexpr uint64_t kMaxImageBytes = uint64_t(64) << 20;
+
+enum class DecodeResult {
+    Decoded,
+    Damaged,   // the header or the pixels are not what the format allows, or are cut short
+    TooLarge,  // more pixels than the limit allows
+};

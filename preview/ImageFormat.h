@@ -1,0 +1,15 @@
+// Telling a picture from its first bytes, and reading the size and depth from its header.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "Image.h"
+
+// The format whose signature the bytes start with. TGA has none: a file is taken for one when
+// its name ends in ".TGA" (any letter case) or it ends with the TGA 2.0 footer, and its header
+// then says whether it really is one.
+ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size, std::string_view name);
+
+// The header of a file of `format`: false when it is too short or says what cannot be.
+bool ReadImageInfo(const unsigned char* bytes, size_t size, ImageFormat format, ImageInfo& info);

@@ -1,0 +1,136 @@
+#include "Preview.h"
+
+#include <algorithm>
+
+#include "Allocation.h"
+#include "ImageDecoder.h"
+#include "ImageFormat.h"
+#include "TextDetection.h"
+#include "Wording.h"
+
+const char kCannotShowImage[] = "cannot show this image";
+const char kTooLargeToPreview[] = "too large to preview";
+const char kCannotPlaySound[] = "cannot play this sound";
+
+namespace {
+
+// Enough of the start for every signature and header the formats have before their data.
+constexpr size_t kHeadBytes = 4096;
+
+std::string ImageSizeLine(const ImageInfo& info) {
+    return (Wording() << info.width << " \xD7 " << info.height << ", " << info.bitsPerPixel
+                      << "-bit, " << FormatName(info.format))
+        .Text();
+}
+
+// The whole entry into `bytes`; where the memory for it is not to be had, the preview says the
+// entry is too large.
+bool ReadWhole(ByteSource& entry, std::vector<unsigned char>& bytes, Preview& p) {
+    if (!TryResize(bytes, size_t(entry.Size()))) {
+        p.notice = kTooLargeToPreview;
+        return false;
+    }
+    return bytes.empty() || entry.ReadAt(0, bytes.data(), bytes.size());
+}
+
+// A picture: shown, or its size and why not. False when only the name said TGA and the bytes
+// are none.
+bool PreviewImage(ByteSource& entry, const std::vector<unsigned char>& head, ImageFormat format,
+                  SystemDecoder system, Preview& p) {
+    // The header is read from the whole file where it is read whole: a JPEG may put its frame
+    // header behind a long run of metadata.
+    std::vector<unsigned char> bytes;
+    const bool whole = entry.Size() <= kMaxWholeEntryBytes;
+    if (whole && !ReadWhole(entry, bytes, p)) return false;
+    const std::vector<unsigned char>& header = whole ? bytes : head;
+    ImageInfo info;
+    const bool known = ReadImageInfo(header.data(), header.size(), format, info);
+    if (!known && format == ImageFormat::Tga) return false;
+    p.sizeLine = known ? ImageSizeLine(info) : FormatName(format);
+    const DecodeResult result =
+        !known   ? DecodeResult::Damaged
+        : !whole ? DecodeResult::TooLarge
+                 : DecodeImage(bytes.data(), bytes.size(), info, p.image, system);
+    if (result == DecodeResult::Decoded) p.kind = PreviewKind::Image;
+    else p.notice = result == DecodeResult::TooLarge ? kTooLargeToPreview : kCannotShowImage;
+    return true;
+}
+
+void PreviewSound(ByteSource& entry, Preview& p) {
+    p.sizeLine = "WAV";
+    if (entry.Size() > kMaxWholeEntryBytes) {
+        p.notice = kTooLargeToPreview;
+        return;
+    }
+    if (!ReadWhole(entry, p.bytes, p)) return;
+    const WavResult result = ParseWav(p.bytes.data(), p.bytes.size(), p.sound);
+    if (result == WavResult::Damaged) {
+        p.notice = kCannotPlaySound;
+    } else {
+        p.sizeLine = DescribeSound(p.sound, result);
+        if (result == WavResult::Pcm) p.kind = PreviewKind::Sound;
+        else p.notice = "cannot play this sound: it is not PCM";
+    }
+    if (p.kind != PreviewKind::Sound) p.bytes = {};
+}
+
+bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Preview& p) {
+    if (entry.Size() > kMaxTextBytes || !IsAnsiText(head.data(), head.size())) return false;
+    std::vector<unsigned char> bytes;
+    if (!ReadWhole(entry, bytes, p) || !IsAnsiText(bytes.data(), bytes.size())) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t lines = CountLines(text);
+    p.kind = PreviewKind::Text;
+    p.text = WithWindowsLineEnds(text);
+    p.sizeLine = (Wording() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
+                            << ByteCount(entry.Size()) << ", text")
+                     .Text();
+    return true;
+}
+
+void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, Preview& p) {
+    const int64_t size = std::max<int64_t>(0, entry.Size());
+    p.sizeLine = ByteCount(size);
+    std::vector<unsigned char> head(size_t(std::min<int64_t>(size, int64_t(kHeadBytes))));
+    if (head.empty() || !entry.ReadAt(0, head.data(), head.size())) return;
+
+    // Text first: no picture or sound is all printable characters, but a text may start with
+    // what looks like a signature ("BM").
+    if (PreviewText(entry, head, p)) return;
+    const ImageFormat format = DetectImageFormat(head.data(), head.size(), name);
+    if (format != ImageFormat::None && format != ImageFormat::Tga &&
+        PreviewImage(entry, head, format, system, p))
+        return;
+    if (IsWav(head.data(), head.size())) return PreviewSound(entry, p);
+    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, system, p)) return;
+    // A text too long for the text view starts as one.
+    if (size > kMaxTextBytes && IsAnsiText(head.data(), head.size())) p.notice = kTooLargeToPreview;
+}
+
+}  // namespace
+
+Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system) {
+    Preview p;
+    Choose(entry, name, system, p);
+    return p;
+}
+
+std::string ByteCount(int64_t n) {
+    return (Wording() << n << (n == 1 ? " byte" : " bytes")).Text();
+}
+
+std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize) {
+    switch (access) {
+    case EntryAccess::Whole: return std::string();
+    case EntryAccess::Cut:
+        return (Wording() << "The entry is cut: the archive ends after " << ByteCount(readable)
+                          << " of its " << entrySize << ".")
+            .Text();
+    case EntryAccess::BadRange:
+        return "The entry's size or offset is negative: there is nothing to show.";
+    case EntryAccess::ArchiveChanged:
+        return "The archive changed since it was loaded. Load it again first.";
+    case EntryAccess::ArchiveUnreadable: return "The archive cannot be opened.";
+    }
+    return std::string();
+}

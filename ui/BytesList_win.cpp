@@ -1,0 +1,116 @@
+#include "BytesList_win.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+BytesList::~BytesList() {
+    if (hwnd_) RemoveWindowSubclass(hwnd_, Proc, 0);
+}
+
+HWND BytesList::Create(HWND parent, int id) {
+    const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
+                        LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED;
+    hwnd_ = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", style, 0, 0, 0, 0, parent,
+                            reinterpret_cast<HMENU>(INT_PTR(id)),
+                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
+                            nullptr);
+    if (!hwnd_) return nullptr;
+    // Windows carries a row's text to other programs only from a list whose style says it
+    // holds strings; the texts come from here (see Win32List).
+    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) | LBS_HASSTRINGS);
+    SetWindowSubclass(hwnd_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(pages_.RowCount()), 0);
+    // The keys move from the first row, as a cursor at the entry's start: without a row
+    // selected, the first key would only select the first row.
+    if (pages_.RowCount() > 0) SendMessageA(hwnd_, LB_SETCURSEL, 0, 0);
+    return hwnd_;
+}
+
+void BytesList::SetFont(HFONT font) {
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SIZE row = {0, 0};
+    const std::string widest =
+        HexRow(0, reinterpret_cast<const unsigned char*>("0123456789ABCDEF"), 16);
+    GetTextExtentPoint32A(dc, widest.c_str(), int(widest.size()), &row);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, tm.tmHeight);
+    SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, WPARAM(row.cx + tm.tmAveCharWidth), 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// As a plain list box draws its rows: selected ones in the highlight colours, the focus mark
+// round the focused one.
+bool BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    bool read = true;
+    if (item.itemID != UINT(-1)) {
+        const bool selected = (item.itemState & ODS_SELECTED) != 0;
+        const std::string text = pages_.Row(int64_t(item.itemID));
+        read = !text.empty();
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+        SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        ExtTextOutA(dc, r.left + 2, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(),
+                    UINT(text.size()), nullptr);
+        SelectObject(dc, old);
+    }
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    return read;
+}
+
+void BytesList::CopySelectedRow() {
+    const LRESULT row = SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
+    if (row != LB_ERR) CopyToClipboard(hwnd_, pages_.Row(row));
+}
+
+LRESULT CALLBACK BytesList::Proc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    return reinterpret_cast<BytesList*>(self)->OnMessage(msg, wp, lp);
+}
+
+LRESULT BytesList::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    HWND hwnd = hwnd_;
+    switch (msg) {
+    // A list box of common controls 6 is a Unicode window, asked for its texts in UTF-16. A
+    // row's characters are ANSI bytes, each one UTF-16 unit at most.
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT: {
+        if (int64_t(wp) >= pages_.RowCount()) return LB_ERR;
+        const std::string text = pages_.Row(int64_t(wp));
+        const int length = int(text.size());
+        if (msg == LB_GETTEXTLEN) return length;
+        if (!lp) return LB_ERR;
+        if (!IsWindowUnicode(hwnd)) {
+            std::memcpy(reinterpret_cast<char*>(lp), text.c_str(), size_t(length) + 1);
+            return length;
+        }
+        auto* wide = reinterpret_cast<wchar_t*>(lp);
+        const int got = MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide, length);
+        wide[got] = L'\0';
+        return got;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, Proc, 0);
+        hwnd_ = nullptr;
+        break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void CopyToClipboard(HWND owner, const std::string& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+        std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+    }
+    CloseClipboard();
+}

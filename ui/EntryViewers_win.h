@@ -1,0 +1,36 @@
+// The viewers the main window has opened: one for each entry, brought to the front when its
+// entry is opened again, and closed with the main window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "EntryViewer_win.h"
+
+class PodArchive;
+
+class EntryViewers : private ViewerOwner {
+public:
+    EntryViewers() = default;
+    ~EntryViewers() { CloseAll(); }
+    EntryViewers(const EntryViewers&) = delete;
+    EntryViewers& operator=(const EntryViewers&) = delete;
+
+    // The viewer of entry `entry` (1 to TotalFiles) of the archive loaded last; nothing when
+    // there is no such entry.
+    void Show(const PodArchive& archive, int32_t entry);
+    void CloseAll();
+    size_t Count() const { return open_.size(); }
+
+private:
+    void ViewerClosed(EntryViewer& closed) override;
+
+    std::vector<std::unique_ptr<EntryViewer>> open_;
+};
+
+// Whether the message being handled came with the pointer over a row of `list`: a double-click
+// below the last row opens nothing.
+bool PointerOnRow(HWND list);
