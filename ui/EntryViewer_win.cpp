@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "GdiplusDecoder_win.h"
-#include "ResourceIds.h"
 #include "ViewerIds.h"
+#include "WindowClass_win.h"
 #include "Wording.h"
 #include "WindowPlacement_win.h"
 #include "WindowText_win.h"
@@ -20,20 +20,6 @@ constexpr int kWidth = 9600, kHeight = 7200, kMinWidth = 4800, kMinHeight = 3600
 constexpr int kMargin = 6, kGap = 4, kButtonWidth = 100, kButtonHeight = 25;
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
-
-void RegisterViewerClass(WNDPROC proc) {
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof wc;
-    if (GetClassInfoExA(Instance(), DARVEX_VIEWER_CLASS, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = Instance();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-    wc.lpszClassName = DARVEX_VIEWER_CLASS;
-    wc.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX));
-    RegisterClassExA(&wc);
-}
 
 HWND MakeChild(HWND parent, const char* cls, const char* text, DWORD style, DWORD exStyle, int id) {
     return CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
@@ -70,7 +56,7 @@ EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi)
       pages_(reader_),
       preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus)),
       bytes_(pages_) {
-    RegisterViewerClass(WindowProc);
+    RegisterWindowClass(DARVEX_VIEWER_CLASS, WindowProc);
     const std::string title = (Wording() << place_.name << DARVEX_VIEWER_TITLE_END).Text();
     hwnd_ = CreateWindowExA(WS_EX_APPWINDOW, DARVEX_VIEWER_CLASS, title.c_str(), kViewerStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,

@@ -7,6 +7,7 @@
 #include "ControlPaint_win.h"
 #include "Layout.h"
 #include "ResourceIds.h"
+#include "WindowClass_win.h"
 #include "WindowPlacement_win.h"
 
 namespace {
@@ -27,20 +28,6 @@ const struct {
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
-void RegisterMainClass(WNDPROC proc) {
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof wc;
-    if (GetClassInfoExA(Instance(), DARVEX_MAIN_CLASS, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = Instance();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-    wc.lpszClassName = DARVEX_MAIN_CLASS;
-    wc.hIcon = LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_DARVEX));
-    RegisterClassExA(&wc);
-}
-
 }  // namespace
 
 std::string ProgramFolder() {
@@ -52,7 +39,7 @@ std::string ProgramFolder() {
 }
 
 MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClose_(onClose) {
-    RegisterMainClass(WindowProc);
+    RegisterWindowClass(DARVEX_MAIN_CLASS, WindowProc);
     hwnd_ = CreateWindowExA(0, DARVEX_MAIN_CLASS, DARVEX_MAIN_CAPTION, kMainStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                             Instance(), this);
