@@ -114,17 +114,6 @@ WindowKind KindOf(const LayoutRow& s, bool isContainer) {
     return {"STATIC", 0, 0};
 }
 
-// The height a plain list box gives its rows in `list`'s font.
-int RowHeight(HWND list) {
-    HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
-    return tm.tmHeight;
-}
-
 }  // namespace
 
 ControlFonts::ControlFonts(int dpi)
@@ -182,7 +171,8 @@ void PlaceControls(const std::map<int, HWND>& controls, const FormLayout& form, 
         SetWindowPos(hwnd, nullptr, TwipsToPixels(s.left, dpi), TwipsToPixels(s.top, dpi),
                      TwipsToPixels(s.width, dpi), TwipsToPixels(s.height, dpi),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        if (s.kind == ControlKind::List) SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, RowHeight(hwnd));
+        if (s.kind == ControlKind::List)
+            SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, TextLineHeight(hwnd));
         if (s.style & kAutoSize) FitLabelToText(hwnd, (s.style & kCentered) != 0);
     }
 }

@@ -103,3 +103,13 @@ int RowTextWidth(HWND list, const std::string& text) {
     ReleaseDC(list, dc);
     return int(size.cx);
 }
+
+int TextLineHeight(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, FontOf(control));
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return tm.tmHeight;
+}

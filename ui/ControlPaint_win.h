@@ -35,3 +35,5 @@ void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alig
 
 // How wide `text` is in `list`'s font.
 int RowTextWidth(HWND list, const std::string& text);
+// How high a line of text is in `control`'s font.
+int TextLineHeight(HWND control);

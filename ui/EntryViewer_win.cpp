@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ControlPaint_win.h"
 #include "GdiplusDecoder_win.h"
 #include "ViewerIds.h"
 #include "WindowClass_win.h"
@@ -34,17 +35,6 @@ const char* TabOf(PreviewKind kind) {
     case PreviewKind::Bytes: break;
     }
     return "Bytes";
-}
-
-int LineHeight(HWND control) {
-    HDC dc = GetDC(control);
-    HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return tm.tmHeight;
 }
 
 }  // namespace
@@ -155,7 +145,7 @@ void EntryViewer::LayOut() {
     GetClientRect(hwnd_, &inside);
     auto px = [this](int pixelsAt96) { return MulDiv(pixelsAt96, dpi_, 96); };
     const int margin = px(kMargin), gap = px(kGap), width = inside.right - 2 * margin;
-    const int line = LineHeight(sizeLine_);
+    const int line = TextLineHeight(sizeLine_);
     RECT tab = {0, 0, 0, 0};
     SendMessageA(tabs_, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
     int y = margin;
