@@ -49,9 +49,8 @@ BOOL CALLBACK MatchChild(HWND hwnd, LPARAM lp) {
 
 struct FindTop {
     DWORD pid;
-    HWND except;
     const char* className;
-    HWND found;
+    std::vector<HWND> found;
 };
 
 BOOL CALLBACK MatchTop(HWND hwnd, LPARAM lp) {
@@ -60,11 +59,16 @@ BOOL CALLBACK MatchTop(HWND hwnd, LPARAM lp) {
     GetWindowThreadProcessId(hwnd, &pid);
     char cls[64] = {};
     GetClassNameA(hwnd, cls, sizeof cls);
-    if (pid != f->pid || hwnd == f->except || !IsWindowVisible(hwnd) ||
-        lstrcmpiA(cls, f->className) != 0)
-        return TRUE;
-    f->found = hwnd;
-    return FALSE;
+    if (pid == f->pid && IsWindowVisible(hwnd) && lstrcmpiA(cls, f->className) == 0)
+        f->found.push_back(hwnd);
+    return TRUE;
+}
+
+// The first of `process`'s top windows of `className` that is not `except`; null for none.
+HWND FirstTopWindow(DWORD process, const char* className, HWND except = nullptr) {
+    for (HWND window : TopWindowsOf(process, className))
+        if (window != except) return window;
+    return nullptr;
 }
 
 BOOL CALLBACK CollectStatics(HWND hwnd, LPARAM lp) {
@@ -80,6 +84,12 @@ BOOL CALLBACK CollectStatics(HWND hwnd, LPARAM lp) {
 }
 
 }  // namespace
+
+std::vector<HWND> TopWindowsOf(DWORD process, const char* className) {
+    FindTop f{process, className, {}};
+    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
 
 void RealMoveTo(POINT at) {
     // Under Wine the pointer moves through the X server, whose late word of an earlier move
@@ -172,9 +182,7 @@ bool DarvexDriver::Start(const std::string& exe, const std::string& folder,
     WaitForInputIdle(process_.hProcess, timeoutMs);
     return WaitFor(
         [&] {
-            FindTop f{process_.dwProcessId, nullptr, DARVEX_MAIN_CLASS, nullptr};
-            EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
-            window_ = f.found;
+            window_ = FirstTopWindow(process_.dwProcessId, DARVEX_MAIN_CLASS);
             return window_ != nullptr;
         },
         timeoutMs);
@@ -335,15 +343,11 @@ int DarvexDriver::FocusedId() const {
 }
 
 HWND DarvexDriver::FindDialog() const {
-    FindTop f{process_.dwProcessId, window_, "#32770", nullptr};
-    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FirstTopWindow(process_.dwProcessId, "#32770", window_);
 }
 
 HWND DarvexDriver::FindTip() const {
-    FindTop f{process_.dwProcessId, window_, TOOLTIPS_CLASSA, nullptr};
-    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FirstTopWindow(process_.dwProcessId, TOOLTIPS_CLASSA, window_);
 }
 
 std::string DarvexDriver::DialogText(HWND dialog) const {

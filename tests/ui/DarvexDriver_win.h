@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // darvex.exe of this build: $DARVEX_EXE, or ui\darvex.exe two folders above the test program.
 std::string DarvexExePath();
@@ -35,6 +36,9 @@ void RealClick(HWND window);
 void RealKey(WORD key, bool shift = false);
 // `key` pressed and released while `modifier` (VK_MENU for Alt, VK_CONTROL) is held.
 void RealChord(WORD modifier, WORD key);
+
+// The visible top-level windows of `process` whose class is `className`, front first.
+std::vector<HWND> TopWindowsOf(DWORD process, const char* className);
 
 class DarvexDriver {
 public:

@@ -76,28 +76,8 @@ LRESULT Ask(HWND window, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
     return LRESULT(result);
 }
 
-struct FindViewers {
-    DWORD process;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectViewer(HWND window, LPARAM lp) {
-    auto* f = reinterpret_cast<FindViewers*>(lp);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char cls[64] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (process == f->process && IsWindowVisible(window) && lstrcmpA(cls, DARVEX_VIEWER_CLASS) == 0)
-        f->found.push_back(window);
-    return TRUE;
-}
-
 // The viewers `process` shows.
-std::vector<HWND> Viewers(DWORD process) {
-    FindViewers f{process, {}};
-    EnumWindows(CollectViewer, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-}
+std::vector<HWND> Viewers(DWORD process) { return TopWindowsOf(process, DARVEX_VIEWER_CLASS); }
 
 DWORD ProcessOf(HWND window) {
     DWORD process = 0;
