@@ -89,6 +89,10 @@ struct ExtractionJob {
     // Folders made before any file, in this order, relative to outputFolder; none when null.
     const std::vector<std::string>* folders = nullptr;
     files::ExistingFile existing = files::ExistingFile::Replace;
+    // Whether a helper process deletes the temporary file of a replacement that a kill cuts
+    // short (files::Sweeper). On Windows the helper is this program started again: only a
+    // program whose main() begins with files::RunSweeperIfAsked may ask for it.
+    bool sweepAfterKill = false;
     unsigned threads = 0;  // worker threads; 0 for DefaultExtractionThreads()
     // Once set, no further entry is started, and a large entry being copied is abandoned
     // between two of its pieces; each worker finishes at most the small entry it is writing.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Sweeper.h"
+
 namespace files {
 
 // "~" and then a number in base 36, as long as the target's name: "BIGFOOT.BIN" gives
@@ -39,6 +41,7 @@ OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view f
     folders_ = &folders;
     options_ = options;
     name_.assign(name.data(), name.size());
+    if (options.sweeper) folder_.assign(folder.data(), folder.size());
     failed_ = false;
     replace_ = false;
     bool throughLink = false;
@@ -46,6 +49,15 @@ OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view f
     if (!held) return throughLink ? Result::ThroughLink : Result::Failed;
     if (name_.empty()) return Result::Failed;
     return CreateIn(*held, folder);
+}
+
+void OutputFile::NoteTemp(const std::string& temp, uint64_t identity, bool onlyIfEmpty) {
+    if (options_.sweeper)
+        options_.sweeper->Note(options_.writer, folder_, temp, identity, onlyIfEmpty);
+}
+
+void OutputFile::ClearNote() {
+    if (options_.sweeper) options_.sweeper->Clear(options_.writer);
 }
 
 bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,

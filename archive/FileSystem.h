@@ -113,6 +113,8 @@ enum class ExistingFile { Replace, Keep };
 using TempNamer = std::function<std::string(std::string_view target, unsigned attempt)>;
 std::string DefaultTempName(std::string_view target, unsigned number);
 
+class Sweeper;
+
 struct OutputOptions {
     ExistingFile existing = ExistingFile::Replace;
     // The temporary names to try, in order, when a file there is replaced.
@@ -122,6 +124,10 @@ struct OutputOptions {
     int64_t size = -1;
     // A file that is never replaced, whatever its name (the archive being read); null for none.
     const FileStamp* keepIntact = nullptr;
+    // Where a temporary file's name is noted, as writer `writer`, while it may be left behind
+    // by a kill; null for nowhere.
+    Sweeper* sweeper = nullptr;
+    unsigned writer = 0;
 };
 
 // A new content for a file, made so that the file at the output path is only ever the old one
@@ -133,7 +139,8 @@ struct OutputOptions {
 //   Windows it is marked to go when its handle closes until it is whole.
 // - Where a file is there, the content is written to a temporary file of its own (unnamed
 //   natively until whole, marked on Windows) that Commit moves over it. Only the short step
-//   between naming the whole temporary file and moving it can leave it behind.
+//   between naming the whole temporary file and moving it can leave it behind, and a Sweeper
+//   of OutputOptions deletes it then.
 // Temporary files are made only under names that are free, so they never replace anyone's file.
 class OutputFile {
 public:
@@ -177,11 +184,16 @@ private:
     // A file is at the target: what may be done about it, with `replacing` the folder's note
     // that files tend to be there.
     Result Existing(bool& replacing);
+    // The temporary name `temp` (of the file `identity` where not 0; empty, with `onlyIfEmpty`)
+    // may be left behind from here until ClearNote: the sweeper, if any, is told.
+    void NoteTemp(const std::string& temp, uint64_t identity = 0, bool onlyIfEmpty = false);
+    void ClearNote();
 
     OutputFolders* folders_ = nullptr;
     std::unique_ptr<OutputFolders> ownFolders_;  // for Create(path): the path's own folder
     std::string name_;                           // the target's bare name
-    std::string temp_;  // the temporary file's name beside it, "" when there is none
+    std::string folder_;  // the target's folder below the root, where a sweeper is told
+    std::string temp_;    // the temporary file's name beside it, "" when there is none
     bool failed_ = false;
     bool replace_ = false;  // a file is there: the content goes to a temporary file first
     OutputOptions options_;

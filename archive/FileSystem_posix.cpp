@@ -12,6 +12,7 @@
 #include <sched.h>
 
 #include "EntryName.h"
+#include "Sweeper.h"
 
 namespace files {
 
@@ -227,13 +228,19 @@ OutputFile::Result OutputFile::OpenNamedTemp() {
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return Result::Failed;
+        // Told before the file is made, of an empty file alone: one there already that holds
+        // anything is someone else's.
+        NoteTemp(candidate, 0, true);
         fd_ = ::openat(dir_, candidate.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temp_ = candidate;
+            if (options_.sweeper) NoteTemp(temp_, Sweeper::IdentityOf(fd_));
             return Result::Done;
         }
-        if (errno != EEXIST) return Result::Failed;
+        const int error = errno;
+        ClearNote();
+        if (error != EEXIST) return Result::Failed;
     }
     return Result::Failed;
 }
@@ -298,16 +305,22 @@ bool OutputFile::LinkAs(const std::string& name) {
     return ::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// The sweeper is told of each name before it is tried: a kill while the link is made can leave
+// it. A file already there under that name is another, which the sweeper tells by its identity.
 bool OutputFile::LinkUnderTempName() {
     const unsigned kMostAttempts = 64;
+    const uint64_t identity = options_.sweeper ? Sweeper::IdentityOf(fd_) : 0;
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return false;
+        NoteTemp(candidate, identity);
         if (LinkAs(candidate)) {
             temp_ = candidate;
             return true;
         }
-        if (errno != EEXIST) return false;
+        const int error = errno;
+        ClearNote();
+        if (error != EEXIST) return false;
     }
     return false;
 }
@@ -368,8 +381,11 @@ OutputFile::Result OutputFile::Commit() {
     const std::string written = temp_.empty() ? name_ : temp_;
     unnamed_ = false;
     bool ok = true;
-    if (!temp_.empty()) ok = ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
-    if (!ok) ::unlinkat(dir_, temp_.c_str(), 0);
+    if (!temp_.empty()) {
+        ok = ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
+        if (!ok) ::unlinkat(dir_, temp_.c_str(), 0);
+        ClearNote();
+    }
     // A close that fails shows that a write did not land: the file goes again.
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
@@ -386,6 +402,7 @@ void OutputFile::Discard() {
         ::close(fd_);
         fd_ = -1;
         if (!unnamed_) ::unlinkat(dir_, (temp_.empty() ? name_ : temp_).c_str(), 0);
+        if (!temp_.empty()) ClearNote();
     }
     unnamed_ = false;
     temp_.clear();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "EntryName.h"
+#include "Sweeper.h"
 
 namespace files {
 
@@ -231,16 +232,22 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     replacing = true;
     replace_ = true;
 
-    // A temporary file is always marked: none may be left behind.
+    // A temporary file is always marked, and the sweeper told of it: none may be left behind,
+    // even once the mark is cleared. It is told before the file is made, for a kill between
+    // making and marking it, of an empty file alone: a file of that name that is there already
+    // and holds anything is someone else's.
     const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return Result::Failed;
+        NoteTemp(candidate, 0, true);
         if (OpenNew(folderPath_ + candidate, true)) {
             temp_ = candidate;
+            NoteTemp(temp_);
             return Result::Done;
         }
         const DWORD e = GetLastError();
+        ClearNote();
         if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED)
             return Result::Failed;
     }
@@ -289,6 +296,7 @@ OutputFile::Result OutputFile::MoveOver() {
     deleteOnClose_ = false;
     if (named &&
         SetFileInformationByHandle(H(handle_), FileRenameInfo, info, DWORD(block.size()))) {
+        ClearNote();
         const bool closed = CloseHandle(H(handle_)) != 0;
         handle_ = nullptr;
         temp_.clear();
@@ -300,10 +308,11 @@ OutputFile::Result OutputFile::MoveOver() {
     handle_ = nullptr;
     const std::string temp = folderPath_ + temp_;
     temp_.clear();
-    if (closed && MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return Result::Done;
-    DeleteFileA(temp.c_str());
-    return Result::Failed;
+    const bool moved =
+        closed && MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!moved) DeleteFileA(temp.c_str());
+    ClearNote();
+    return moved ? Result::Done : Result::Failed;
 }
 
 OutputFile::Result OutputFile::Commit() {
@@ -333,6 +342,7 @@ void OutputFile::Discard() {
         CloseHandle(H(handle_));  // with the mark, closing deletes the file
         handle_ = nullptr;
         if (!deleteOnClose_) DeleteFileA((folderPath_ + (temp_.empty() ? name_ : temp_)).c_str());
+        if (!temp_.empty()) ClearNote();
     }
     deleteOnClose_ = false;
     temp_.clear();

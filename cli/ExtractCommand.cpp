@@ -116,6 +116,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.folders = &folders;
     job.existing = x.options.keepOld ? files::ExistingFile::Keep : x.options.existing;
     job.threads = x.options.threads;
+    job.sweepAfterKill = true;
     job.stop = &x.stop;
 #ifndef _WIN32
     job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };

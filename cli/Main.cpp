@@ -13,6 +13,7 @@
 #include "Help.h"
 #include "Operands.h"
 #include "Output.h"
+#include "Sweeper.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started again by itself, to sweep up after a kill during an extraction.
+    if (files::RunSweeperIfAsked(argc, argv)) return 0;
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {

@@ -5,8 +5,8 @@
 # through darvex.exe under Wine, driven from outside. Prints the counts of both runs and fails
 # on any crash, hang or write outside the application folder. Failing native inputs are kept
 # in $DARVEX_BUILD/soak/failures, the samples in $DARVEX_BUILD/soak/samples. With SAMPLES
-# above 0, a short kill soak follows (scripts/kill-soak.sh 20 3): it fails on a file left half
-# written, not on leftovers, which the long one counts.
+# above 0, a short kill soak follows (scripts/kill-soak.sh 20 10 1): it fails on a file left
+# half written or missing, and on more than one leftover temporary file.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$DARVEX_ROOT"
@@ -30,5 +30,5 @@ rm -rf "$out/samples"
 "$soak" --seed "$seed" --samples "$out/samples" --sample-count "$samples" >/dev/null
 bash scripts/with-display.sh bash scripts/wine-run.sh "$build/win32/soak/wine_soak.exe" \
     "$(windows_path "$out/samples")" "$(windows_path "$build/win32/ui/darvex.exe")" || status=1
-bash scripts/kill-soak.sh 20 3 || status=1
+bash scripts/kill-soak.sh 20 10 1 || status=1
 exit "$status"

@@ -26,8 +26,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -118,9 +120,12 @@ Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2])
     return c;
 }
 
+// A killed darvex-cli's helper (the sweeper, which deletes a temporary file the kill left) ends
+// a moment after it: each wait lasts until the helper has ended too.
 #ifdef _WIN32
 struct Child {
     PROCESS_INFORMATION info = {};
+    HANDLE job = nullptr;  // the program and the helper it starts
 };
 
 Child Start(const std::vector<std::string>& args) {
@@ -129,21 +134,37 @@ Child Start(const std::vector<std::string>& args) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     Child c;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &c.info)) {
+    c.job = CreateJobObjectA(nullptr, nullptr);
+    if (!c.job || !CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                  nullptr, nullptr, &si, &c.info)) {
         std::fprintf(stderr, "kill_soak: cannot start %s\n", args[0].c_str());
         std::exit(2);
     }
+    AssignProcessToJobObject(c.job, c.info.hProcess);
+    ResumeThread(c.info.hThread);
     return c;
 }
 
 void Kill(Child& c) { TerminateProcess(c.info.hProcess, 9); }
 
-void Wait(Child& c) {
+// True when the helper had not ended within a few seconds and was ended here: under Wine a
+// process started by one that is killed while it starts it never gets past its start-up.
+bool Wait(Child& c) {
     WaitForSingleObject(c.info.hProcess, INFINITE);
     CloseHandle(c.info.hProcess);
     CloseHandle(c.info.hThread);
-    Sleep(200);  // the system closes what the process held
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION job = {};
+    bool ended = false;
+    for (int waited = 0; !ended && waited < 3000; waited += 10) {
+        ended = !QueryInformationJobObject(c.job, JobObjectBasicAccountingInformation, &job,
+                                           sizeof job, nullptr) ||
+                job.ActiveProcesses == 0;
+        if (!ended) Sleep(10);
+    }
+    if (!ended) TerminateJobObject(c.job, 9);
+    CloseHandle(c.job);
+    Sleep(200);  // the system closes what the processes held
+    return !ended;
 }
 #else
 struct Child {
@@ -164,7 +185,14 @@ Child Start(const std::vector<std::string>& args) {
 
 void Kill(Child& c) { kill(c.pid, SIGKILL); }
 
-void Wait(Child& c) { waitpid(c.pid, nullptr, 0); }
+// This program adopts the helper of a killed darvex-cli (it is a subreaper), so it can wait for
+// it as for its own child.
+bool Wait(Child& c) {
+    waitpid(c.pid, nullptr, 0);
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    return false;
+}
 #endif
 
 }  // namespace
@@ -179,6 +207,9 @@ int main(int argc, char** argv) {
     const fs::path work = fs::absolute(argv[2]);
     const int kills = std::atoi(argv[3]);
     std::mt19937 random(argc >= 5 ? unsigned(std::atoi(argv[4])) : 1u);
+#ifndef _WIN32
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
     fs::remove_all(work);
     fs::create_directories(work);
 
@@ -212,11 +243,12 @@ int main(int argc, char** argv) {
     Counts total = Check(out, entries);
 
     std::uniform_real_distribution<double> when(0.0, runSeconds);
+    int stuck = 0;
     for (int k = 0; k < kills; ++k) {
         Child c = extract(k % 2);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
         Kill(c);
-        Wait(c);
+        stuck += Wait(c);
         const Counts round = Check(out, entries);
         total.leftovers += round.leftovers;
         total.halfWritten += round.halfWritten;
@@ -226,6 +258,11 @@ int main(int argc, char** argv) {
         "kill soak: %d kills at random moments of a %.2f s extraction replacing %d files: %ld "
         "leftover files, %ld half written, %ld missing\n",
         kills, runSeconds, count, total.leftovers, total.halfWritten, total.missing);
+    if (stuck > 0)
+        std::printf(
+            "kill soak: %d helpers, their program killed while it started them, stuck "
+            "in Wine's start-up and were ended here\n",
+            stuck);
     if (!std::getenv("DARVEX_KEEP_SOAK")) fs::remove_all(work);
     return total.halfWritten == 0 && total.missing == 0 ? 0 : 1;
 }
