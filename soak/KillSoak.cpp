@@ -24,7 +24,7 @@
 #include "PodWriter.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "ProcessJob_win.h"
 #else
 #include <cerrno>
 #include <csignal>
@@ -134,14 +134,12 @@ Child Start(const std::vector<std::string>& args) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     Child c;
-    c.job = CreateJobObjectA(nullptr, nullptr);
-    if (!c.job || !CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                                  nullptr, nullptr, &si, &c.info)) {
+    c.job = NewProcessJob();
+    if (!c.job ||
+        !CreateProcessInJob(c.job, nullptr, &command[0], false, 0, nullptr, &si, &c.info)) {
         std::fprintf(stderr, "kill_soak: cannot start %s\n", args[0].c_str());
         std::exit(2);
     }
-    AssignProcessToJobObject(c.job, c.info.hProcess);
-    ResumeThread(c.info.hThread);
     return c;
 }
 
@@ -153,17 +151,9 @@ bool Wait(Child& c) {
     WaitForSingleObject(c.info.hProcess, INFINITE);
     CloseHandle(c.info.hProcess);
     CloseHandle(c.info.hThread);
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION job = {};
-    bool ended = false;
-    for (int waited = 0; !ended && waited < 3000; waited += 10) {
-        ended = !QueryInformationJobObject(c.job, JobObjectBasicAccountingInformation, &job,
-                                           sizeof job, nullptr) ||
-                job.ActiveProcesses == 0;
-        if (!ended) Sleep(10);
-    }
-    if (!ended) TerminateJobObject(c.job, 9);
-    CloseHandle(c.job);
-    Sleep(200);  // the system closes what the processes held
+    const bool ended = WaitForJob(c.job, 3000);
+    CloseHandle(c.job);  // ends what is left
+    Sleep(200);          // the system closes what the processes held
     return !ended;
 }
 #else

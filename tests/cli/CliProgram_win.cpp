@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "CliProgram.h"
+#include "ProcessJob_win.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void ReadAll(HANDLE pipe, std::string* into) {
 
 struct RunningCli::Process {
     PROCESS_INFORMATION info{};
+    HANDLE job = nullptr;  // the program and the helper it may start
     bool started = false;
     bool waited = false;
     std::thread out, err;
@@ -94,8 +96,9 @@ RunningCli::RunningCli(const std::vector<std::string>& args, const std::string& 
     start.hStdInput = input;
     start.hStdOutput = outWrite;
     start.hStdError = errWrite;
-    process_->started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                       folder.c_str(), &start, &process_->info) != 0;
+    process_->job = NewProcessJob();
+    process_->started = CreateProcessInJob(process_->job, nullptr, &command[0], true, 0,
+                                           folder.c_str(), &start, &process_->info);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     CloseHandle(input);
@@ -115,8 +118,6 @@ CliResult RunningCli::Wait() {
     Process& p = *process_;
     if (p.waited) return p.result;
     p.waited = true;
-    p.out.join();
-    p.err.join();
     if (p.started) {
         WaitForSingleObject(p.info.hProcess, INFINITE);
         DWORD code = 0;
@@ -125,6 +126,14 @@ CliResult RunningCli::Wait() {
         CloseHandle(p.info.hProcess);
         CloseHandle(p.info.hThread);
     }
+    // The program's helper holds the output pipes too: it ends a moment after the program, or
+    // the job ends it.
+    if (p.job) {
+        WaitForJob(p.job, 3000);
+        CloseHandle(p.job);
+    }
+    p.out.join();
+    p.err.join();
     return p.result;
 }
 

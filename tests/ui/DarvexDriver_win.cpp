@@ -1,5 +1,7 @@
 #include "DarvexDriver_win.h"
 
+#include "ProcessJob_win.h"
+
 #include <commctrl.h>
 
 #include <vector>
@@ -166,6 +168,7 @@ DarvexDriver::~DarvexDriver() {
         CloseHandle(process_.hProcess);
         CloseHandle(process_.hThread);
     }
+    if (job_) CloseHandle(job_);  // ends a helper the program left
 }
 
 bool DarvexDriver::Start(const std::string& exe, const std::string& folder,
@@ -175,9 +178,10 @@ bool DarvexDriver::Start(const std::string& exe, const std::string& folder,
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     std::string command = "\"" + copy + "\"";
-    if (!CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        workingFolder.empty() ? folder.c_str() : workingFolder.c_str(), &si,
-                        &process_))
+    if (!job_) job_ = NewProcessJob();
+    if (!CreateProcessInJob(job_, copy.c_str(), &command[0], false, 0,
+                            workingFolder.empty() ? folder.c_str() : workingFolder.c_str(), &si,
+                            &process_))
         return false;
     WaitForInputIdle(process_.hProcess, timeoutMs);
     return WaitFor(

@@ -106,6 +106,7 @@ private:
     bool RowPoint(int id, int row, POINT& client) const;
 
     PROCESS_INFORMATION process_ = {};
+    HANDLE job_ = nullptr;  // the program and what it starts
     HWND window_ = nullptr;
     unsigned syncSerial_ = 0;
 };
