@@ -85,7 +85,6 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) 
     job.outputFolder = appFolder_;
     job.entries = entries;
     job.threads = threads_;
-    job.sweepAfterKill = sweepAfterKill_;
     std::atomic<bool> stop{false};
     job.stop = &stop;
     // The folders of every name, found once for each directory.

@@ -90,8 +90,9 @@ struct ExtractionJob {
     const std::vector<std::string>* folders = nullptr;
     files::ExistingFile existing = files::ExistingFile::Replace;
     // Whether a helper process deletes the temporary file of a replacement that a kill cuts
-    // short (files::Sweeper). On Windows the helper is this program started again: only a
-    // program whose main() begins with files::RunSweeperIfAsked may ask for it.
+    // short (files::Sweeper), started at the first replacement: darvex-cli asks for it. On
+    // Windows the helper is this program started again: only a program whose main() begins
+    // with files::RunSweeperIfAsked may ask for it.
     bool sweepAfterKill = false;
     unsigned threads = 0;  // worker threads; 0 for DefaultExtractionThreads()
     // Once set, no further entry is started, and a large entry being copied is abandoned

@@ -43,9 +43,6 @@ public:
     const std::optional<files::FileStamp>& PodPathStamp() const { return podPathStamp_; }
     // The worker threads extraction writes with; 0 (the default) lets the engine choose.
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
-    // Whether extraction starts a helper that deletes a replacement's temporary file should the
-    // program be killed (see ExtractionJob::sweepAfterKill); off by default.
-    void SetSweepAfterKill(bool sweep) { sweepAfterKill_ = sweep; }
 
 private:
     // LoadPod.cpp.
@@ -68,5 +65,4 @@ private:
     // load takes no longer than reading the directory.
     std::optional<std::vector<std::string>> folders_;
     unsigned threads_ = 0;
-    bool sweepAfterKill_ = false;
 };

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "MainWindow_win.h"
-#include "Sweeper.h"
 
 // An exception nothing catches ends the program, as abort() does. The GNU library's own
 // handler would first name the exception on a console this program does not have, and brings
@@ -15,12 +14,9 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // Started again by itself, to sweep up after a kill during an extraction.
-    if (files::RunSweeperIfAsked(__argc, __argv)) return 0;
     INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&cc);
     MainWindow window(ProgramFolder(), OnClose::EndProgram);
     if (!window.Handle()) return 1;
-    window.Form().Archive().SetSweepAfterKill(true);
     return RunMessageLoop(window.Handle());
 }
