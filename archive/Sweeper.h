@@ -1,6 +1,7 @@
 // The sweeper: a small helper process that outlives a killed extraction by a moment and
 // deletes the temporary file each of its writers was moving over an existing file at the
-// kill. A replacement is whole before it gets a temporary name, and it is moved over its
+// kill. A replacement is whole before its temporary file can outlive the process (natively it
+// has no name until then, on Windows it is marked to go when closed), and it is moved over its
 // target right after, but a kill can fall between the two steps, and nothing a process does
 // runs after its own kill. So before a writer names a temporary file it notes the name in
 // memory that it shares with the sweeper, and clears the note once the name is gone.
