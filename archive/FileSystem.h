@@ -217,6 +217,11 @@ private:
 #endif
 };
 
+#ifndef _WIN32
+// Which file of which volume `st` describes, as FileStamp::identity holds it.
+int64_t FileIdentity(const struct stat& st);
+#endif
+
 // How many threads writing files side by side still make the writing faster here: beyond this
 // they mostly wait on one another in the file system, and each costs its memory.
 unsigned UsefulWriters();

@@ -56,7 +56,7 @@ FileStamp InputFile::Stamp() const {
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return stamp;
     stamp.size = int64_t(st.st_size);
     stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.identity = int64_t(st.st_ino) ^ (int64_t(st.st_dev) << 40);
+    stamp.identity = FileIdentity(st);
     return stamp;
 }
 
@@ -214,8 +214,7 @@ OutputFile::Result OutputFile::Decide(const struct stat& st) {
     if (S_ISLNK(st.st_mode)) return Result::ThroughLink;
     if (!S_ISREG(st.st_mode)) return Result::Failed;  // a folder, a device
     if (options_.existing == ExistingFile::Keep) return Result::Kept;
-    if (options_.keepIntact &&
-        (int64_t(st.st_ino) ^ (int64_t(st.st_dev) << 40)) == options_.keepIntact->identity &&
+    if (options_.keepIntact && FileIdentity(st) == options_.keepIntact->identity &&
         int64_t(st.st_size) == options_.keepIntact->size)
         return Result::KeptIntact;
     replace_ = true;
@@ -411,6 +410,10 @@ void OutputFile::Discard() {
 // Measured on Linux (ext4): eight writers make 200,000 small files 2.8 times as fast as two,
 // twelve only a little faster again.
 unsigned UsefulWriters() { return 8; }
+
+int64_t FileIdentity(const struct stat& st) {
+    return int64_t(st.st_ino) ^ (int64_t(st.st_dev) << 40);
+}
 
 int LastError() { return errno; }
 

@@ -2,6 +2,8 @@
 
 #include "Sweeper.h"
 
+#include "FileSystem.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -16,10 +18,6 @@
 namespace files {
 
 namespace {
-
-uint64_t IdentityOf(const struct stat& st) {
-    return uint64_t(st.st_ino) ^ (uint64_t(st.st_dev) << 40);
-}
 
 // Deletes the file at `path` (length `length`, components separated by '\' or '/') below the
 // folder `root`, opening each folder from the one above it without following a link, as the
@@ -40,7 +38,7 @@ void DeleteBelow(int root, const char* path, uint32_t length, uint64_t identity,
             struct stat st;
             const bool check = identity != 0 || onlyIfEmpty;
             if (!check || (::fstatat(folder, component, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           (identity == 0 || IdentityOf(st) == identity) &&
+                           (identity == 0 || uint64_t(FileIdentity(st)) == identity) &&
                            (!onlyIfEmpty || st.st_size == 0)))
                 ::unlinkat(folder, component, 0);
             break;
@@ -129,7 +127,7 @@ bool RunSweeperIfAsked(int, char**) { return false; }
 
 uint64_t Sweeper::IdentityOf(int fd) {
     struct stat st;
-    return ::fstat(fd, &st) == 0 ? files::IdentityOf(st) : 0;
+    return ::fstat(fd, &st) == 0 ? uint64_t(FileIdentity(st)) : 0;
 }
 
 }  // namespace files
