@@ -661,7 +661,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
             return refuseAll(refused);
     }
     run.workers = unsigned(workers.size());
-    if (job.sweepAfterKill && job.existing == files::ExistingFile::Replace) {
+    if (job.sweepAfterKill) {
         sweeper.emplace(job.outputFolder, run.workers);
         run.sweeper = &*sweeper;
     }

@@ -89,8 +89,10 @@ struct ExtractionJob {
     // Folders made before any file, in this order, relative to outputFolder; none when null.
     const std::vector<std::string>* folders = nullptr;
     files::ExistingFile existing = files::ExistingFile::Replace;
-    // Whether a helper process deletes the temporary file of a replacement that a kill cuts
-    // short (files::Sweeper), started at the first replacement: darvex-cli asks for it. On
+    // Whether a helper process deletes what a kill cuts short (files::Sweeper): the temporary
+    // file of a replacement, and a new file made at its path while it is written, which it
+    // makes the writing of many small new files cheaper. Started at the first such file:
+    // darvex-cli asks for it. On
     // Windows the helper is this program started again: only a program whose main() begins
     // with files::RunSweeperIfAsked may ask for it.
     bool sweepAfterKill = false;

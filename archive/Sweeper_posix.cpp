@@ -55,8 +55,12 @@ void DeleteBelow(int root, const char* path, uint32_t length, uint64_t identity,
 // pair and the shared notes, waits for the other end to close, and sweeps when no byte came
 // first (the parent died without saying it was done).
 [[noreturn]] void Help(int link, const Sweeper::Shared& shared) {
-    // Signals that end the program with its terminal or by a Ctrl+C leave the helper to sweep.
-    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) ::signal(sig, SIG_IGN);
+    // A session of its own: a signal to the program's process group (a kill of the whole job,
+    // the terminal closing) does not reach the helper, and the signals that still may (to this
+    // process alone) are ignored, as are those that end the program by a Ctrl+C.
+    ::setsid();
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+        ::signal(sig, SIG_IGN);
     // Nothing of the parent's stays open here (a pipe to a reader that waits for its end, say).
     if (link != 0) {
         ::dup2(link, 0);
