@@ -680,6 +680,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
     }
     workers.front()->Work();
     crew.Wait(reporter, job.progressInterval);
+    if (sweeper && !sweeper->Finish() && job.sweeperLost) job.sweeperLost();
     if (run.outOfMemory)
         for (EntryOutcome& outcome : run.outcomes)
             if (outcome == EntryOutcome::NotTried) outcome = EntryOutcome::OutOfMemory;

@@ -14,7 +14,9 @@
 
 #include "ByteSource.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+struct _BY_HANDLE_FILE_INFORMATION;
+#else
 struct stat;
 #endif
 
@@ -202,6 +204,7 @@ private:
     OutputOptions options_;
 #ifdef _WIN32
     bool OpenNew(const std::string& path, bool markToGo);
+    bool OpenTarget(const std::string& path);
     Result MoveOver();
     std::string folderPath_;  // the target's folder, ending in '\'
     void* handle_ = nullptr;
@@ -227,7 +230,7 @@ private:
 
 // Which file of which volume `st` (`info`) describes, as FileStamp::identity holds it.
 #ifdef _WIN32
-int64_t FileIdentity(const struct _BY_HANDLE_FILE_INFORMATION& info);
+int64_t FileIdentity(const ::_BY_HANDLE_FILE_INFORMATION& info);
 #else
 int64_t FileIdentity(const struct stat& st);
 #endif

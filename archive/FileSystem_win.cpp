@@ -200,6 +200,24 @@ bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
     return true;
 }
 
+// Makes the new file at the target itself, marked to go until it is whole. The sweeper, if any,
+// is told of it as an empty file from before it is made until it is marked (a kill between the
+// two would leave it empty at its name); a file the system refuses to mark stays told of.
+bool OutputFile::OpenTarget(const std::string& path) {
+    Note(name_, 0, true);
+    if (!OpenNew(path, true)) {
+        const DWORD error = GetLastError();
+        ClearNote();
+        SetLastError(error);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (deleteOnClose_) ClearNote();
+    else if (options_.sweeper && GetFileInformationByHandle(H(handle_), &info))
+        Note(name_, uint64_t(FileIdentity(info)));
+    return true;
+}
+
 OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_view folder) {
     SetFolderPath(folderPath_, folders_->root_, folder);
 
@@ -207,7 +225,7 @@ OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_v
     // no create is tried that would fail.
     if (held.replacing && options_.existing == ExistingFile::Replace)
         return Existing(held.replacing);
-    if (OpenNew(folderPath_ + name_, true)) return Result::Done;
+    if (OpenTarget(folderPath_ + name_)) return Result::Done;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return Result::Failed;
     return Existing(held.replacing);
@@ -219,7 +237,7 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     if (!GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &there)) {
         if (!replacing) return Result::Failed;
         replacing = false;  // the folder's files are new after all
-        return OpenNew(target, true) ? Result::Done : Result::Failed;
+        return OpenTarget(target) ? Result::Done : Result::Failed;
     }
     if (there.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Result::ThroughLink;
     if (there.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Result::Failed;
@@ -320,6 +338,7 @@ OutputFile::Result OutputFile::Commit() {
     const bool closed = CloseHandle(H(handle_)) != 0;
     handle_ = nullptr;
     if (!closed) DeleteFileA((folderPath_ + name_).c_str());
+    ClearNote();
     return closed ? Result::Done : Result::Failed;
 }
 
@@ -328,7 +347,7 @@ void OutputFile::Discard() {
         CloseHandle(H(handle_));  // with the mark, closing deletes the file
         handle_ = nullptr;
         if (!deleteOnClose_) DeleteFileA((folderPath_ + (temp_.empty() ? name_ : temp_)).c_str());
-        if (!temp_.empty()) ClearNote();
+        ClearNote();
     }
     deleteOnClose_ = false;
     temp_.clear();

@@ -114,20 +114,41 @@ bool Sweeper::Start() {
     return true;
 }
 
-Sweeper::~Sweeper() {
+Sweeper::~Sweeper() { Finish(); }
+
+bool Sweeper::Finish() {
+    bool kept = true;
     if (helper_ > 0) {
         const char done = 1;
         ssize_t put;  // a helper killed meanwhile raises no SIGPIPE here
         do put = ::send(done_, &done, 1, MSG_NOSIGNAL);
         while (put < 0 && errno == EINTR);
         ::close(done_);
-        while (::waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+        kept = put == 1;
+        // A helper that ends in order exits with 0 at once; one stopped by someone is ended.
+        const int kMostWaitMs = 2000;
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; ended == 0 && waited < kMostWaitMs; ++waited) {
+            ended = ::waitpid(helper_, &status, WNOHANG);
+            if (ended < 0 && errno == EINTR) ended = 0;
+            if (ended == 0) ::usleep(1000);
         }
+        if (ended == 0) {
+            ::kill(helper_, SIGKILL);
+            while (::waitpid(helper_, &status, 0) < 0 && errno == EINTR) {
+            }
+            kept = false;
+        }
+        kept = kept && ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        helper_ = -1;
     }
     if (shared_) ::munmap(shared_, sizeof(Shared));
+    shared_ = nullptr;
+    return kept;
 }
 
-bool RunSweeperIfAsked(int, char**) { return false; }
+int RunSweeperIfAsked(int, char**) { return -1; }
 
 uint64_t Sweeper::IdentityOf(int fd) {
     struct stat st;

@@ -128,6 +128,8 @@ Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2],
     return c;
 }
 
+bool underWine = false;  // natively, darvex-cli.exe under wine
+
 // A killed darvex-cli's helper (the sweeper, which deletes a temporary file the kill left) ends
 // a moment after it: each wait lasts until the helper has ended too.
 #ifdef _WIN32
@@ -171,8 +173,6 @@ struct Child {
     pid_t pid = -1;
 };
 
-bool underWine = false;
-
 // Each run is the leader of a process group of its own, which a kill of the group ends.
 Child Start(std::vector<std::string> args) {
     if (underWine) args.insert(args.begin(), "wine");
@@ -195,7 +195,8 @@ Child Start(std::vector<std::string> args) {
 
 void Kill(Child& c, bool group) { kill(group ? -c.pid : c.pid, SIGKILL); }
 
-// The processes whose parent this program is now.
+// The processes whose parent this program is now: under Wine only the helpers (Wine's own
+// processes, which the first run starts, stay for the others).
 std::vector<pid_t> Children() {
     std::vector<pid_t> found;
     std::error_code none;
@@ -204,10 +205,14 @@ std::vector<pid_t> Children() {
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string stat = LoadFile((item.path() / "stat").string());
         const size_t end = stat.rfind(')');
-        if (end == std::string::npos) continue;
         int parent = 0;
-        if (std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) == 1 && parent == getpid())
-            found.push_back(pid_t(std::atoi(name.c_str())));
+        if (end == std::string::npos ||
+            std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) != 1 || parent != getpid())
+            continue;
+        if (underWine && LoadFile((item.path() / "cmdline").string()).find("--darvex-sweeper") ==
+                             std::string::npos)
+            continue;
+        found.push_back(pid_t(std::atoi(name.c_str())));
     }
     return found;
 }
@@ -218,12 +223,14 @@ std::vector<pid_t> Children() {
 bool Wait(Child& c) {
     waitpid(c.pid, nullptr, 0);
     for (int waited = 0; waited < 3000; waited += 5) {
-        const pid_t ended = waitpid(-1, nullptr, WNOHANG);
-        if (ended < 0 && errno == ECHILD) return false;
-        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (Children().empty()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    for (pid_t left : Children()) kill(left, SIGKILL);
-    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    for (pid_t left : Children()) {
+        kill(left, SIGKILL);
+        waitpid(left, nullptr, 0);
     }
     return true;
 }

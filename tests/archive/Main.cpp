@@ -6,7 +6,8 @@
 #include "Sweeper.h"
 
 int main(int argc, char** argv) {
-    if (files::RunSweeperIfAsked(argc, argv)) return 0;
+    const int swept = files::RunSweeperIfAsked(argc, argv);
+    if (swept >= 0) return swept;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
