@@ -61,6 +61,8 @@ void DeleteBelow(int root, const char* path, uint32_t length, uint64_t identity,
     ::setsid();
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
         ::signal(sig, SIG_IGN);
+    const char ready = 1;  // the program goes on only once the helper is out of its group
+    if (::write(link, &ready, 1) != 1) ::_exit(1);
     // Nothing of the parent's stays open here (a pipe to a reader that waits for its end, say).
     if (link != 0) {
         ::dup2(link, 0);
@@ -111,7 +113,11 @@ bool Sweeper::Start() {
     }
     done_ = ends[1];
     helper_ = pid;
-    return true;
+    char ready = 0;
+    ssize_t got;
+    do got = ::read(done_, &ready, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 1;
 }
 
 Sweeper::~Sweeper() { Finish(); }

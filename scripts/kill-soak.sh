@@ -38,7 +38,7 @@ if [ "$wine_kills" -gt 0 ]; then
   # The group kills: each run started by `wine` from here, in a Wine that is already up (so
   # that its own processes are not the runs').
   prepare_wine
-  wineserver -p 60
+  wineserver -p 60 || true  # already up, from the runs above
   report=$("$build/native/soak/kill_soak" --wine "$build/win32/ui/darvex-cli.exe" \
     "$work/wine-group" "$(( wine_kills / 2 ))" 1 1000) || status=1
   echo "$report" | grep -v '^  leftover:' |

@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,7 +122,8 @@ bool GoesSoon(const fs::path& file) {
     return false;
 }
 
-// A process notes with a sweeper of its own below `folder`, and is killed once it has.
+// A process notes with a sweeper of its own below `folder`, and is killed once it has
+// (natively with its whole process group, as a job is killed).
 // `settled` is called after the kill, while the helper may still run (on Windows it is ended
 // after). False when the notes were not made.
 template <class Settled>
@@ -157,6 +162,7 @@ bool NoteAndKill(const fs::path& folder, const std::string& link, const Settled&
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
+        ::setpgid(0, 0);  // a job of its own, whose whole group is killed
         files::Sweeper sweeper(folder.string(), std::size(kNotes));
         const char byte = NoteAll(sweeper, folder, link) ? 1 : 0;
         if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
@@ -166,7 +172,7 @@ bool NoteAndKill(const fs::path& folder, const std::string& link, const Settled&
     char byte = 0;
     noted = ::read(ready[0], &byte, 1) == 1 && byte == 1;
     ::close(ready[0]);
-    ::kill(child, SIGKILL);
+    ::kill(-child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     settled();
 #endif
@@ -222,6 +228,39 @@ TEST(SweeperTest, TheHelperGoesThroughNoLink) {
         RemoveLink(sandbox.Child("BIG"));
     }
 }
+
+#ifndef _WIN32
+// The processes this one started (the sweeper's helper).
+std::vector<pid_t> ChildrenOfThis() {
+    std::vector<pid_t> found;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::istringstream children(LoadFile((task.path() / "children").string()));
+        for (pid_t pid; children >> pid;) found.push_back(pid);
+    }
+    return found;
+}
+
+// A helper stopped or killed by someone else: the end does not wait for it beyond a moment, and
+// says it was lost.
+TEST(SweeperTest, AHelperStoppedOrKilledIsToldAndNotWaitedFor) {
+    for (const int signal : {SIGSTOP, SIGKILL}) {
+        TempFolder folder;
+        auto sweeper = std::make_unique<files::Sweeper>(folder.Path(), 1);
+        ASSERT_TRUE(sweeper->Note(0, "", "~X"));
+        const std::vector<pid_t> helpers = ChildrenOfThis();
+        ASSERT_EQ(helpers.size(), 1u);
+        ::kill(helpers[0], signal);
+        std::promise<bool> finished;
+        std::future<bool> kept = finished.get_future();
+        std::thread ending([&] { finished.set_value(sweeper->Finish()); });
+        const bool ended = kept.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!ended) ::kill(helpers[0], SIGCONT);
+        ending.join();
+        EXPECT_TRUE(ended) << strsignal(signal);
+        EXPECT_FALSE(kept.get()) << strsignal(signal);
+    }
+}
+#endif
 
 TEST(SweeperTest, APathTooLongForANoteIsRefused) {
     TempFolder folder;
