@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -43,6 +45,8 @@ const size_t kMostKeys = size_t(1) << 20;
 // The runs of bytes to read held at once; beyond it the nearest runs are read as one, the bytes
 // between them too.
 const size_t kMostRuns = 32768;
+// A part hands its keys to the slice in groups of this many.
+const size_t kKeysAtOnce = 4096;
 
 enum class Kind : uint8_t {
     // in the order they are told for one entry
@@ -80,8 +84,44 @@ std::string Describe(const Problem& p) {
     return "";
 }
 
-// The file a safe name is written to, as a hash: names with equal keys lead to one file.
-uint64_t WrittenKey(std::string_view name) { return OutputKey::Of(name); }
+// The file a safe name is written to, as a 64-bit hash: its components upper-cased by the
+// code page and joined by '\', the empty and "." ones left out, as OutputKey keys it. Names
+// with equal keys lead to one file; equal hashes are checked with SameWritten. Taken 8 bytes
+// at a time, since test hashes every name once for each slice.
+uint64_t WrittenKey(std::string_view name) {
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (unsigned c = 0; c < 256; ++c) table[c] = UpperAnsiByte((unsigned char)c);
+        return table;
+    }();
+    char key[pod2::kMaxNameLength + 8];
+    size_t used = 0, part = 0;  // the key's bytes, and where its last component starts
+    auto endPart = [&] {
+        if (used == part || (used == part + 1 && key[part] == '.')) used = part;
+        else key[used++] = '\\';
+        part = used;
+    };
+    for (size_t i = 0; i < name.size() && i < pod2::kMaxNameLength; ++i) {
+        const char c = name[i];
+        if (IsSeparator(c)) endPart();
+        else key[used++] = char(upper[(unsigned char)c]);
+    }
+    endPart();
+    if (used > 0) --used;  // the separator after the last component
+    auto mix = [](uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return x ^ (x >> 31);
+    };
+    uint64_t hash = 0x9E3779B97F4A7C15ull * (used + 1);
+    std::memset(key + used, 0, 8);
+    for (size_t i = 0; i < used; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, key + i, 8);
+        hash = mix(hash ^ word);
+    }
+    return hash;
+}
 bool SameWritten(std::string_view a, std::string_view b) { return OutputKey::Same(a, b); }
 
 // Runs work(part) for parts 0 to `parts` - 1 on up to `threads` threads, this one among them.
@@ -231,6 +271,9 @@ public:
         if (readFailed_) return false;
         keys_.front().Finish(candidates_);
         keys_.clear();
+        for (const Problem& p : problems_)
+            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld) unsafe_.push_back(p.entry - 1);
+        std::sort(unsafe_.begin(), unsafe_.end());
         for (uint32_t slice = 1; slice < slices_; ++slice) {
             keys_.emplace_back(slice, keysPerSlice_);
             ForEachPart(parts_, threads_, [&](size_t part) { HashPart(part, slice); });
@@ -301,6 +344,16 @@ private:
         return uint64_t(uint32_t(hash)) << 32 | uint32_t(index);
     }
 
+    // Adds `key` to the part's own keys, which go to the slice's every few thousand.
+    void Gather(std::vector<uint64_t>& keys, uint64_t key) {
+        if (keys.capacity() == 0) keys.reserve(kKeysAtOnce);
+        keys.push_back(key);
+        if (keys.size() < kKeysAtOnce) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        keys_.front().Add(keys);
+        keys.clear();
+    }
+
     // Everything but the repeats, and the written names of the first slice.
     void CheckPart(size_t part) {
         const Span span = SpanOf(part);
@@ -340,7 +393,7 @@ private:
             }
             if (verdict != NameVerdict::Safe) continue;
             const uint64_t hash = WrittenKey(e.name);
-            if (SliceOf(hash) == 0) keys.push_back(KeyOf(hash, index));
+            if (SliceOf(hash) == 0) Gather(keys, KeyOf(hash, index));
         }
         std::sort(ranges.begin(), ranges.end());
         std::lock_guard<std::mutex> hold(lock_);
@@ -364,8 +417,9 @@ private:
         StreamedEntry e;
         for (int32_t index = span.first; stream.Next(e); ++index) {
             const uint64_t hash = WrittenKey(e.name);
-            if (SliceOf(hash) == slice && CheckName(e.name) == NameVerdict::Safe)
-                keys.push_back(KeyOf(hash, index));
+            if (SliceOf(hash) == slice &&
+                !std::binary_search(unsafe_.begin(), unsafe_.end(), index))
+                Gather(keys, KeyOf(hash, index));
         }
         std::lock_guard<std::mutex> hold(lock_);
         if (stream.Failed()) readFailed_ = true;
@@ -425,6 +479,7 @@ private:
     std::string firstName_;
     std::vector<SliceKeys> keys_;  // the slice being gathered
     std::vector<Candidate> candidates_;
+    std::vector<int32_t> unsafe_;  // the entries whose names are not safe, from 0, in order
     std::atomic<int64_t> bytesRead_{0};
 };
 
