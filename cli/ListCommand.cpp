@@ -24,6 +24,7 @@ struct ListOptions {
 };
 
 const char kGap[] = "  ";
+const int32_t kRecordsAtOnce = 3276;  // 64 KiB of records
 
 // One row of a listing: the entry's number (from 1) and what the directory says of it.
 struct Row {
@@ -50,12 +51,30 @@ bool ListTable(DataOutput& out, const std::string& path, StreamedArchive& archiv
     const PodDirectory& dir = archive.header.directory;
     int sizeWidth = 4, offsetWidth = 6;  // "Size", "Offset"
     bool any = false;
-    if (!ForChosen(archive, selection, [&](const Row& row) {
-            sizeWidth = std::max(sizeWidth, DecimalWidth(row.at.size));
-            offsetWidth = std::max(offsetWidth, DecimalWidth(row.at.offset));
-            any = true;
-        }))
-        return false;
+    auto widen = [&](int32_t size, int32_t offset) {
+        sizeWidth = std::max(sizeWidth, DecimalWidth(size));
+        offsetWidth = std::max(offsetWidth, DecimalWidth(offset));
+        any = true;
+    };
+    if (selection.Filters()) {
+        if (!ForChosen(archive, selection,
+                       [&](const Row& row) { widen(row.at.size, row.at.offset); }))
+            return false;
+    } else {
+        // Every entry is shown: the records alone give the widths.
+        std::vector<unsigned char> piece(size_t(kRecordsAtOnce * pod2::kRecordSize));
+        for (int32_t first = 0; first < dir.count; first += kRecordsAtOnce) {
+            const int32_t records = std::min(kRecordsAtOnce, dir.count - first);
+            if (!archive.file.ReadAt(pod2::kRecordsOffset + pod2::kRecordSize * first, piece.data(),
+                                     size_t(records * pod2::kRecordSize)))
+                return false;
+            for (int32_t k = 0; k < records; ++k) {
+                const unsigned char* r = piece.data() + size_t(k * pod2::kRecordSize);
+                widen(pod2::ReadInt32(r + pod2::kRecordSizeField),
+                      pod2::ReadInt32(r + pod2::kRecordOffsetField));
+            }
+        }
+    }
     const int entryWidth = std::max(5, DecimalWidth(dir.count));  // "Entry"
     out << EscapeControls(path) << "\n";
     out << "Format: " << text.Shown(pod2::UpToZero(dir.format)) << "\n";
