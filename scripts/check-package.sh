@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the .deb of darvex-cli from the native build and checks it as a Debian user would meet
 # it: lintian shows no error, it holds the program, its manual page (which man renders), bash
-# completion and /usr/share/doc/darvex-cli with the README, changelog and copyright, and the
+# completion (recommending bash-completion) and /usr/share/doc/darvex-cli with the user's README,
+# changelog and copyright, and the
 # installed program and completion work from the unpacked package.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -29,6 +30,15 @@ for file in usr/bin/darvex-cli usr/share/man/man1/darvex-cli.1.gz \
             usr/share/doc/darvex-cli/copyright; do
   if [ ! -s "$root/$file" ]; then echo "missing from the package: /$file"; status=1; fi
 done
+# The README it ships is the user's: what the programs do, not how they are built and tested.
+for text in "## darvex-cli" "## What Darvex refuses" "## How the window behaves"; do
+  grep -qF -- "$text" "$root/usr/share/doc/darvex-cli/README.md" || { echo "the README lacks: $text"; status=1; }
+done
+for text in "## The tests" "## Layout" "## How a click travels"; do
+  ! grep -qF -- "$text" "$root/usr/share/doc/darvex-cli/README.md" || { echo "the README ships development: $text"; status=1; }
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = bash-completion ] || { echo "Recommends: \"$recommends\", not bash-completion"; status=1; }
 # The manual page renders without complaint and holds every command's help.
 page=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/darvex-cli.1.gz" 2>"$root/man-warnings")
 if [ -s "$root/man-warnings" ]; then echo "man warns:"; cat "$root/man-warnings"; status=1; fi
