@@ -335,16 +335,21 @@ void SetUpExtract(CLI::App& app, Invocation& run) {
     extract->add_flag("-k,--keep-old-files", options->keepOld,
                       "Keep the files that are already there (the same as --overwrite=never)");
     extract
-        ->add_option("--overwrite", options->existing,
-                     "A file already there: always replace it (the default), or never")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, files::ExistingFile>{
-            {"always", files::ExistingFile::Replace}, {"never", files::ExistingFile::Keep}}))
+        ->add_option_function<std::string>(
+            "--overwrite",
+            [options](const std::string& value) {
+                options->existing = CLI::detail::to_lower(value) == "never"
+                                        ? files::ExistingFile::Keep
+                                        : files::ExistingFile::Replace;
+            },
+            "A file already there: always replace it (the default), or never")
+        ->check(OneOf("a choice", {"always", "never"}))
         ->option_text("WHEN");
     extract
         ->add_option("-j,--jobs", options->threads,
                      "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
                      "Windows)")
-        ->check(CLI::Range(1u, 64u).description(""))
+        ->check(NumberFrom("a number of workers", 1, 64))
         ->option_text("N");
     extract->add_flag("-v,--verbose", options->verbose,
                       "Name each entry as it is written (with -O, on standard error); no bar");

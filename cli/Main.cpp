@@ -58,10 +58,41 @@ int Hint(const std::string& command) {
     return kFatal;
 }
 
+// What CLI11 found wrong, in the words of the program's other messages: what is wrong and
+// what is allowed, never the library's notation.
+std::string InWords(const CLI::App* command, const CLI::Error& error) {
+    const std::string what = error.what();
+    const std::string name = command ? command->get_name() : kProgram;
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        // "The following argument(s) was/were not expected: A B"
+        const std::string extras = what.substr(what.find(": ") + 2);
+        const std::string first = extras.substr(0, extras.find(' '));
+        if (!first.empty() && first[0] == '-')
+            return "'" + EscapeControls(first) + "' is not an option of " + name;
+        return "'" + EscapeControls(first) + "' is one operand too many for " + name;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && command) {
+        // "--directory: 1 required TEXT missing"
+        const std::string option = what.substr(0, what.find(':'));
+        const CLI::Option* o = command->get_option_no_throw(option);
+        if (o && what.find(" missing") != std::string::npos)
+            return option + " needs a value after it" +
+                   (o->get_option_text().empty() ? std::string()
+                                                 : " (" + o->get_option_text() + ")");
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) && command) {
+        // "ARCHIVE is required"
+        const std::string missing = what.substr(0, what.find(' '));
+        if (command->get_option_no_throw(missing)) return name + " needs an " + missing;
+    }
+    return what;
+}
+
 int UsageError(const CLI::App& app, const CLI::Error& error) {
     std::string command = kProgram;
-    for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
-    Message(error.what());
+    const std::vector<CLI::App*> named = app.get_subcommands();
+    for (const CLI::App* sub : named) command += " " + sub->get_name();
+    Message(InWords(named.empty() ? nullptr : named.front(), error));
     return Hint(command);
 }
 
