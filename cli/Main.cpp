@@ -61,7 +61,7 @@ int Hint(const std::string& command) {
 // What CLI11 found wrong, in the words of the program's other messages: what is wrong and
 // what is allowed, never the library's notation.
 std::string InWords(const CLI::App* command, const CLI::Error& error) {
-    const std::string what = error.what();
+    std::string what = error.what();
     const std::string name = command ? command->get_name() : kProgram;
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
         // "The following argument(s) was/were not expected: A B"
