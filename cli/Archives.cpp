@@ -27,13 +27,27 @@ bool Usable(const std::string& path, const DirectoryRead& read) {
 
 }  // namespace
 
+void NotFromStandardInput() {
+    Message(
+        "-: an archive cannot be read from standard input (its directory and entries are "
+        "read by offset); give its file name");
+}
+
 bool ReadArchive(const std::string& path, DirectoryRead& read) {
+    if (path == "-") {
+        NotFromStandardInput();
+        return false;
+    }
     read = ReadDirectory(path);
     return Usable(path, read);
 }
 
 bool OpenStreamed(const std::string& path, StreamedArchive& archive,
                   const std::function<int32_t(int32_t count)>& every) {
+    if (path == "-") {
+        NotFromStandardInput();
+        return false;
+    }
     DirectoryRead& read = archive.header;
     if (!archive.file.Open(path)) {
         read.fault = DirectoryFault::CannotOpen;

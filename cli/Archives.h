@@ -30,6 +30,10 @@ struct StreamedArchive {
 bool OpenStreamed(const std::string& path, StreamedArchive& archive,
                   const std::function<int32_t(int32_t count)>& every);
 
+// The message for "-" given as an archive: a POD2 directory is read by offset, which a pipe
+// cannot give.
+void NotFromStandardInput();
+
 // The message for an archive that memory did not suffice for.
 inline void NotEnoughMemory(const std::string& path) {
     Message(EscapeControls(path) + ": not enough memory");
