@@ -199,7 +199,7 @@ int ToFiles(Extraction& x, const std::string& path) {
             last = p;
             bar.Update(p);
         });
-    bar.Finish(last);
+    bar.Finish(last, x.stop);
     std::fflush(stdout);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
