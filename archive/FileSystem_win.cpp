@@ -300,7 +300,7 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-int64_t OutputFile::CopyDirect(InputFile&, int64_t, int64_t) { return 0; }
+const size_t OutputFile::kCopyPiece = size_t(1) << 20;
 
 // Moves the whole temporary file over the target once it is closed, so that every error the
 // system gives for it is known first and a failure leaves the target as it was. Its mark is
