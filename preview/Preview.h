@@ -26,6 +26,7 @@ constexpr int64_t kMaxWholeEntryBytes = int64_t(64) << 20;
 extern const char kCannotShowImage[];
 extern const char kTooLargeToPreview[];
 extern const char kCannotPlaySound[];
+extern const char kNoMemoryToShow[];
 
 struct Preview {
     PreviewKind kind = PreviewKind::Bytes;
