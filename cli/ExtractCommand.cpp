@@ -109,7 +109,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
     if (job.entries.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, dir.names);
-    const std::vector<std::string> folders = FoldersFor(tables, job.entries);
+    const FolderPlan folders = FoldersFor(tables, job.entries);
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;
