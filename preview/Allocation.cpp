@@ -1,7 +1,6 @@
 #include "Allocation.h"
 
 #include <new>
-#include <stdexcept>
 
 bool TryResize(std::vector<unsigned char>& bytes, size_t size) {
     try {
@@ -28,8 +27,6 @@ bool TryReserve(std::string& text, size_t size) {
         text.reserve(size);
         return true;
     } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
         return false;
     }
 }

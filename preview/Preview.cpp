@@ -86,8 +86,13 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
     if (!ReadWhole(entry, bytes, p) || !IsAnsiText(bytes.data(), bytes.size())) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const size_t lines = CountLines(text);
-    p.kind = PreviewKind::Text;
     p.text = WithWindowsLineEnds(text);
+    if (p.text.empty()) {
+        p.notice = kNoMemoryToShow;
+        return true;
+    }
+    p.kind = PreviewKind::Text;
+    p.lines = lines;
     p.sizeLine = (Wording() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
                             << ByteCount(entry.Size()) << ", text")
                      .Text();

@@ -770,6 +770,70 @@ TEST(ViewerPictureMemoryTest, PicturesLargerThanTheirHeadersSeemSaySoAndTheProgr
     window.reset();
 }
 
+// --- A text of many lines
+
+TEST(ViewerTextTest, AMiBOfOneCharacterLinesShowsEveryLineAndCopiesThemAll) {
+    TempFolder folder{"APP"};
+    // Lines of one character, ended by LF and by CR LF in turn, up to a MiB.
+    std::string text, shown;
+    size_t lines = 0;
+    for (; text.size() + 3 <= (1u << 20); ++lines) {
+        const char c = char('a' + lines % 26);
+        text += c;
+        text += lines % 3 ? "\n" : "\r\n";
+        shown += c;
+        shown += "\r\n";
+    }
+    PodRecipe s;
+    s.entries = {{"SHORT.TXT", text}};
+    ASSERT_TRUE(SaveFile(folder.Child("TEXT.POD").string(), BuildPod(s)));
+    auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
+    ClickButton(window->Control(IDC_CMD_LOAD));
+    PumpMessages();
+    HWND viewer = OpenEveryRow(*window, 1)[0];
+    ASSERT_TRUE(viewer);
+    HWND view = GetDlgItem(viewer, IDC_VIEW_TEXT);
+    ASSERT_TRUE(Visible(view));
+    EXPECT_EQ(Ask(view, LB_GETCOUNT), LRESULT(lines));
+    EXPECT_EQ(TextOf(GetDlgItem(viewer, IDC_VIEW_SIZE)),
+              std::to_string(lines) + " lines, " + std::to_string(text.size()) + " bytes, text");
+    EXPECT_EQ(RowOf(view, 0), "a");
+    EXPECT_EQ(RowOf(view, 27), "b");
+    EXPECT_EQ(RowOf(view, int(lines - 1)), std::string(1, char('a' + (lines - 1) % 26)));
+    EXPECT_TRUE(TextOf(view) == shown);
+
+    // Ctrl+A and Ctrl+C copy every line, each with its CR LF.
+    SetForegroundWindow(viewer);
+    SetFocus(view);
+    PumpFor(200);
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    for (WORD key : {WORD('A'), WORD('C')}) {
+        INPUT in[4] = {};
+        for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[3].ki.wVk = VK_CONTROL;
+        in[1].ki.wVk = in[2].ki.wVk = key;
+        in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, in, sizeof(INPUT));
+        PumpFor(300);
+    }
+    std::string copied;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            copied = static_cast<const char*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    EXPECT_EQ(copied.size(), shown.size());
+    EXPECT_TRUE(copied == shown);
+    DestroyWindow(window->Handle());
+    PumpMessages();
+    window.reset();
+}
+
 // GDI+ itself, as the viewer asks it: the size first, and pixels only within the limit.
 TEST(GdiplusDecoderTest, TheSizeComesFirstAndPixelsOnlyWithinTheLimit) {
     const Picture p = TestPicture(30, 20, 16);
