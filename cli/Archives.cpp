@@ -3,7 +3,17 @@
 #include "Console.h"
 #include "Pod2Format.h"
 
+void NotFromStandardInput() {
+    Message(
+        "-: an archive cannot be read from standard input (its directory and entries are "
+        "read by offset); give its file name");
+}
+
 bool ReadArchive(const std::string& path, DirectoryRead& read) {
+    if (path == "-") {
+        NotFromStandardInput();
+        return false;
+    }
     read = ReadDirectory(path);
     const std::string shown = EscapeControls(path);
     switch (read.result) {

@@ -12,6 +12,10 @@
 // directory read whole, says why on standard error and returns false.
 bool ReadArchive(const std::string& path, DirectoryRead& read);
 
+// The message for "-" given as an archive: a POD2 directory is read by offset, which a pipe
+// cannot give.
+void NotFromStandardInput();
+
 // The message for an archive that memory did not suffice for.
 inline void NotEnoughMemory(const std::string& path) {
     Message(EscapeControls(path) + ": not enough memory");
