@@ -40,6 +40,14 @@ struct ExtractOptions {
     unsigned codePage = CodePage::kWestern;
 };
 
+// An entry that a reshaped name was written for, kept across the archives of one command.
+struct Claim {
+    std::string shaped, original, archive;  // the names as in the archive; the archive as shown
+    int32_t entry;
+};
+// The claims by the key of the shaped name (OutputKey).
+using Claims = std::unordered_map<uint64_t, std::vector<Claim>>;
+
 // What one extraction shares across its archives.
 struct Extraction {
     const ExtractOptions& options;
@@ -47,6 +55,7 @@ struct Extraction {
     Selection& selection;
     const std::atomic<bool>& stop;
     std::vector<char> buffer;
+    Claims claims;  // the files that reshaped names were written to
 };
 
 // Makes `folder` and the folders above it, as mkdir -p does. When it is no folder then, says
@@ -121,31 +130,32 @@ struct Shaping {
     PackedNames names;  // every entry's name as written (index 0 is entry 1)
     // The chosen entries left out because their reshaped name is another entry's: each with
     // the entry whose file it would replace.
-    std::vector<std::pair<int32_t, int32_t>> clashes;
+    std::vector<std::pair<int32_t, Claim>> clashes;
 };
 
 // Reshapes the names of `entries`, and takes out of them those without a name left and those
-// whose reshaped name leads to the file of an earlier entry of another name: a flat extraction
-// of A\X.TXT and B\X.TXT writes the first and reports the second, never replaces one file by
-// another silently. Entries of one name keep the usual rule (the later wins).
+// whose reshaped name leads to the file of an earlier entry of another name, in this archive or
+// an earlier one: a flat extraction of A\X.TXT and B\X.TXT writes the first and reports the
+// second, never replaces one file by another silently. Entries of one name keep the usual rule
+// (the later wins, also from a later archive).
 Shaping Reshape(const PodDirectory& dir, std::vector<int32_t>& entries,
-                const ExtractOptions& options) {
+                const ExtractOptions& options, const std::string& archive, Claims& claims) {
     Shaping s;
     std::vector<std::string> shaped(size_t(dir.count));
     for (int32_t entry : entries)
         shaped[size_t(entry - 1)] = Reshaped(dir.names[size_t(entry - 1)], options);
-    std::unordered_map<uint64_t, std::vector<int32_t>> firsts;  // by the key of the shaped name
     std::vector<int32_t> kept;
     for (int32_t entry : entries) {
         const std::string& name = shaped[size_t(entry - 1)];
         if (name.empty()) continue;
-        std::vector<int32_t>& same = firsts[OutputKey::Of(name)];
-        const auto first = std::find_if(same.begin(), same.end(), [&](int32_t other) {
-            return OutputKey::Same(shaped[size_t(other - 1)], name);
+        const std::string_view original = dir.names[size_t(entry - 1)];
+        std::vector<Claim>& same = claims[OutputKey::Of(name)];
+        const auto first = std::find_if(same.begin(), same.end(), [&](const Claim& claim) {
+            return OutputKey::Same(claim.shaped, name);
         });
         if (first == same.end()) {
-            same.push_back(entry);
-        } else if (!OutputKey::Same(dir.names[size_t(*first - 1)], dir.names[size_t(entry - 1)])) {
+            same.push_back({name, std::string(original), archive, entry});
+        } else if (!OutputKey::Same(first->original, original)) {
             s.clashes.push_back({entry, *first});
             continue;
         }
@@ -166,7 +176,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
     Shaping shaping;
     const bool reshaped = x.options.flat || x.options.strip > 0;
-    if (reshaped) shaping = Reshape(dir, job.entries, x.options);
+    if (reshaped) shaping = Reshape(dir, job.entries, x.options, archive, x.claims);
     if (job.entries.empty() && shaping.clashes.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, reshaped ? shaping.names : dir.names);
     const FolderPlan folders = FoldersFor(tables, job.entries);
@@ -214,11 +224,12 @@ int ToFiles(Extraction& x, const std::string& path) {
     Counts counts;
     for (const auto& clash : shaping.clashes) {
         ++counts.refused;
+        const Claim& other = clash.second;
         TellEntry(archive, clash.first, x.text, dir.names[size_t(clash.first - 1)],
                   "not extracted: it would be written as \"" +
                       x.text.Shown(shaping.names[size_t(clash.first - 1)]) + "\", as entry " +
-                      std::to_string(clash.second) + " \"" +
-                      x.text.Shown(dir.names[size_t(clash.second - 1)]) + "\" is");
+                      std::to_string(other.entry) + " \"" + x.text.Shown(other.original) + "\"" +
+                      (other.archive == archive ? "" : " of " + other.archive) + " is");
     }
     bool memory = false;
     for (size_t k = 0; k < outcomes.size(); ++k) {
@@ -354,7 +365,7 @@ int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashe
 
     std::atomic<bool> stop{false};
     const InterruptWatch watch(stop);
-    Extraction x{options, text, selection, stop, {}};
+    Extraction x{options, text, selection, stop, {}, {}};
     for (const std::string& path : archives) {
         if (stop) break;
         const int done = ForArchive(

@@ -18,6 +18,7 @@ protected:
                                    {"README.TXT", "read me"},
                                    {"SOUNDS\\README.TXT", "sounds"},
                                    {"TRUCK\\RAM.BIN", "ram again"}}));
+        PutPod("MORE.POD", Recipe({{"DOCS\\README.TXT", "more"}}));
         PutPod("EVIL.POD", Recipe({{"..\\OUT.TXT", "x"}, {"A\\..\\..\\OUT.TXT", "x"}}));
     }
 };
@@ -78,6 +79,11 @@ TEST_F(HabitsTest, PathsAreReshapedAndEntriesThatComeToOneFileAreTold) {
          "darvex-cli: CARS.POD: entry 5 \"SOUNDS\\README.TXT\": not extracted: it would be "
          "written as \"README.TXT\", as entry 4 \"README.TXT\" is"},
         {{"extract", "--flat", "CARS.POD", "TRUCK"}, 0, {"BIGFOOT.BIN", "RAM.BIN"}, ""},
+        {{"e", "CARS.POD", "MORE.POD", "--", "README.TXT", "DOCS"},
+         1,
+         {"README.TXT"},
+         "darvex-cli: MORE.POD: entry 1 \"DOCS\\README.TXT\": not extracted: it would be "
+         "written as \"README.TXT\", as entry 4 \"README.TXT\" of CARS.POD is"},
         {{"extract", "--strip-components", "1", "CARS.POD"},
          0,
          {"BIGFOOT.BIN", "RAM.BIN", "TRUCKS/", "TRUCKS/SELECT.PCX", "README.TXT"},
@@ -113,7 +119,8 @@ TEST_F(HabitsTest, PathsAreReshapedAndEntriesThatComeToOneFileAreTold) {
     // usual rule, the later wins.
     EXPECT_EQ(Get("OUT0/README.TXT"), "read me");
     EXPECT_EQ(Get("OUT0/RAM.BIN"), "ram again");
-    EXPECT_EQ(Get("OUT2/README.TXT"), "sounds");
+    EXPECT_EQ(Get("OUT2/README.TXT"), "read me");
+    EXPECT_EQ(Get("OUT3/README.TXT"), "sounds");
     EXPECT_EQ(Tree(folder.Path()).count("OUT.TXT"), 0u);
 }
 
