@@ -172,9 +172,10 @@ public:
     // whatever `size` is. False when `in` holds fewer bytes there or a write fails (then
     // WriteFailed()).
     bool CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer, size_t bufferSize);
-    // The piece that copies a large file fastest on the platform, as measured: natively 256 KiB,
-    // which stays in the processor's cache between the read and the write (faster here than the
-    // kernel's own copy_file_range and sendfile); under Wine, whose every call costs more, 1 MiB.
+    // The piece that copies a large file fastest on the platform, as measured: natively 128 KiB,
+    // which stays in the processor's cache between the read and the write even on a busy
+    // machine (about twice as fast here as the kernel's own copy_file_range and sendfile); under
+    // Wine, whose every call costs more, 1 MiB.
     static const size_t kCopyPiece;
     bool WriteFailed() const { return failed_; }
     // Done when the output path now holds exactly what was written.

@@ -295,7 +295,7 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-const size_t OutputFile::kCopyPiece = size_t(256) << 10;
+const size_t OutputFile::kCopyPiece = size_t(128) << 10;
 
 // Gives the unnamed file the name `name` in its folder: through the descriptor itself where the
 // system permits it (AT_EMPTY_PATH), else through its entry in /proc/self/fd. Fails with EEXIST
