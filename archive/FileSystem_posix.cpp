@@ -237,10 +237,12 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
 }
 
 // What may be done about the file `st` at the target: Done when it may be replaced.
+// With -k, whatever is there is kept: a link too, as on Windows, where Wine shows a Unix link
+// to a file as that file.
 OutputFile::Result OutputFile::Decide(const struct stat& st) {
+    if (options_.existing == ExistingFile::Keep) return Result::Kept;
     if (S_ISLNK(st.st_mode)) return Result::ThroughLink;
     if (!S_ISREG(st.st_mode)) return Result::Failed;  // a folder, a device
-    if (options_.existing == ExistingFile::Keep) return Result::Kept;
     if (options_.keepIntact && FileIdentity(st) == options_.keepIntact->identity &&
         int64_t(st.st_size) == options_.keepIntact->size)
         return Result::KeptIntact;

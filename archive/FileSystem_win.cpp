@@ -113,21 +113,25 @@ namespace {
 
 // Opens the folder at `path` itself, not what a reparse point there leads to, and holds it so
 // that it cannot be renamed or replaced meanwhile (no FILE_SHARE_DELETE). Null when it is no
-// folder, with `throughLink` set when it is a reparse point (a junction, a symbolic link).
+// folder, with `throughLink` set when it is a link: a reparse point (a junction, a symbolic
+// link) as its handle shows it or as its name does. Wine opens what a Unix link leads to and
+// shows a plain folder on the handle; only the name's attributes mark it, once it is held.
 HANDLE HoldFolder(const std::string& path, bool& throughLink) {
     HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
-    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) &&
+    const bool plain =
+        h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) &&
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-            FILE_ATTRIBUTE_DIRECTORY)
-        return h;
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    // Not a plain folder; whether a link, its attributes say (Wine opens no link itself).
+            FILE_ATTRIBUTE_DIRECTORY;
     const DWORD attributes = GetFileAttributesA(path.c_str());
     throughLink =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (plain && !throughLink) return h;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    throughLink = throughLink || (h != INVALID_HANDLE_VALUE && !plain &&
+                                  (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
     return nullptr;
 }
 
@@ -239,9 +243,10 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
         replacing = false;  // the folder's files are new after all
         return OpenTarget(target) ? Result::Done : Result::Failed;
     }
+    // Kept with -k whatever it is, as natively; else never written through.
+    if (options_.existing == ExistingFile::Keep) return Result::Kept;
     if (there.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Result::ThroughLink;
     if (there.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Result::Failed;
-    if (options_.existing == ExistingFile::Keep) return Result::Kept;
     if (options_.keepIntact && int64_t(uint64_t(there.nFileSizeHigh) << 32 | there.nFileSizeLow) ==
                                    options_.keepIntact->size) {
         // Of the same size as the archive: whether it is the archive shows only by its identity.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "EngineRun.h"
+#include "Links.h"
 #include "MemoryControls.h"
 #include "PodArchive.h"
 #include "PodWriter.h"
@@ -220,40 +221,53 @@ TEST(ExtractionNamesTest, AnEntryNamedLikeItsArchiveDoesNotReplaceIt) {
     EXPECT_EQ(Tree(run.Out()), (std::set<std::string>{"A.POD", "AFTER.TXT", "BEFORE.TXT"}));
 }
 
-#ifndef _WIN32
-// A symbolic link inside the output folder, to a folder or to a file outside it, is never
-// written through: the entries whose paths meet one are refused for it, folders are not made
-// through it, and the link and what it leads to stay as they were.
+// A link inside the output folder, to a folder or to a file outside it, is never written
+// through, however it was made: the entries whose paths meet a folder link are refused for it
+// and no folder is made through it; a file there that is a link is kept with -k, and otherwise
+// refused where the system shows it as a link (Wine shows a Unix link to a file as the file it
+// leads to: the link is then replaced, never what it leads to). The link and what it leads to
+// stay as they were.
 TEST(ExtractionNamesTest, NothingIsWrittenThroughALink) {
     PodRecipe s;
     s.entries = {{"A\\B.TXT", "through a folder link"},
                  {"A\\SUB\\C.TXT", "deeper through it"},
                  {"F.TXT", "through a file link"},
                  {"OK.TXT", "fine"}};
-    EngineRun run(s);
-    const fs::path outside = run.folder.Child("OUTSIDE");
-    fs::create_directory(outside);
-    SaveFile((outside / "F.TXT").string(), "outside file");
-    fs::create_directory_symlink(outside, run.Out("A"));
-    fs::create_symlink(outside / "F.TXT", run.Out("F.TXT"));
-    const FolderPlan folders = FoldersFor(run.Tables());
-    run.job.folders = &folders;
-    for (files::ExistingFile existing : {files::ExistingFile::Replace, files::ExistingFile::Keep}) {
-        run.job.existing = existing;
-        const std::vector<EntryOutcome> outcomes = run.Run();
-        EXPECT_EQ(outcomes[0], EntryOutcome::ThroughLink);
-        EXPECT_EQ(outcomes[1], EntryOutcome::ThroughLink);
-        EXPECT_EQ(outcomes[2], EntryOutcome::ThroughLink);
-        EXPECT_EQ(outcomes[3], existing == files::ExistingFile::Replace ? EntryOutcome::Extracted
-                                                                        : EntryOutcome::Kept);
-        EXPECT_EQ(Tree(outside), (std::set<std::string>{"F.TXT"}));
-        EXPECT_EQ(LoadFile((outside / "F.TXT").string()), "outside file");
-        EXPECT_TRUE(fs::is_symlink(run.Out("A")));
-        EXPECT_TRUE(fs::is_symlink(run.Out("F.TXT")));
+    for (const LinkWay way : {LinkWay::System, LinkWay::Unix}) {
+        EngineRun run(s);
+        const fs::path outside = run.folder.Child("OUTSIDE");
+        fs::create_directory(outside);
+        SaveFile((outside / "F.TXT").string(), "outside file");
+        if (!MakeLink(run.Out("A"), "../OUTSIDE", true, way) ||
+            !MakeLink(run.Out("F.TXT"), "../OUTSIDE/F.TXT", false, way)) {
+            std::printf("[ skipped  ] %s: this system makes none\n", LinkWayName(way));
+            RemoveLink(run.Out("A"));
+            continue;
+        }
+        const FolderPlan folders = FoldersFor(run.Tables());
+        run.job.folders = &folders;
+        for (files::ExistingFile existing :
+             {files::ExistingFile::Keep, files::ExistingFile::Replace}) {
+            const bool keep = existing == files::ExistingFile::Keep;
+            run.job.existing = existing;
+            const std::vector<EntryOutcome> outcomes = run.Run();
+            EXPECT_EQ(outcomes[0], EntryOutcome::ThroughLink) << LinkWayName(way);
+            EXPECT_EQ(outcomes[1], EntryOutcome::ThroughLink) << LinkWayName(way);
+            if (keep || !UnderWine() || way == LinkWay::System) {
+                EXPECT_EQ(outcomes[2], keep ? EntryOutcome::Kept : EntryOutcome::ThroughLink)
+                    << LinkWayName(way);
+            }
+            EXPECT_EQ(outcomes[3], EntryOutcome::Extracted);
+            EXPECT_EQ(Tree(outside), (std::set<std::string>{"F.TXT"})) << LinkWayName(way);
+            EXPECT_EQ(LoadFile((outside / "F.TXT").string()), "outside file") << LinkWayName(way);
+        }
+        RemoveLink(run.Out("A"));
+        RemoveLink(run.Out("F.TXT"));
     }
     EXPECT_STREQ(DescribeOutcome(EntryOutcome::ThroughLink), "path goes through a link");
 }
-#else
+
+#ifdef _WIN32
 // A folder link (a reparse point) inside the application folder is a folder Darvex does not
 // enter.
 TEST(ExtractionNamesTest, NothingIsWrittenThroughAJunction) {
