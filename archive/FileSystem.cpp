@@ -8,20 +8,34 @@
 namespace files {
 
 // "~" and then a number in base 36, as long as the target's name: "BIGFOOT.BIN" gives
-// "~0000000000", "~0000000001", ... A one-letter name has 37 one-letter temporary names.
+// "~0000000000", "~0000000001", ... A one-letter name has 37 one-letter temporary names, a
+// two-letter one 36; a folder can hold them all (a folder of every letter and digit leaves a
+// one-letter name only "~" on Windows, where letter case makes no other name), so beyond the
+// names of a short target's length come names of kLongerName characters.
 std::string DefaultTempName(std::string_view target, unsigned number) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const size_t kLongerName = 8;
+    auto numbered = [](size_t length, unsigned n) {
+        std::string name(length, '0');
+        name[0] = '~';
+        for (size_t at = name.size() - 1; n > 0; --at) {
+            if (at == 0) return std::string();  // the number does not fit
+            name[at] = kDigits[n % 36];
+            n /= 36;
+        }
+        return name;
+    };
     if (target.empty()) return std::string();
-    if (target.size() == 1)
-        return number == 0 ? "~" : number <= 36 ? std::string(1, kDigits[number - 1]) : "";
-    std::string name(target.size(), '0');
-    name[0] = '~';
-    for (size_t at = name.size() - 1; number > 0; --at) {
-        if (at == 0) return std::string();  // the number does not fit
-        name[at] = kDigits[number % 36];
-        number /= 36;
+    if (target.size() == 1) {
+        if (number == 0) return "~";
+        if (number <= 36) return std::string(1, kDigits[number - 1]);
+        return numbered(kLongerName, number - 37);
     }
-    return name;
+    std::string name = numbered(target.size(), number);
+    if (!name.empty() || target.size() >= kLongerName) return name;
+    unsigned own = 1;  // the names of the target's length: 36 to the power of its length - 1
+    for (size_t i = 1; i < target.size(); ++i) own *= 36;
+    return numbered(kLongerName, number - own);
 }
 
 OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throughLink) {

@@ -264,7 +264,7 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
-        if (candidate.empty()) return Result::Failed;
+        if (candidate.empty()) break;
         Note(candidate, 0, true);
         if (OpenNew(folderPath_ + candidate, true)) {
             temp_ = candidate;
@@ -275,9 +275,12 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
         }
         const DWORD e = GetLastError();
         ClearNote();
-        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED)
+        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED) {
+            SetLastError(e);
             return Result::Failed;
+        }
     }
+    SetLastError(ERROR_FILE_EXISTS);  // every temporary name tried is taken
     return Result::Failed;
 }
 

@@ -4,6 +4,7 @@
 // unnamed files or on one that does not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,18 +142,22 @@ TEST_F(OutputFileTest, KeepLeavesAFileThereAndMakesOneWhereNoneIs) {
     EXPECT_EQ(Files(), (std::set<std::string>{"THERE.BIN", "FRESH.BIN"}));
 }
 
-TEST_F(OutputFileTest, TemporaryNamesAreNoLongerThanTheTargetAndAllDifferent) {
+// The first temporary names are no longer than the target, so that a path that fits fits with
+// them; a short target, whose few names of its length a folder can hold all, has longer ones
+// after them.
+TEST_F(OutputFileTest, TemporaryNamesAreShortFirstAndAllDifferent) {
     for (const std::string& target : {std::string("A"), std::string("AB"), std::string("B.TXT"),
                                       std::string("BIGFOOT.BIN"), std::string(32, 'L')}) {
         std::set<std::string> seen;
         for (unsigned attempt = 0; attempt < 1000; ++attempt) {
             const std::string name = files::DefaultTempName(target, attempt);
-            if (name.empty()) break;
-            EXPECT_LE(name.size(), target.size()) << target;
+            ASSERT_FALSE(name.empty()) << target << " " << attempt;
+            EXPECT_LE(name.size(),
+                      attempt < 36 ? target.size() : std::max<size_t>(target.size(), 8))
+                << target << " " << attempt;
             EXPECT_NE(name, target);
             EXPECT_TRUE(seen.insert(name).second) << name;
         }
-        EXPECT_GE(seen.size(), target.size() == 1 ? 30u : 36u) << target;
     }
 }
 

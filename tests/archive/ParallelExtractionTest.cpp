@@ -198,6 +198,31 @@ TEST(ParallelExtractionTest, TemporaryFilesNeverMeetEntriesOrTheUsersFiles) {
     }
 }
 
+// A folder that holds every one-letter name already (and others): the one-letter temporary
+// names are all taken, on Windows whatever their letter case, yet every entry is replaced by
+// whichever worker writes it.
+TEST(ParallelExtractionTest, OneLetterNamesAreReplacedInAFolderFullOfThem) {
+    PodRecipe s;
+    std::map<std::string, std::string> before;
+    for (int i = 0; i < 300; ++i) {  // enough entries for every worker to write in the folder
+        const std::string name = "D\\OTHER" + std::to_string(i) + ".TXT";
+        before[name] = "other";
+        s.entries.push_back({name, "new other"});
+    }
+    for (const char letter : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+        const std::string name = std::string("D\\") + letter;
+        before[name] = "old";
+        s.entries.push_back({name, std::string("new ") + letter});
+    }
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, content] : before) expected["D/" + name.substr(2)] = content;
+    for (const PodEntry& e : s.entries) expected["D/" + e.name.substr(2)] = e.data;
+    expected["D/"] = "";
+    const Extracted got = ExtractAllWith(BuildPod(s), kManyWorkers, before);
+    EXPECT_EQ(got.status, "Ready");
+    EXPECT_TRUE(got.files == expected);
+}
+
 // --- The archive changed between the load and the extraction
 
 TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
