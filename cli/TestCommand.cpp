@@ -483,6 +483,11 @@ private:
     std::atomic<int64_t> bytesRead_{0};
 };
 
+// "1 problem", "2 problems".
+std::string Counted(int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 int TestOne(const std::string& path, const NameText& text) {
     const unsigned threads = std::max(1u, std::min(files::ProcessorsToUse(), 16u));
     StreamedArchive archive;
@@ -513,8 +518,10 @@ int TestOne(const std::string& path, const NameText& text) {
         out.Number(p.entry) << " \"" << text.Shown(p.name) << "\": " << Describe(p) << "\n";
     }
     const size_t problems = test.Problems().size();
-    out << shown << ": " << (problems == 0 ? "OK" : std::to_string(problems) + " problems") << ", "
-        << std::to_string(archive.Count()) << " entries, " << Amount(test.BytesRead()) << " read\n";
+    const int64_t entries = int64_t(archive.Count());
+    out << shown << ": "
+        << (problems == 0 ? "OK" : Counted(int64_t(problems), "problem", "problems")) << ", "
+        << Counted(entries, "entry", "entries") << ", " << Amount(test.BytesRead()) << " read\n";
     if (!out.Finish()) {
         Message("standard output: write failed: " + DescribeSystemError(out.Error()));
         return kFatal;

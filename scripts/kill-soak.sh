@@ -36,14 +36,23 @@ if [ "$wine_kills" -gt 0 ]; then
   echo "$report" | grep -v '^  leftover:' | sed 's/^kill soak:/kill soak under Wine:/' || true
   wine_left=$(echo "$report" | sed -n 's/.*: \([0-9]*\) leftover files.*/\1/p')
   # The group kills: each run started by `wine` from here, in a Wine that is already up (so
-  # that its own processes are not the runs').
-  prepare_wine
-  wineserver -p 60 || true  # already up, from the runs above
-  report=$("$build/native/soak/kill_soak" --wine "$build/win32/ui/darvex-cli.exe" \
-    "$work/wine-group" "$(( wine_kills / 2 ))" 1 1000) || status=1
+  # that its own processes are not the runs'), in a prefix of its own: a run killed in Wine's
+  # own start-up can leave its Wine session unable to start another.
+  (
+    export WINEPREFIX="$build/wineprefix-kill-soak"
+    prepare_wine
+    wineserver -p 60 || true
+    status=0
+    "$build/native/soak/kill_soak" --wine "$build/win32/ui/darvex-cli.exe" \
+      "$work/wine-group" "$(( wine_kills / 2 ))" 1 1000 || status=1
+    wineserver -k || true
+    exit "$status"
+  ) >"$work/wine-group.out" || status=1
+  report=$(cat "$work/wine-group.out")
   echo "$report" | grep -v '^  leftover:' |
     sed 's/^kill soak:/kill soak under Wine, process groups:/' || true
-  wine_left=$(( ${wine_left:-0} + $(echo "$report" | sed -n 's/.*: \([0-9]*\) leftover files.*/\1/p') ))
+  group_left=$(echo "$report" | sed -n 's/.*: \([0-9]*\) leftover files.*/\1/p')
+  wine_left=$(( ${wine_left:-0} + ${group_left:-0} ))
 fi
 total=$(( ${native:-0} + ${wine_left:-0} ))
 echo "kill soak: $((native_kills + wine_kills)) kills in all, $total leftover files${most:+ (at most $most allowed)}"

@@ -221,7 +221,18 @@ std::vector<pid_t> Children() {
 // it as for its own child. True when one had not ended within a few seconds and was ended here
 // (under Wine, as in the Windows build's wait).
 bool Wait(Child& c) {
-    waitpid(c.pid, nullptr, 0);
+    // Under Wine a run can hang in Wine's own start-up after the kills before it: it is ended
+    // after a minute, and counted with the stuck helpers.
+    bool hung = true;
+    for (int waited = 0; waited < 60000 && hung; waited += 5) {
+        hung = waitpid(c.pid, nullptr, WNOHANG) == 0;
+        if (hung) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (hung) {
+        kill(-c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        return true;
+    }
     for (int waited = 0; waited < 3000; waited += 5) {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
@@ -344,8 +355,8 @@ int main(int argc, char** argv) {
         total.missing);
     if (stuck > 0)
         std::printf(
-            "kill soak: %d helpers, their program killed while it started them, stuck "
-            "in Wine's start-up and were ended here\n",
+            "kill soak: %d helpers (or runs), their program killed while it started them (or "
+            "one before them killed), stuck in Wine's start-up and were ended here\n",
             stuck);
     if (!std::getenv("DARVEX_KEEP_SOAK")) fs::remove_all(work);
     return total.halfWritten == 0 && total.missing == 0 ? 0 : 1;

@@ -20,6 +20,15 @@ TEST_F(TestCommandTest, ACleanArchiveIsOkAndSharedBytesAreNoProblem) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(TestCommandTest, OneProblemAndOneEntryAreCountedInTheSingular) {
+    PutPod("ONE.POD", Recipe({{"..\\UP.TXT", "x"}}));
+    const CliResult r = Run({"test", "ONE.POD"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "ONE.POD: entry 1 \"..\\UP.TXT\": unsafe name\n"
+              "ONE.POD: 1 problem, 1 entry, 1 B read\n");
+}
+
 TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
     const std::string longName = "FOLDER\\" + std::string(30, 'L') + ".TXT";  // 41 bytes
     PodRecipe recipe = Recipe({{"FIRST.TXT", "first"},
@@ -123,7 +132,7 @@ TEST_F(TestCommandTest, AnArchiveThatCannotBeReadIsStatusTwo) {
     Put("CUT.POD", cut);
     const CliResult r = Run({"test", "CUT.POD", "GOOD.POD", "NONE.POD"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "GOOD.POD: OK, 1 entries, 1 B read\n") << "the others are tested";
+    EXPECT_EQ(r.out, "GOOD.POD: OK, 1 entry, 1 B read\n") << "the others are tested";
     EXPECT_NE(r.err.find("darvex-cli: CUT.POD: the archive has more entries than it can hold\n"),
               std::string::npos)
         << r.err;

@@ -101,6 +101,15 @@ TEST_F(UsageTest, BadUsageIsOneMessageAndAHintWithStatusTwo) {
 
 // Every message says what is wrong and what is allowed, in the words of the others; none is
 // the option library's.
+// The words the program starts its own helper with are refused from anyone else, with a word
+// and status 2 (on Windows the helper checks that a Sweeper gave them).
+TEST_F(UsageTest, TheHelpersOwnStartIsRefusedFromAUser) {
+    const CliResult r = Run({"--darvex-sweeper", "1", "2", "3"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("darvex-cli: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(UsageTest, BadUsageIsToldInWords) {
     struct Case {
         std::vector<std::string> args;
