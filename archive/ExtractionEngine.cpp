@@ -40,20 +40,22 @@ public:
     // The job index of an entry whose name has the key `hash` of `name` (compared in full), or
     // kNone; `nameOf` gives the name of a job index.
     template <class NameOf>
-    uint32_t Find(uint64_t hash, std::string_view name, const NameOf& nameOf) const {
+    uint32_t Find(uint64_t hash, std::string_view name, const NameOf& nameOf,
+                  const WrittenNames& names) const {
         if (slots_.empty()) return kNone;
         for (size_t at = Home(hash);; at = at + 1 == slots_.size() ? 0 : at + 1) {
             if (slots_[at] == 0) return kNone;
-            if (tags_[at] == uint8_t(hash) && OutputKey::Same(nameOf(slots_[at] - 1), name))
+            if (tags_[at] == uint8_t(hash) && names.Same(nameOf(slots_[at] - 1), name))
                 return slots_[at] - 1;
         }
     }
     // Puts `k` in the place of the entry of the same key, or in a free slot.
     template <class NameOf>
-    void Put(uint64_t hash, uint32_t k, std::string_view name, const NameOf& nameOf) {
+    void Put(uint64_t hash, uint32_t k, std::string_view name, const NameOf& nameOf,
+             const WrittenNames& names) {
         for (size_t at = Home(hash);; at = at + 1 == slots_.size() ? 0 : at + 1) {
             if (slots_[at] == 0 ||
-                (tags_[at] == uint8_t(hash) && OutputKey::Same(nameOf(slots_[at] - 1), name))) {
+                (tags_[at] == uint8_t(hash) && names.Same(nameOf(slots_[at] - 1), name))) {
                 slots_[at] = k + 1;
                 tags_[at] = uint8_t(hash);
                 return;
@@ -71,11 +73,17 @@ private:
 
 // What the workers share: the job, its plan, and the counters they report through. The plan
 // costs a few bytes per entry (see kPlanBytesPerEntry): no name is copied.
+const WrittenNames& AsTheyAre() {
+    static const WrittenNames names;
+    return names;
+}
+
 struct Run {
     Run(const EntryTables& t, const ExtractionJob& j, std::vector<EntryOutcome>& o)
-        : tables(t), job(j), outcomes(o) {}
+        : tables(t), job(j), names(j.names ? *j.names : AsTheyAre()), outcomes(o) {}
     const EntryTables& tables;
     const ExtractionJob& job;
+    const WrittenNames& names;
     std::vector<EntryOutcome>& outcomes;
     int64_t archiveSize = 0;
     std::vector<uint32_t> next;  // the next job entry of the same key, or kNone
@@ -212,6 +220,10 @@ struct Worker {
     size_t position = 0, upTo = 0;  // the place in run.order being written, and its batch's end
     size_t batchFolder = kNone;     // the folder (of the plan) of the batch being written
     std::string folder, leaf, taken;
+    std::vector<uint32_t> chain;                          // the entries of one file, in entry order
+    std::vector<std::pair<std::string, uint32_t>> paths;  // natively: chain's paths as written
+    std::unordered_map<uint32_t, uint32_t>
+        laneBefore;  // the lane's entry: the last extracted before it
 
     // This worker's temporary names beside `target`, never one of the job's own names: one of
     // them may be written there later. Natively, where a path is not limited to what Windows
@@ -226,8 +238,9 @@ struct Worker {
             taken = folder;
             taken += '\\';
             taken += candidate;
-            const uint64_t hash = OutputKey::Of(taken);
-            if (run.keys.Find(hash, taken, [this](uint32_t k) { return run.NameOf(k); }) == kNone)
+            const uint64_t hash = run.names.Key(taken);
+            if (run.keys.Find(
+                    hash, taken, [this](uint32_t k) { return run.NameOf(k); }, run.names) == kNone)
                 return candidate;
 #else
             (void)target;
@@ -303,20 +316,8 @@ struct Worker {
 
     EntryOutcome ExtractOne(uint32_t k) {
         const size_t index = size_t(run.job.entries[k] - 1);
-        // The folder and the file the name leads to, from its components.
-        folder.clear();
-        leaf.clear();
-        for (std::string_view part : NameComponents(run.tables.Name(index))) {
-            if (!leaf.empty()) {
-                if (!folder.empty()) folder += '\\';
-                folder += leaf;
-            }
-            leaf.assign(part.data(), part.size());
-        }
-        if (run.job.diskName) {
-            folder = run.job.diskName(folder);
-            leaf = run.job.diskName(leaf);
-        }
+        // The folder and the file the name leads to, from its parts as written.
+        run.names.Path(run.tables.Name(index), folder, leaf);
         files::OutputOptions options;
         options.existing = run.job.existing;
         options.size = run.tables.Size(index);
@@ -342,6 +343,11 @@ struct Worker {
         const EntryOutcome outcome = ExtractOne(k);
         current = kNone;
         if (outcome == EntryOutcome::NotTried) return false;  // stopped part-way
+        Finish(k, outcome);
+        return true;
+    }
+
+    void Finish(uint32_t k, EntryOutcome outcome) {
         run.outcomes[k] = outcome;
         if (run.job.finished) {
             const bool system =
@@ -351,6 +357,96 @@ struct Worker {
         if (outcome == EntryOutcome::Extracted) run.bytesDone += run.SizeOf(k);
         ++run.entriesDone;
         Report();
+    }
+
+    void Replaced(uint32_t k, uint32_t earlier) {
+        if (run.job.replaced) run.job.replaced(k, earlier);
+    }
+
+    // Writes the entries of one file, `head` and those chained behind it, to what writing them
+    // one after another in entry order would leave. False when the work is stopped.
+    bool DoFile(uint32_t head) {
+        if (run.next[head] == kNone) return Do(head);
+        chain.clear();
+        for (uint32_t k = head; k != kNone; k = run.next[k]) chain.push_back(k);
+#ifndef _WIN32
+        // Natively letter case makes other files: each name as written is a file of its own.
+        paths.clear();
+        for (uint32_t k : chain) {
+            run.names.Path(run.NameOf(k), folder, leaf);
+            paths.push_back({folder + '\\' + leaf, k});
+        }
+        std::stable_sort(paths.begin(), paths.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t at = 0; at < paths.size(); ++at) chain[at] = paths[at].second;
+        for (size_t from = 0, to = 1; from < chain.size(); from = to++) {
+            while (to < chain.size() && paths[to].first == paths[from].first) ++to;
+            if (!DoOneFile(from, to)) return false;
+        }
+        return true;
+#else
+        return DoOneFile(0, chain.size());
+#endif
+    }
+
+    // Writes chain[from, to), entries of one file in entry order: the bytes of the last one that
+    // can be written (where files are kept, of the first one that writes or keeps it). The
+    // others are not written again and again, only counted as they would have ended: those
+    // before the one written as extracted (and replaced), those after a file that is kept as
+    // kept. False when the work is stopped.
+    bool DoOneFile(size_t from, size_t to) {
+        if (run.job.existing == files::ExistingFile::Keep) {
+            size_t at = from;
+            for (; at < to; ++at) {
+                if (!Do(chain[at])) return false;
+                const EntryOutcome done = run.outcomes[chain[at]];
+                if (done == EntryOutcome::Extracted || done == EntryOutcome::Kept) break;
+            }
+            for (++at; at < to; ++at) Finish(chain[at], EntryOutcome::Kept);
+            return true;
+        }
+        size_t written = to;
+        while (written > from) {
+            if (!Do(chain[--written])) return false;
+            if (run.outcomes[chain[written]] == EntryOutcome::Extracted) break;
+        }
+        if (run.outcomes[chain[written]] != EntryOutcome::Extracted) return true;
+        for (size_t at = from; at < written; ++at) {
+            Finish(chain[at], EntryOutcome::Extracted);
+            if (at > from) Replaced(chain[at], chain[at - 1]);
+        }
+        if (written > from) Replaced(chain[written], chain[written - 1]);
+        return true;
+    }
+
+    // Whether two entries of one key are one file here: natively only as they are written, letter
+    // case and all.
+    bool OneFile(uint32_t a, uint32_t b) {
+#ifdef _WIN32
+        (void)a;
+        (void)b;
+        return true;
+#else
+        std::string folderA, leafA;
+        run.names.Path(run.NameOf(a), folderA, leafA);
+        run.names.Path(run.NameOf(b), folder, leaf);
+        return folderA == folder && leafA == leaf;
+#endif
+    }
+
+    // The lane writes every entry in entry order: whether a short name is another entry's file
+    // shows only on disk. Those of one name are chained, so that each one extracted can be told
+    // against the one before it.
+    bool DoInOrder(uint32_t k) {
+        if (!Do(k)) return false;
+        const auto before = laneBefore.find(k);
+        uint32_t last = before == laneBefore.end() ? kNone : before->second;
+        if (before != laneBefore.end()) laneBefore.erase(before);
+        if (run.outcomes[k] == EntryOutcome::Extracted) {
+            if (last != kNone && OneFile(k, last)) Replaced(k, last);
+            last = k;
+        }
+        if (last != kNone && run.next[k] != kNone) laneBefore[run.next[k]] = last;
         return true;
     }
 
@@ -364,14 +460,13 @@ struct Worker {
                     batchFolder = kNone;
                     upTo = 0;  // nothing read ahead: the lane's entries may lie anywhere
                     for (uint32_t k = 0; k < run.outcomes.size(); ++k)
-                        if (run.ordered[k] && run.Pending(k) && !Do(k)) return;
+                        if (run.ordered[k] && run.Pending(k) && !DoInOrder(k)) return;
                     continue;
                 }
                 for (size_t at = run.batches[batch]; at < run.batches[batch + 1]; ++at) {
                     upTo = run.batches[batch + 1];
                     position = at;
-                    for (uint32_t same = run.order[at]; same != kNone; same = run.next[same])
-                        if (!Do(same)) return;
+                    if (!DoFile(run.order[at])) return;
                 }
             }
         } catch (const std::bad_alloc&) {
@@ -478,9 +573,10 @@ bool Plan(Run& run, Reporter& reporter) {
         const size_t index = size_t(entry - 1);
         const std::string_view name = run.tables.Name(index);
         const int64_t size = run.tables.Size(index), offset = run.tables.Offset(index);
-        switch (CheckName(name)) {
+        switch (run.names.Check(name)) {
         case NameVerdict::Unsafe: run.outcomes[k] = EntryOutcome::UnsafeName; continue;
         case NameVerdict::NotHeld: run.outcomes[k] = EntryOutcome::NameNotHeld; continue;
+        case NameVerdict::NotConverted: run.outcomes[k] = EntryOutcome::NameNotConverted; continue;
         case NameVerdict::Safe: break;
         }
         if (size < 0) {
@@ -531,13 +627,13 @@ bool Plan(Run& run, Reporter& reporter) {
         if (!step(k)) return false;
         if (!run.Pending(k)) continue;
         const std::string_view name = run.NameOf(k);
-        const uint64_t hash = OutputKey::Of(name);
-        const uint32_t last = run.keys.Find(hash, name, nameOf);
-        if (last != kNone && !run.ordered[k]) {
+        const uint64_t hash = run.names.Key(name);
+        const uint32_t last = run.keys.Find(hash, name, nameOf, run.names);
+        if (last != kNone && run.ordered[k] == run.ordered[last]) {
             run.next[last] = k;
-            run.follower[k] = true;
+            run.follower[k] = !run.ordered[k];  // the lane takes its own in entry order
         }
-        run.keys.Put(hash, k, name, nameOf);
+        run.keys.Put(hash, k, name, nameOf, run.names);
     }
 #ifndef _WIN32
     run.keys = KeyTable();  // temporary names need it on Windows alone (see Worker::TempName)
@@ -643,7 +739,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 
     if (job.folders) {
         for (const std::string& folder : *job.folders) {
-            workers.front()->folders.MakeFolder(job.diskName ? job.diskName(folder) : folder);
+            workers.front()->folders.MakeFolder(run.names.Folder(folder));
             reporter.Tick();
             if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
         }
@@ -687,7 +783,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 }
 
 template <class NameAt>
-std::vector<std::string> FoldersOf(size_t count, const NameAt& nameAt) {
+std::vector<std::string> FoldersOf(size_t count, const NameAt& nameAt, const WrittenNames& names) {
     std::vector<std::string> folders;
     std::unordered_set<std::string> made;
     // The folder parts, as written, of safe names already seen: a name with one of them needs
@@ -696,13 +792,15 @@ std::vector<std::string> FoldersOf(size_t count, const NameAt& nameAt) {
     std::string folder;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view name = nameAt(i);
-        const size_t last = name.rfind('\\');
+        const NameComponents parts = names.Parts(name);
+        size_t last = std::string_view::npos;  // the backslash after the name's last folder
+        for (auto part = parts.begin(); part != parts.end(); ++part)
+            if (part.EndsInBackslash()) last = part.End();
         if (last == std::string_view::npos) continue;
         const std::string_view written = name.substr(0, last + 1);
-        if (seen.count(written) != 0 || !IsSafeRelativeName(name)) continue;
+        if (seen.count(written) != 0 || names.Check(name) != NameVerdict::Safe) continue;
         seen.insert(written);
         folder.clear();
-        const NameComponents parts(name);
         for (auto part = parts.begin(); part != parts.end() && part.End() <= last; ++part) {
             folder += *part;
             folder += '\\';
@@ -736,16 +834,24 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 }
 
 std::vector<std::string> FoldersFor(const EntryTables& tables) {
-    return FoldersOf(tables.Count(), [&](size_t i) { return tables.Name(i); });
+    return FoldersOf(
+        tables.Count(), [&](size_t i) { return tables.Name(i); }, AsTheyAre());
 }
 
 std::vector<std::string> FoldersFor(const EntryTables& tables,
                                     const std::vector<int32_t>& entries) {
-    return FoldersOf(entries.size(), [&](size_t i) { return tables.Name(size_t(entries[i] - 1)); });
+    return FoldersFor(tables, entries, AsTheyAre());
+}
+
+std::vector<std::string> FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries,
+                                    const WrittenNames& names) {
+    return FoldersOf(
+        entries.size(), [&](size_t i) { return tables.Name(size_t(entries[i] - 1)); }, names);
 }
 
 std::vector<std::string> FoldersFor(const PackedNames& names) {
-    return FoldersOf(names.size(), [&](size_t i) { return names[i]; });
+    return FoldersOf(
+        names.size(), [&](size_t i) { return names[i]; }, AsTheyAre());
 }
 
 unsigned ExtractionThreadsFor(unsigned processors) {
@@ -761,6 +867,7 @@ const char* DescribeOutcome(EntryOutcome outcome) {
     case EntryOutcome::Kept: return "kept the file already there";
     case EntryOutcome::UnsafeName: return "unsafe name";
     case EntryOutcome::NameNotHeld: return "a name Windows cannot hold";
+    case EntryOutcome::NameNotConverted: return "a name its code page cannot convert";
     case EntryOutcome::NegativeSize: return "negative size";
     case EntryOutcome::NegativeOffset: return "negative offset";
     case EntryOutcome::BadRange: return "range beyond the end of the archive";
@@ -784,6 +891,7 @@ bool IsDecidedFromDirectory(EntryOutcome outcome) {
     switch (outcome) {
     case EntryOutcome::UnsafeName:
     case EntryOutcome::NameNotHeld:
+    case EntryOutcome::NameNotConverted:
     case EntryOutcome::NegativeSize:
     case EntryOutcome::NegativeOffset:
     case EntryOutcome::BadRange: return true;

@@ -109,7 +109,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
     if (job.entries.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, dir.names);
-    const std::vector<std::string> folders = FoldersFor(tables, job.entries);
+    const std::vector<std::string> folders = FoldersFor(tables, job.entries, x.text.Written());
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;
@@ -118,18 +118,20 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.threads = x.options.threads;
     job.sweepAfterKill = true;
     job.stop = &x.stop;
-#ifndef _WIN32
-    job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };
-#endif
+    job.names = &x.text.Written();
     std::mutex printing;
-    std::vector<int> errors(job.entries.size(), 0);  // the system's reason for each failure
+    // For a failure the system's reason; for an entry extracted over the file of an earlier
+    // one, that one's index in job.entries + 1.
+    std::vector<int> notes(job.entries.size(), 0);
     job.finished = [&](size_t k, EntryOutcome outcome, int error) {
-        errors[k] = error;
+        notes[k] = error;
         if (!x.options.verbose || outcome != EntryOutcome::Extracted) return;
         const std::string line = x.text.Shown(dir.names[size_t(job.entries[k] - 1)]) + "\n";
         std::lock_guard<std::mutex> hold(printing);
         std::fwrite(line.data(), 1, line.size(), stdout);
     };
+
+    job.replaced = [&](size_t k, size_t earlier) { notes[k] = int(earlier) + 1; };
 
     const Clock::time_point start = Clock::now();
     ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
@@ -156,7 +158,15 @@ int ToFiles(Extraction& x, const std::string& path) {
     for (size_t k = 0; k < outcomes.size(); ++k) {
         const EntryOutcome outcome = outcomes[k];
         switch (outcome) {
-        case EntryOutcome::Extracted: ++counts.extracted; continue;
+        case EntryOutcome::Extracted:
+            ++counts.extracted;
+            if (notes[k] > 0) {
+                const int32_t earlier = job.entries[size_t(notes[k] - 1)];
+                TellEntry(archive, job.entries[k], x.text, dir.names[size_t(job.entries[k] - 1)],
+                          "replaced the file of entry " + std::to_string(earlier) + " \"" +
+                              x.text.Shown(dir.names[size_t(earlier - 1)]) + "\" (the later wins)");
+            }
+            continue;
         case EntryOutcome::Kept: ++counts.kept; continue;
         case EntryOutcome::NotTried: ++counts.notTried; continue;
         case EntryOutcome::OutOfMemory: memory = true; break;
@@ -166,7 +176,7 @@ int ToFiles(Extraction& x, const std::string& path) {
         if (outcome == EntryOutcome::OutOfMemory) continue;
         const int32_t entry = job.entries[k];
         std::string what = DescribeOutcome(outcome);
-        if (errors[k] != 0) what += ": " + DescribeSystemError(errors[k]);
+        if (notes[k] != 0) what += ": " + DescribeSystemError(notes[k]);
         TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], what);
     }
     if (!x.options.quiet) Message(Summary(archive, counts, last.bytesDone, seconds));
@@ -178,6 +188,22 @@ int ToFiles(Extraction& x, const std::string& path) {
 }
 
 // --- To standard output
+
+// Why an entry is not written, as the engine decides it from the directory; Extracted when
+// nothing keeps it.
+EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
+                                  int64_t archiveSize) {
+    switch (verdict) {
+    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
+    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
+    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
+    case NameVerdict::Safe: break;
+    }
+    return size < 0                      ? EntryOutcome::NegativeSize
+           : offset < 0                  ? EntryOutcome::NegativeOffset
+           : offset + size > archiveSize ? EntryOutcome::BadRange
+                                         : EntryOutcome::Extracted;
+}
 
 const size_t kStreamPiece = size_t(1) << 18;  // as large as a read from the cache is fast
 
@@ -205,13 +231,8 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
         if (x.stop) return kInterrupted;
         const std::string_view name = dir.names[size_t(entry - 1)];
         int64_t offset = dir.offsets[size_t(entry - 1)], size = dir.sizes[size_t(entry - 1)];
-        const NameVerdict verdict = CheckName(name);
-        const EntryOutcome refused = verdict == NameVerdict::Unsafe    ? EntryOutcome::UnsafeName
-                                     : verdict == NameVerdict::NotHeld ? EntryOutcome::NameNotHeld
-                                     : size < 0                        ? EntryOutcome::NegativeSize
-                                     : offset < 0                  ? EntryOutcome::NegativeOffset
-                                     : offset + size > archiveSize ? EntryOutcome::BadRange
-                                                                   : EntryOutcome::Extracted;
+        const EntryOutcome refused =
+            RefusedFromDirectory(x.text.Written().Check(name), size, offset, archiveSize);
         if (refused != EntryOutcome::Extracted) {
             TellEntry(archive, entry, x.text, name, DescribeOutcome(refused));
             status = kSomeNotDone;

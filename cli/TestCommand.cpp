@@ -75,7 +75,8 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
     }
 
     std::vector<Problem> problems;
-    std::unordered_map<uint64_t, int32_t> files;  // output key -> the entry that last led there
+    const WrittenNames& names = text.Written();
+    std::unordered_map<uint64_t, int32_t> files;  // output key -> the first entry that led there
     files.reserve(size_t(dir.count));
     std::vector<std::pair<int64_t, int64_t>> ranges;  // of the entries whose bytes are there
     int32_t firstData = 0;                            // the entry whose bytes come first
@@ -87,11 +88,13 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
             problems.push_back({entry, "name cut to " + std::to_string(pod2::kMaxNameLength) +
                                            " characters (the name table holds " +
                                            std::to_string(runs[size_t(i)]) + ")"});
-        const NameVerdict verdict = CheckName(name);
+        const NameVerdict verdict = names.Check(name);
         if (verdict == NameVerdict::Unsafe)
             problems.push_back({entry, DescribeOutcome(EntryOutcome::UnsafeName)});
         if (verdict == NameVerdict::NotHeld)
             problems.push_back({entry, DescribeOutcome(EntryOutcome::NameNotHeld)});
+        if (verdict == NameVerdict::NotConverted)
+            problems.push_back({entry, DescribeOutcome(EntryOutcome::NameNotConverted)});
         if (size < 0) problems.push_back({entry, DescribeOutcome(EntryOutcome::NegativeSize)});
         if (offset < 0) problems.push_back({entry, DescribeOutcome(EntryOutcome::NegativeOffset)});
         if (size >= 0 && offset >= 0 && offset + size > archiveSize)
@@ -101,15 +104,13 @@ int TestOne(const std::string& path, const NameText& text, std::vector<char>& bu
             if (firstData == 0 || offset < dir.offsets[size_t(firstData - 1)]) firstData = entry;
         }
         if (verdict != NameVerdict::Safe) continue;
-        auto [at, isNew] = files.emplace(OutputKey::Of(name), entry);
+        // A file keeps the first entry that led there: every later one is told against it.
+        auto [at, isNew] = files.emplace(names.Key(name), entry);
         // Equal hashes of names that are not one file are so rare that they are passed over.
-        if (!isNew && OutputKey::Same(name, dir.names[size_t(at->second - 1)])) {
+        if (!isNew && names.Same(name, dir.names[size_t(at->second - 1)]))
             problems.push_back({entry, "leads to the same file as entry " +
                                            std::to_string(at->second) + " (the later wins)"});
-            at->second = entry;
-        } else if (!isNew) {
-            at->second = entry;
-        }
+        else if (!isNew) at->second = entry;
     }
     if (firstData != 0 && tableEnd > dir.offsets[size_t(firstData - 1)])
         problems.push_back({firstData, "the name table runs into this entry's bytes"});

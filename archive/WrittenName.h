@@ -1,0 +1,51 @@
+// An entry's name as the file system receives it. The name rule (SafeName.h) runs on the
+// archive's bytes, but natively darvex-cli writes names in UTF-8, and the text made from the
+// bytes can hold what the bytes do not (a letter a converter gave up, a pair of bytes no
+// character has). So a name is split into its parts as the system splits the archive's bytes
+// (a lead byte of a double-byte code page takes the next byte with it, also a 0x5C), each part
+// is converted whole, and the rule runs again on each part as converted: the text a system call
+// receives is the text that was checked. Which names lead to one file is told from the same
+// parts, in capitals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "EntryName.h"
+#include "SafeName.h"
+
+class CodePage;
+
+class WrittenNames {
+public:
+    // The archive's bytes as they are, split as the system splits them: what the Windows build
+    // writes through the ANSI calls, in the system's ANSI code page.
+    WrittenNames();
+    // Natively: names in `page` (which must outlive this), written in UTF-8.
+    explicit WrittenNames(const CodePage& page);
+
+    // The rule on the archive's bytes, then on every part as written: NotConverted for a part
+    // that cannot be converted whole.
+    NameVerdict Check(std::string_view name) const;
+    // The parts of `name` as the system splits them, each a view into the name.
+    NameComponents Parts(std::string_view name) const { return NameComponents(name, lead_); }
+    // The folder (its parts, as written, joined by '\') and the file's name that `name` is
+    // written as; for a name that Check finds safe.
+    void Path(std::string_view name, std::string& folder, std::string& leaf) const;
+    // A folder's path ("A\B\") as written.
+    std::string Folder(std::string_view folder) const;
+    // A hash of the file that `name` leads to (OutputKey::Hash of its parts as written), and
+    // whether two names lead to one file: their parts as written are equal in capitals.
+    uint64_t Key(std::string_view name) const;
+    bool Same(std::string_view a, std::string_view b) const;
+
+private:
+    // One part as written, in `out`.
+    void Written(std::string_view part, std::string& out) const;
+    void Capitals(std::string_view part, std::string& out) const;
+
+    const CodePage* page_ = nullptr;
+    LeadBytes pageLead_;
+    const LeadBytes* lead_ = nullptr;
+};
