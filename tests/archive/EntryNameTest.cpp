@@ -27,7 +27,10 @@ TEST(EntryNameTest, ALeadByteTakesTheNextByteIntoItsPart) {
         std::string name;
         std::vector<std::string> parts;
     } rows[] = {
-        {"katakana so, kanji hyo", &japanese, "\x83\x5C\\\x95\x5C.TXT", {"\x83\x5C", "\x95\x5C.TXT"}},
+        {"katakana so, kanji hyo",
+         &japanese,
+         "\x83\x5C\\\x95\x5C.TXT",
+         {"\x83\x5C", "\x95\x5C.TXT"}},
         {"the second half last", &japanese, "A\x81\x5C", {"A\x81\x5C"}},
         {"a slash after a lead byte", &japanese, "\x81/B", {"\x81/B"}},
         {"0xA0 leads nothing in 932", &japanese, "\xA0\\B", {"\xA0", "B"}},

@@ -123,16 +123,11 @@ TEST(SafeNameTest, EachNameGetsItsVerdict) {
 // that would make another path of it.
 TEST(SafeNameTest, EachWrittenPartGetsItsVerdict) {
     const NameCase parts[] = {
-        {"a letter", "\xC3\x81.TXT", kSafe},
-        {"nothing left", "", kUnsafe},
-        {"the folder itself", ".", kUnsafe},
-        {"the parent", "..", kUnsafe},
-        {"a slash inside", "A/B", kUnsafe},
-        {"a backslash inside", "A\\B", kUnsafe},
-        {"a drive or stream", "A:B", kUnsafe},
-        {"a NUL inside", std::string("A\0B", 3), kUnsafe},
-        {"a device", "AUX.TXT", kUnsafe},
-        {"a trailing dot", "A.", kNotHeld},
+        {"a letter", "\xC3\x81.TXT", kSafe},   {"nothing left", "", kUnsafe},
+        {"the folder itself", ".", kUnsafe},   {"the parent", "..", kUnsafe},
+        {"a slash inside", "A/B", kUnsafe},    {"a backslash inside", "A\\B", kUnsafe},
+        {"a drive or stream", "A:B", kUnsafe}, {"a NUL inside", std::string("A\0B", 3), kUnsafe},
+        {"a device", "AUX.TXT", kUnsafe},      {"a trailing dot", "A.", kNotHeld},
     };
     for (const NameCase& c : parts)
         EXPECT_EQ(CheckWrittenPart(c.name), c.verdict) << c.why << ": \"" << c.name << "\"";

@@ -255,6 +255,27 @@ TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
     EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
 }
 
+// Entries of one name leave what writing them in entry order would: the last one's bytes, each
+// told against the one whose file it replaced; kept files keep the first one's.
+TEST_F(ExtractTest, EntriesOfOneNameAreToldAndTheLastWins) {
+    PutPod("SAME.POD", Recipe({{"DIR\\SAME.TXT", "first"},
+                               {"OTHER.TXT", "other"},
+                               {"DIR\\SAME.TXT", "second"},
+                               {"DIR/./SAME.TXT", "third"}}));
+    const CliResult r = Run({"extract", "-q", "SAME.POD", "-C", "OUT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "darvex-cli: SAME.POD: entry 3 \"DIR\\SAME.TXT\": replaced the file of entry 1 "
+              "\"DIR\\SAME.TXT\" (the later wins)\n"
+              "darvex-cli: SAME.POD: entry 4 \"DIR/./SAME.TXT\": replaced the file of entry 3 "
+              "\"DIR\\SAME.TXT\" (the later wins)\n");
+    EXPECT_EQ(Get("OUT/DIR/SAME.TXT"), "third");
+    const CliResult kept = Run({"extract", "SAME.POD", "-k", "-C", "NEW"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    ExpectSummary(kept.err, "SAME.POD", "2 extracted, 2 kept, 10 B");
+    EXPECT_EQ(Get("NEW/DIR/SAME.TXT"), "first");
+}
+
 // A disk that fills up: the entry that does not fit is named with the system's reason, the old
 // file at its path stays whole, nothing is left half written, and the rest is extracted.
 TEST_F(ExtractTest, AFullDiskFailsTheEntriesThatDoNotFit) {
