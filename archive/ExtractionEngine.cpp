@@ -470,12 +470,12 @@ struct Worker {
                 }
             }
         } catch (const std::bad_alloc&) {
+            run.outOfMemory = true;  // first, so that the others start nothing more meanwhile
             out.Discard();
             if (current != kNone) {
                 run.outcomes[current] = EntryOutcome::OutOfMemory;
                 ++run.entriesDone;
             }
-            run.outOfMemory = true;
         }
     }
 };

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 
+#include "Operands.h"
 #include "Output.h"
 #include "Selection.h"
 
 const char kPatternNotes[] =
-    "Archives come first, then patterns: the first operand is an archive, and so is each "
-    "one after it that names a POD2 archive; the first that does not begins the patterns, and "
-    "\"--\" ends the archives wherever it stands. An operand that neither names an archive nor "
-    "matches an entry writes nothing and gives exit status 2.\n"
+    "The archive comes first, then patterns: every operand after the first is a pattern, "
+    "whatever file it names, unless \"--\" ends a list of archives (A.POD B.POD -- '*.WAV'). "
+    "A wildcard in the archive operand is expanded by darvex-cli, letter case ignored: quoted, "
+    "'*.POD' is every archive of the folder (the shell's own *.POD would make all but the "
+    "first archive patterns). An archive that is not there, or a pattern that matches no "
+    "entry, writes nothing and gives exit status 2.\n"
     "In a pattern, * stands for any run of characters, folder separators included, so *.WAV "
     "matches SOUNDS\\ENGINE.WAV (as GNU tar's wildcards do), and ? for any one character. "
     "\\ and / both separate folders, and letter case is ignored. A pattern chooses the names it "
@@ -24,6 +27,10 @@ std::vector<std::string> Invocation::Operands(const std::vector<std::string>& pa
     std::vector<std::string> all = parsed;
     all.insert(all.end(), afterDashes.begin(), afterDashes.end());
     return all;
+}
+
+size_t Invocation::BeforeDashes(const std::vector<std::string>& parsed) const {
+    return dashes ? parsed.size() : kNoDashes;
 }
 
 void AddFormatOption(CLI::App& command, Format& format) {
@@ -61,10 +68,25 @@ void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes) {
         ->allow_extra_args(false);
 }
 
-bool TellUnmatched(const Selection& selection) {
+bool TellUnmatched(const Selection& selection, const std::string& command,
+                   const std::vector<std::string>& archives, const std::string& text) {
     const std::vector<std::string> unmatched = selection.Unmatched();
-    for (const std::string& pattern : unmatched)
+    std::string named;  // the operands that look like archives the shell listed, as typed
+    if (!text.empty() && IsPod2File(text)) named += " " + EscapeControls(text);
+    for (const std::string& pattern : unmatched) {
         Message("no entry matches \"" + EscapeControls(pattern) +
-                "\" (operands after the archives are patterns)");
+                "\" (operands after the archive are patterns)");
+        if (IsPod2File(pattern)) named += " " + EscapeControls(pattern);
+    }
+    if (!named.empty()) {
+        std::string given;
+        for (const std::string& archive : archives) given += " " + EscapeControls(archive);
+        const bool one = named.find(' ', 1) == std::string::npos;
+        Message(named.substr(1) +
+                (one ? " is an archive, not a pattern" : " are archives, not patterns") +
+                ": to name several archives, end them with \"--\" (" + kProgram + " " + command +
+                given + named + " --" + (command == "find" ? " TEXT" : "") +
+                "), or quote a wildcard so that the shell leaves it to " + kProgram + " ('*.POD')");
+    }
     return !unmatched.empty();
 }

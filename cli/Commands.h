@@ -24,8 +24,12 @@ struct Invocation {
     // A command's operands after its "--", which CLI11 is not given: it would take them for the
     // program's, not the command's. See Operands.h for what they are.
     std::vector<std::string> afterDashes;
+    bool dashes = false;  // the command's operands had a "--"
     // The command's operands: those CLI11 parsed, then those after "--".
     std::vector<std::string> Operands(const std::vector<std::string>& parsed) const;
+    // How many of the command's operands came before its "--" (`parsed`, the ones CLI11
+    // parsed), or kNoDashes (Operands.h) when it had none.
+    size_t BeforeDashes(const std::vector<std::string>& parsed) const;
 };
 
 void SetUpList(CLI::App& app, Invocation& run);
@@ -56,5 +60,8 @@ class Selection;
 // Adds --exclude PATTERN, which may be given many times.
 void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes);
 // Tells on standard error of each pattern that matched no entry, with a hint at the rule that
-// made it a pattern; true when there was any.
-bool TellUnmatched(const Selection& selection);
+// made it a pattern; true when there was any. Where such a pattern (or find's `text`) names a
+// POD2 archive, as the shell's own expansion of *.POD gives them, says how to name several
+// archives to `command` after `archives`.
+bool TellUnmatched(const Selection& selection, const std::string& command,
+                   const std::vector<std::string>& archives, const std::string& text = "");

@@ -296,7 +296,7 @@ int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashe
     std::vector<std::string> archives = operands.archives;
     if (!missing && selection.HasPatterns()) {
         archives = CheckPatterns(archives, selection, status);
-        missing = TellUnmatched(selection);
+        missing = TellUnmatched(selection, "extract", operands.archives);
     }
     if (missing) {
         Message("nothing extracted: every archive must be there and every pattern must match");
@@ -331,7 +331,8 @@ void SetUpExtract(CLI::App& app, Invocation& run) {
         "extract",
         "Write entries as files under a folder, every entry or those that patterns choose");
     extract->formatter(HelpText(
-        "darvex-cli extract [OPTIONS] ARCHIVE... [PATTERN...]",
+        "darvex-cli extract [OPTIONS] ARCHIVE [PATTERN...]\n"
+        "   or: darvex-cli extract [OPTIONS] ARCHIVE... -- [PATTERN...]",
         std::string("Each archive is written as darvex.exe writes it, into its own folders under "
                     "DIR; later archives replace what earlier ones wrote. Entries whose names "
                     "would leave DIR or open a device are refused, and nothing is ever written "
@@ -339,7 +340,7 @@ void SetUpExtract(CLI::App& app, Invocation& run) {
             kPatternNotes +
             "\nExamples:\n"
             "  darvex-cli extract CARS.POD\n"
-            "  darvex-cli extract *.POD -C unpacked\n"
+            "  darvex-cli extract '*.POD' -C unpacked\n"
             "  darvex-cli extract CARS.POD '*.RAW' 'ART\\*' -C unpacked\n"
             "  darvex-cli extract CARS.POD --exclude '*.PCX' -k -v -C unpacked\n"
             "  darvex-cli extract -O CARS.POD README.TXT | less\n"));
@@ -371,7 +372,7 @@ void SetUpExtract(CLI::App& app, Invocation& run) {
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
     AddCodePageOption(*extract, options->codePage);
     extract->callback([options, &run] {
-        run.status =
-            RunExtract(run.Operands(options->operands), options->operands.size(), *options);
+        run.status = RunExtract(run.Operands(options->operands),
+                                run.BeforeDashes(options->operands), *options);
     });
 }

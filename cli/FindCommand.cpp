@@ -118,7 +118,9 @@ int RunFind(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
         Message("standard output: write failed: " + DescribeSystemError(out.Error()));
         return kFatal;
     }
-    if (TellUnmatched(selection)) status = Worse(status, kFatal);
+    if (TellUnmatched(selection, "find", operands.archives,
+                      found.empty() && beforeDashes == kNoDashes ? typed : ""))
+        status = Worse(status, kFatal);
     if (found.empty()) {
         Message("no entry name contains \"" + EscapeControls(typed) + "\"");
         status = Worse(status, kSomeNotDone);
@@ -132,21 +134,24 @@ void SetUpFind(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<FindOptions>();
     CLI::App* find = app.add_subcommand("find", "Show the entries whose names contain a text");
     find->formatter(HelpText(
-        "darvex-cli find [OPTIONS] ARCHIVE... TEXT [PATTERN...]",
+        "darvex-cli find [OPTIONS] ARCHIVE TEXT [PATTERN...]\n"
+        "   or: darvex-cli find [OPTIONS] ARCHIVE... -- TEXT [PATTERN...]",
         std::string(
-            "TEXT is the first operand after the archives; patterns after it limit the search "
+            "TEXT is the first operand after the archive (or after \"--\"); patterns after it "
+            "limit the search "
             "to the entries they choose. Without -i the text is compared exactly, as the "
             "window's Find compares it; with -i letter case is ignored, by the letters of the "
             "code page.\n\n") +
             kPatternNotes +
             "\nExamples:\n"
-            "  darvex-cli find *.POD -i bigfoot\n"
+            "  darvex-cli find '*.POD' -i bigfoot\n"
             "  darvex-cli find CARS.POD RAW 'TRUCK\\*'\n"));
     AddOperands(*find, options->operands);
     find->add_flag("-i,--ignore-case", options->ignoreCase, "Ignore letter case");
     AddFormatOption(*find, options->format);
     AddCodePageOption(*find, options->codePage);
     find->callback([options, &run] {
-        run.status = RunFind(run.Operands(options->operands), options->operands.size(), *options);
+        run.status =
+            RunFind(run.Operands(options->operands), run.BeforeDashes(options->operands), *options);
     });
 }

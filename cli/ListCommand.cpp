@@ -137,7 +137,7 @@ int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
         Message("standard output: write failed: " + DescribeSystemError(out.Error()));
         return kFatal;
     }
-    if (TellUnmatched(selection)) status = Worse(status, kFatal);
+    if (TellUnmatched(selection, "list", operands.archives)) status = Worse(status, kFatal);
     return status;
 }
 
@@ -148,7 +148,8 @@ void SetUpList(CLI::App& app, Invocation& run) {
     CLI::App* list = app.add_subcommand(
         "list", "Show each archive's tag, volume name and entry count, and its entries");
     list->formatter(HelpText(
-        "darvex-cli list [OPTIONS] ARCHIVE... [PATTERN...]",
+        "darvex-cli list [OPTIONS] ARCHIVE [PATTERN...]\n"
+        "   or: darvex-cli list [OPTIONS] ARCHIVE... -- [PATTERN...]",
         std::string("Each entry is shown with its number, size, offset and name; with patterns "
                     "only the entries they choose (the count is still the archive's). tsv "
                     "gives the archive, entry number, size, offset and name on each line.\n\n") +
@@ -156,12 +157,13 @@ void SetUpList(CLI::App& app, Invocation& run) {
             "\nExamples:\n"
             "  darvex-cli list CARS.POD\n"
             "  darvex-cli list CARS.POD '*.RAW'\n"
-            "  darvex-cli list --format tsv *.POD\n"));
+            "  darvex-cli list --format tsv '*.POD'\n"));
     AddOperands(*list, options->operands);
     AddFormatOption(*list, options->format);
     AddExcludeOption(*list, options->excludes);
     AddCodePageOption(*list, options->codePage);
     list->callback([options, &run] {
-        run.status = RunList(run.Operands(options->operands), options->operands.size(), *options);
+        run.status =
+            RunList(run.Operands(options->operands), run.BeforeDashes(options->operands), *options);
     });
 }

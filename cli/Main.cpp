@@ -31,10 +31,10 @@ const char kNotes[] =
     "\n"
     "Examples:\n"
     "  darvex-cli list CARS.POD\n"
-    "  darvex-cli extract *.POD -C unpacked\n"
+    "  darvex-cli extract '*.POD' -C unpacked\n"
     "  darvex-cli extract CARS.POD '*.RAW'\n"
     "  darvex-cli test *.POD\n"
-    "  darvex-cli find *.POD -i bigfoot\n"
+    "  darvex-cli find '*.POD' -i bigfoot\n"
     "  darvex-cli lst CARS.POD\n";
 
 // The typing slips between two words: characters left out, added, changed or swapped.
@@ -138,6 +138,7 @@ int Run(std::vector<std::string> args) {
             const size_t dashes = DashesAt(*command, args, from);
             if (dashes < args.size()) {
                 run.afterDashes.assign(args.begin() + long(dashes) + 1, args.end());
+                run.dashes = true;
                 args.resize(dashes);
             }
         }

@@ -46,28 +46,28 @@ bool IsPod2File(const std::string& path) {
 Operands SplitOperands(const std::vector<std::string>& operands, size_t beforeDashes,
                        bool onlyArchives) {
     Operands split;
-    size_t k = 0;
-    for (; k < operands.size() && (k < beforeDashes || onlyArchives); ++k) {
+    // Without "--" only the first operand names archives.
+    const size_t archives = onlyArchives                ? operands.size()
+                            : beforeDashes != kNoDashes ? std::min(beforeDashes, operands.size())
+                                                        : std::min<size_t>(1, operands.size());
+    for (size_t k = 0; k < archives; ++k) {
         const std::string& operand = operands[k];
-        const bool first = k == 0 || onlyArchives;
         if (!IsWildcard(operand)) {
-            if (!first && !IsPod2File(operand)) break;
             split.archives.push_back(operand);
             continue;
         }
         std::vector<std::string> matches = Expand(operand);
         files::InputFile file;
         if (matches.empty() && file.Open(operand)) matches.push_back(operand);  // that very name
-        if (!first && std::none_of(matches.begin(), matches.end(), IsPod2File)) break;
         if (matches.empty()) {
             Message(EscapeControls(operand) + ": no archive matches");
             split.unmatched = true;
         }
         split.archives.insert(split.archives.end(), matches.begin(), matches.end());
     }
-    split.rest.assign(operands.begin() + long(k), operands.end());
+    split.rest.assign(operands.begin() + long(archives), operands.end());
     if (split.archives.empty() && !split.unmatched)
-        throw CLI::ValidationError("no archive given: archives come first, before \"--\"");
+        throw CLI::ValidationError("no archive given: the archive comes first, before \"--\"");
     return split;
 }
 

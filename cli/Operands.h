@@ -1,14 +1,15 @@
-// The operands of list, extract, find and test: archives first, then what chooses entries.
+// The operands of list, extract and find: the archive first, then what chooses entries.
 //
-// The rule: the first operand is an archive, and so is each operand after it that names a
-// POD2 archive, until one does not; that operand and all after it choose entries (patterns,
-// or find's text and then patterns). "--" ends the archives wherever it stands. An operand
-// whose file name holds '*' or '?' and names no file stands for the files of its folder that
-// match it, letter case ignored (cmd.exe leaves wildcards to the program); as an archive
-// operand after the first it must match a POD2 archive. So `extract CARS.POD '*.RAW'`,
-// `extract *.POD` (the shell's wildcard) and `extract A.POD B.POD -- '*.WAV'` all do what
-// they say, and a file that is not an archive (README.TXT, extracted beside the archives
-// earlier) is a pattern there.
+// The rule, as GNU tar, bsdtar, unzip and 7-Zip have it: the first operand is the archive, and
+// every operand after it chooses entries (patterns, or find's text and then patterns), whatever
+// file it may name; only "--" makes several archive operands: every operand before it is an
+// archive, every one after it a pattern. An archive operand whose file name holds '*' or '?'
+// and names no file stands for the files of its folder that match it, letter case ignored, so
+// a quoted '*.POD' (or *.POD in cmd.exe, which leaves wildcards to the program) is every
+// archive of the folder. So `extract CARS.POD 'T*'` extracts CARS.POD's entries that 'T*'
+// chooses even where TRACKS.POD lies beside it, and `extract *.POD` as the shell expands it
+// gives patterns that name archives and match no entry: nothing is written (TellUnmatched
+// says how to name several archives).
 #pragma once
 
 #include <string>
@@ -18,14 +19,16 @@ namespace CLI {
 class App;
 }
 
+const size_t kNoDashes = size_t(-1);
+
 struct Operands {
     std::vector<std::string> archives;  // the files, wildcards expanded
     std::vector<std::string> rest;      // the operands after the archives, as typed
     bool unmatched = false;             // an archive operand named nothing (told on stderr)
 };
 
-// Splits `operands` by the rule above; `beforeDashes` of them came before "--". With
-// `onlyArchives` every operand is an archive operand.
+// Splits `operands` by the rule above; `beforeDashes` of them came before "--", or kNoDashes
+// when there was none. With `onlyArchives` every operand is an archive operand.
 Operands SplitOperands(const std::vector<std::string>& operands, size_t beforeDashes,
                        bool onlyArchives = false);
 

@@ -9,6 +9,7 @@
 #include "Console.h"
 #include "FileSystem.h"
 #include "Help.h"
+#include "Operands.h"
 #include "Output.h"
 #include "ResponseFileWriter.h"
 
@@ -36,6 +37,19 @@ int RunResponseFile(const ResponseFileOptions& options) {
     }
     const std::string file =
         options.file.empty() ? DefaultResponseFile(options.archive) : options.file;
+    // `lst *.POD` as the shell expands it names a second archive for FILE: never write over an
+    // archive, and above all not over the one being read, whatever name leads to it.
+    files::InputFile there;
+    if (there.Open(file)) {
+        const bool itself = there.Stamp().identity == read.stamp.identity;
+        there.Close();
+        if (itself || IsPod2File(file)) {
+            Message(EscapeControls(file) + ": not written over: it is " +
+                    (itself ? "the archive being read" : "a POD2 archive") +
+                    " (lst writes the names of one archive, to FILE or beside it as NAME.lst)");
+            return kFatal;
+        }
+    }
     if (SaveNameList(file, names.size(), name)) return kAllDone;
     const int error = LastSystemError();
     // A folder in the way is told as such, whatever the last call that failed said of it.

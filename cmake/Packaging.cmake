@@ -1,7 +1,8 @@
 # What a user downloads, made by `cmake --build <build> --target package` (CPack): from the
-# Windows build a zip of darvex.exe, darvex-cli.exe and a short read-me; from the native build
-# a .deb of darvex-cli with its manual page (made from its --help by help2man), bash
-# completion, and the README, changelog and copyright in /usr/share/doc/darvex-cli.
+# Windows build a zip of darvex.exe, darvex-cli.exe, a short read-me and the licence; from the
+# native build a .deb of darvex-cli with its manual page (made from its --help by help2man),
+# bash completion, and the README (the user's document; DEVELOPMENT.md stays in the source),
+# changelog and copyright in /usr/share/doc/darvex-cli.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Darvex")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Looks inside the POD2 archives of a game: lists, extracts and finds entries")
@@ -16,7 +17,9 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS darvex RUNTIME DESTINATION .)
   install(TARGETS darvex-cli RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
   set(CPACK_PACKAGE_NAME darvex-cli)
   set(CPACK_GENERATOR DEB)
@@ -30,6 +33,8 @@ those that wildcard patterns choose), tests them, finds entries by name
 and writes response files, with the same reader, name checks and
 extraction engine as the Windows program Darvex.")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The completion file is read only where bash-completion is installed.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

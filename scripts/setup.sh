@@ -8,9 +8,9 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 for p in cmake g++ make g++-mingw-w64-i686 googletest libcli11-dev nlohmann-json3-dev \
-         libstb-dev clang libclang-rt-14-dev clang-format-14 dpkg-dev tmux util-linux help2man \
-         lintian man-db wine wine32:i386 fonts-wine xvfb xauth imagemagick x11-utils xdotool tar \
-         time; do
+         libstb-dev clang libclang-rt-14-dev clang-format-14 clang-tidy-14 dpkg-dev tmux \
+         util-linux help2man lintian man-db wine wine32:i386 fonts-wine xvfb xauth imagemagick \
+         x11-utils xdotool tar time; do
   have_pkg "$p" || need+=("$p")
 done
 

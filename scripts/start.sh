@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The start command: sets up what is missing, builds darvex.exe and darvex-cli (natively), and
 # runs darvex.exe under Wine as a user would, from a folder that holds it and the archives.
-#   start.sh          in the sample folder $DARVEX_BUILD/sample: its archives (three, written
+#   start.sh          in the sample folder $DARVEX_BUILD/sample: its archives (four, written
 #                     by the project's own writer) and a text file are made anew each time;
 #                     whatever else is in it, such as files extracted there, stays
 #   start.sh FOLDER   copies darvex.exe into FOLDER, an existing folder (a relative one is

@@ -89,6 +89,9 @@ WindowKind KindOf(const LayoutRow& s, bool isContainer) {
     case ControlKind::Label: {
         // No label wraps onto the controls below it. One that shows what an archive says cuts
         // a long text with "..." and hears the pointer, for the tip that shows it whole.
+        // One that wraps is drawn by the window (WrapLabelLines), which a static control cannot
+        // do: word-wrapped and, on its last line, cut with "...".
+        if (s.style & kWrap) return {"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0};
         if (s.style & kEllipsis)
             return {"STATIC", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOTIFY | SS_NOPREFIX, 0};
         return {"STATIC",

@@ -113,3 +113,62 @@ int TextLineHeight(HWND control) {
     ReleaseDC(control, dc);
     return tm.tmHeight;
 }
+
+std::vector<std::string> WrapLabelLines(HDC dc, const std::string& text, int width, int height,
+                                        bool& cut) {
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    const int lineHeight = std::max(1, int(tm.tmHeight));
+    const int lines = std::max(1, (height - int(tm.tmAscent)) / lineHeight + 1);
+    std::vector<std::string> shown;
+    size_t at = 0;
+    cut = false;
+    while (at < text.size()) {
+        while (!shown.empty() && at < text.size() && text[at] == ' ') ++at;  // no line starts blank
+        if (at == text.size()) break;
+        const std::string rest = text.substr(at);
+        if (int(shown.size()) == lines - 1) {  // the last line holds the rest, or ends in "..."
+            SIZE size = {};
+            GetTextExtentPoint32A(dc, rest.c_str(), int(rest.size()), &size);
+            cut = size.cx > width;
+            shown.push_back(rest);
+            break;
+        }
+        int fit = 0;
+        SIZE size = {};
+        GetTextExtentExPointA(dc, rest.c_str(), int(rest.size()), std::max(0, width), &fit, nullptr,
+                              &size);
+        size_t take = size_t(std::max(1, fit));
+        if (take < rest.size()) {
+            const size_t space = rest.rfind(' ', take);
+            if (space != std::string::npos && space > 0) take = space;
+        }
+        shown.push_back(rest.substr(0, take));
+        at += take;
+    }
+    return shown;
+}
+
+void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    const HBRUSH back = ControlColours(form, item.hwndItem, dc);
+    FillRect(dc, &item.rcItem, back ? back : GetSysColorBrush(COLOR_3DFACE));
+    HGDIOBJ old = SelectObject(dc, FontOf(item.hwndItem));
+    SetBkMode(dc, TRANSPARENT);
+    if (!IsWindowEnabled(item.hwndItem)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    const RECT& r = item.rcItem;
+    bool cut = false;
+    const std::vector<std::string> lines =
+        WrapLabelLines(dc, WindowText(item.hwndItem), r.right - r.left, r.bottom - r.top, cut);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        RECT line = {r.left, r.top + LONG(i) * tm.tmHeight, r.right,
+                     r.top + LONG(i + 1) * tm.tmHeight};
+        const bool last = i + 1 == lines.size();
+        DrawTextA(dc, lines[i].c_str(), int(lines[i].size()), &line,
+                  DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP |
+                      (last && cut ? DT_END_ELLIPSIS : 0u));
+    }
+    SelectObject(dc, old);
+}

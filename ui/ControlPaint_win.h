@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "Layout.h"
 
@@ -37,3 +38,14 @@ void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alig
 int RowTextWidth(HWND list, const std::string& text);
 // How high a line of text is in `control`'s font.
 int TextLineHeight(HWND control);
+
+// The lines a word-wrapping label of `width` x `height` pixels shows of `text` in the font
+// selected into `dc`: broken after the last space that fits (inside a word only when the word
+// alone is wider than the label), as many as the height holds (a line whose letters fit above
+// its descenders counts); `cut` tells whether text is left over, which the last line then ends
+// in "..." to say.
+std::vector<std::string> WrapLabelLines(HDC dc, const std::string& text, int width, int height,
+                                        bool& cut);
+
+// An owner-drawn word-wrapping label (WM_DRAWITEM), in the colours of `form`.
+void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item);

@@ -310,6 +310,14 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         tipRow_ = -1;
         result = DefSubclassProc(hwnd, msg, wp, lp);
         break;
+    case WM_LBUTTONDBLCLK:
+        // The list box reports the double-click (LBN_DBLCLK) while it handles it.
+        doubleClickOnRow_ = HIWORD(SendMessageA(hwnd, LB_ITEMFROMPOINT, 0, lp)) == 0;
+        HideTip();
+        tipRow_ = -1;
+        result = DefSubclassProc(hwnd, msg, wp, lp);
+        doubleClickOnRow_ = false;
+        break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_KEYDOWN:
@@ -430,15 +438,17 @@ HWND MakeTableScrollBar(HWND display, int id) {
     return bar;
 }
 
-void PlaceTableScrollBar(HWND bar, HWND list, int dpi) {
-    if (!bar || !list) return;
+void PlaceTableScrollBar(HWND bar, HWND names, HWND sizes, int dpi) {
+    if (!bar || !names || !sizes) return;
     HWND display = GetParent(bar);
-    RECT table, rows;
+    RECT table, rows, sizeColumn;
     GetClientRect(display, &table);
-    GetClientRect(list, &rows);
-    MapWindowPoints(list, display, reinterpret_cast<POINT*>(&rows), 2);
+    GetClientRect(names, &rows);
+    MapWindowPoints(names, display, reinterpret_cast<POINT*>(&rows), 2);
+    GetWindowRect(sizes, &sizeColumn);
+    MapWindowPoints(HWND_DESKTOP, display, reinterpret_cast<POINT*>(&sizeColumn), 2);
     const int width = SystemMetricForDpi(SM_CXVSCROLL, dpi);
-    const LONG right = std::min(rows.right, table.right);
     const LONG bottom = std::min(rows.bottom, table.bottom);
-    SetWindowPos(bar, HWND_TOP, right - width, rows.top, width, bottom - rows.top, SWP_NOACTIVATE);
+    SetWindowPos(bar, HWND_TOP, sizeColumn.left - width, rows.top, width, bottom - rows.top,
+                 SWP_NOACTIVATE);
 }

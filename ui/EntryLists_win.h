@@ -43,6 +43,10 @@ public:
 
     // The user changed the selection (LBN_SELCHANGE).
     void RaiseClick();
+    // While LBN_DBLCLK is handled: whether that double-click fell on a row, by the point the
+    // double-click itself carries (automation and accessibility tools send it without moving
+    // the pointer). One below the last row opens nothing.
+    bool DoubleClickOnRow() const { return doubleClickOnRow_; }
     // WM_DRAWITEM: one row, its text cut with "..." when it is too long for the part that
     // shows, numbers right-aligned.
     void DrawRow(const DRAWITEMSTRUCT& item) const;
@@ -88,6 +92,7 @@ private:
     mutable int shownRight_ = kNotMeasured, margin_ = 0;
     HWND tip_ = nullptr;
     int tipRow_ = -1;  // the row under the pointer, -1 when it is elsewhere
+    bool doubleClickOnRow_ = false;
 };
 
 // Lists that show the same top row at all times: whatever scrolls one of them (the wheel, a
@@ -114,9 +119,10 @@ private:
     int shownCount_ = -1, shownPage_ = -1, shownTop_ = -1;
 };
 
-// The table's scroll bar, made inside `display` (picDisplay), and placed beside the inside of
-// `list` (the list whose right edge lies under the table's) at `dpi`: as wide as Windows makes
-// a scroll bar at that DPI, from the top to the bottom of the rows, against the table's right
-// edge, wholly inside it.
+// The table's scroll bar, made inside `display` (picDisplay), and placed at `dpi` at the right
+// end of the name column: as wide as Windows makes a scroll bar at that DPI, from the top to
+// the bottom of the rows of `names`, against the left edge of `sizes`. There it covers only
+// names, which end in "..." and show whole in a tip when cut; every number up to ten digits
+// shows whole in the size and offset columns.
 HWND MakeTableScrollBar(HWND display, int id);
-void PlaceTableScrollBar(HWND bar, HWND list, int dpi);
+void PlaceTableScrollBar(HWND bar, HWND names, HWND sizes, int dpi);

@@ -1,7 +1,5 @@
 #include "EntryViewers_win.h"
 
-#include <windowsx.h>
-
 namespace {
 
 // The same entry of the same archive as it was loaded: another load of a changed file, or
@@ -38,12 +36,4 @@ void EntryViewers::ViewerClosed(EntryViewer& closed) {
             open_.erase(it);
             return;
         }
-}
-
-bool PointerOnRow(HWND list) {
-    const DWORD at = GetMessagePos();
-    POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-    ScreenToClient(list, &p);
-    // The high word says whether the point lies outside every row.
-    return HIWORD(SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y))) == 0;
 }

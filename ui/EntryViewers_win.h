@@ -30,7 +30,3 @@ private:
 
     std::vector<std::unique_ptr<EntryViewer>> open_;
 };
-
-// Whether the message being handled came with the pointer over a row of `list`: a double-click
-// below the last row opens nothing.
-bool PointerOnRow(HWND list);

@@ -11,13 +11,13 @@ const LayoutRow kMainLayout[] = {
 
     {IDC_FRA_POD_DATA, 0, K::Frame, 2295, 0, 5970, 5745, "Pod Data", kPlain},
     // What an archive says may be longer than its label: it ends in "..." and shows whole in a
-    // tip, rather than wrapping over the controls below.
+    // tip, rather than running over the controls below. The volume name wraps first.
     {IDC_LBL_FORMAT, IDC_FRA_POD_DATA, K::Label, 165, 225, 1140, 225,
      "Format:", kEllipsis | kTransparent},
     {IDC_LBL_TOTAL_FILE, IDC_FRA_POD_DATA, K::Label, 1320, 225, 2340, 225,
      "Total Files:", kEllipsis | kTransparent},
     {IDC_LBL_VOLUME_NAME, IDC_FRA_POD_DATA, K::Label, 165, 465, 5640, 360,
-     "Volume Name:", kEllipsis | kTransparent},
+     "Volume Name:", kEllipsis | kWrap | kTransparent},
     {IDC_TXT_RES_FILE, IDC_FRA_POD_DATA, K::TextBox, 135, 840, 1440, 285, "", kDisabled},
     {IDC_CMD_MAKE_RES_FILE, IDC_FRA_POD_DATA, K::Button, 1605, 825, 1725, 315, "Make Response File",
      kDisabled},

@@ -24,6 +24,7 @@ enum ControlStyle : unsigned {
     kLightColour = 1u << 13,   // system colour 22, 3-D light
     kAlignRight = 1u << 14,    // numbers, right-aligned as Explorer shows them
     kEllipsis = 1u << 15,      // one line; a text too long ends in "..." and shows whole in a tip
+    kWrap = 1u << 16,  // word-wrapped on as many lines as it is high; beyond them as kEllipsis
 };
 
 // One row of a layout table: one control.

@@ -74,7 +74,7 @@ MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClos
     for (Win32List* list : {&lstName_, &lstSize_, &lstOffset_}) topRow_.Add(*list);
     tableBar_ = MakeTableScrollBar(Control(IDC_PIC_DISPLAY), IDC_VSB_TABLE);
     controls_[IDC_VSB_TABLE] = tableBar_;
-    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_NAME), Control(IDC_LST_SIZE), dpi_);
     topRow_.SetScrollBar(tableBar_);
     tmrResetStatus_.Attach(hwnd_, kResetStatusTimer, kResetStatusInterval);
 
@@ -142,6 +142,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (item->CtlType == ODT_STATIC) {
+            DrawWrappedLabel(kMainForm, *item);
+            return TRUE;
+        }
         const Win32List* list = EntryList(int(item->CtlID));
         if (item->CtlType != ODT_LISTBOX || !list) break;
         list->DrawRow(*item);
@@ -225,7 +229,7 @@ void MainWindow::OnCommand(int id, int code) {
         if (IsWindowEnabled(Control(IDC_CMD_LOAD))) Run([&] { f.cmdLoad_Click(); });
     } else if (code == LBN_DBLCLK && EntryList(id)) {
         // One on an entry's row, whose clicks have selected it as clicks do, opens its viewer.
-        if (PointerOnRow(Control(id))) viewers_.Show(f.Archive(), lstName_.ListIndex() + 1);
+        if (EntryList(id)->DoubleClickOnRow()) viewers_.Show(f.Archive(), lstName_.ListIndex() + 1);
     }
 }
 
@@ -280,7 +284,7 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     dpi_ = dpi;
     const int top = lstName_.TopRow();  // rows grow with the lists: nothing needs to scroll
     LayOutAgain(hwnd_, controls_, kMainForm, kMainWidth, kMainHeight, dpi_, suggested, fonts_);
-    PlaceTableScrollBar(tableBar_, Control(IDC_LST_OFFSET), dpi_);
+    PlaceTableScrollBar(tableBar_, Control(IDC_LST_NAME), Control(IDC_LST_SIZE), dpi_);
     for (Win32Label* label : {&lblFormat_, &lblVolumeName_, &lblTotalFile_}) label->FitTip();
     lstName_.ScrollTo(top);
     topRow_.Follow(lstName_);  // the rows in view are others now: the scroll bar shows them

@@ -33,6 +33,7 @@ public:
     int Dpi() const { return dpi_; }
     MainForm& Form() { return *form_; }
     const StatusLine& Status() const { return lblStatus_; }
+    const Win32Label& VolumeName() const { return lblVolumeName_; }
     bool Busy() const { return shell_.Busy(); }
     WindowShell& Shell() { return shell_; }
 

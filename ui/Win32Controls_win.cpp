@@ -4,6 +4,7 @@
 
 #include "ArchiveList.h"
 #include "ControlBuilder_win.h"
+#include "ControlPaint_win.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void Win32Label::Attach(HWND hwnd, const LayoutRow& row) {
     hwnd_ = hwnd;
     autoSize_ = (row.style & kAutoSize) != 0;
     centred_ = (row.style & kCentered) != 0;
+    wrap_ = (row.style & kWrap) != 0;
     if (!(row.style & kEllipsis) || tip_) return;
     tip_ = CreateTipWindow(hwnd, TTF_IDISHWND | TTF_SUBCLASS, GetParent(hwnd),
                            reinterpret_cast<UINT_PTR>(hwnd));
@@ -91,16 +93,23 @@ void Win32Label::SetCaption(const std::string& text) {
 void Win32Label::FitTip() {
     if (!tip_) return;
     const std::string text = WindowText(hwnd_);
+    RECT inside;
+    GetClientRect(hwnd_, &inside);
     HDC dc = GetDC(hwnd_);
     HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    bool cut = false;
+    if (wrap_) {
+        WrapLabelLines(dc, text, inside.right, inside.bottom, cut);
+    } else {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+        cut = size.cx > inside.right;
+    }
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    RECT inside;
-    GetClientRect(hwnd_, &inside);
-    const std::string tipText = size.cx > inside.right ? text : std::string();
+    cut_ = cut;
+    const std::string tipText = cut ? text : std::string();
     TOOLINFOA tool = {};
     tool.cbSize = sizeof tool;
     tool.hwnd = GetParent(hwnd_);

@@ -36,7 +36,8 @@ private:
 };
 
 // A label; one that ends a long text in "..." (kEllipsis) shows the whole text in a tip while
-// the pointer rests on it, and only while the text is cut.
+// the pointer rests on it, and only while the text is cut; one that wraps (kWrap) does so once
+// its lines are full.
 class Win32Label : public LabelControl, public Win32Control {
 public:
     Win32Label() = default;
@@ -49,6 +50,8 @@ public:
     // Gives the tip the text again, as the label now shows it: after a change of font.
     void FitTip();
     HWND Tip() const { return tip_; }
+    // Whether the label shows less than its whole text (and its tip shows the whole).
+    bool Cut() const { return cut_; }
 
 protected:
     HWND hwnd_ = nullptr;
@@ -56,6 +59,8 @@ protected:
 private:
     bool autoSize_ = false;  // sized to its text
     bool centred_ = false;
+    bool wrap_ = false;  // word-wrapped, drawn by the window (kWrap)
+    bool cut_ = false;
     HWND tip_ = nullptr;
 };
 

@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <new>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ArchiveFixture.h"
 #include "EngineRun.h"
@@ -74,6 +80,21 @@ PodRecipe Crowded(int rounds) {
         s.entries.push_back({"..\\OUT" + std::to_string(r), "hostile"});
         s.entries.push_back({"SAME\\.\\LAST.BIN", Pattern(size_t(r + 1), seed + 4)});
         s.entries.push_back({"SAME\\LAST.BIN", Pattern(size_t(3 * r + 2), seed + 5)});
+    }
+    return s;
+}
+
+// `folders` folders D00, D01, ... of `perFolder` small entries each, folder by folder; the
+// files are E00000.BIN, E00001.BIN, ... in entry order.
+PodRecipe Spread(int folders, int perFolder) {
+    PodRecipe s;
+    char name[32];
+    for (int f = 0; f < folders; ++f) {
+        for (int i = 0; i < perFolder; ++i) {
+            const int entry = f * perFolder + i;
+            std::snprintf(name, sizeof name, "D%02d\\E%05d.BIN", f, entry);
+            s.entries.push_back({name, Pattern(8, unsigned(entry))});
+        }
     }
     return s;
 }
@@ -229,6 +250,53 @@ TEST(ParallelExtractionTest, AnArchiveChangedSinceItsLoadIsNotExtractedFrom) {
     }
 }
 
+// While other folders still have entries to hand out, no two workers write into one folder
+// (they would queue on its lock). Each worker is held at the name of every entry until all of
+// them are, a round; the folders they are in then must be as many as the workers. The rounds
+// go through several batches of each folder, and end while every worker could still have a
+// folder of its own.
+TEST(ParallelExtractionTest, NoTwoWorkersShareAFolderWhileOthersHaveWorkLeft) {
+    const int kFolders = 12, kPerFolder = 400, kRounds = 300;
+    EngineRun run(Spread(kFolders, kPerFolder), kManyWorkers);
+    for (int f = 0; f < kFolders; ++f)
+        fs::create_directory(run.Out(run.names[size_t(f * kPerFolder)].substr(0, 3)));
+    std::atomic<bool> stop{false};
+    run.job.stop = &stop;
+    std::mutex lock;
+    std::condition_variable roundDone;
+    std::vector<std::string> here;                 // the folders of the workers held now
+    std::vector<std::vector<std::string>> rounds;  // the folders of each whole round
+    bool broken = false;                           // a worker never came
+    run.job.diskName = [&](std::string_view name) {
+        if (name.empty() || name.front() != 'D')
+            return std::string(name);  // a file's name, not its folder
+        std::unique_lock<std::mutex> hold(lock);
+        if (broken || rounds.size() == size_t(kRounds)) return std::string(name);
+        here.emplace_back(name);
+        const size_t mine = rounds.size();
+        if (here.size() == kManyWorkers) {
+            rounds.push_back(std::move(here));
+            here.clear();
+            if (rounds.size() == size_t(kRounds)) stop = true;  // the rest tells nothing more
+            roundDone.notify_all();
+        } else if (!roundDone.wait_for(hold, std::chrono::seconds(60),
+                                       [&] { return broken || rounds.size() != mine; })) {
+            broken = true;
+            stop = true;
+            roundDone.notify_all();
+        }
+        return std::string(name);
+    };
+    run.Run();
+    ASSERT_FALSE(broken) << "only " << here.size() << " workers came in round "
+                         << rounds.size() + 1;
+    ASSERT_EQ(rounds.size(), size_t(kRounds));
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        const std::set<std::string> folders(rounds[r].begin(), rounds[r].end());
+        ASSERT_EQ(folders.size(), size_t(kManyWorkers)) << "round " << r + 1;
+    }
+}
+
 // --- The engine on its own, as the command-line tool uses it
 
 TEST(ExtractionEngineTest, KeepLeavesFilesThatAreThereAndSaysSo) {
@@ -341,7 +409,7 @@ TEST(ExtractionEngineTest, AStopIsSeenBeforeEveryEntry) {
 }
 
 // A large entry goes in pieces: the bytes done move while it is written, and a stop between two
-// pieces drops it, leaving the file that was there whole.
+// pieces drops it, leaving the file that was there whole and none of its bytes counted.
 TEST(ExtractionEngineTest, ALargeEntryMovesTheProgressAndAStopInsideItKeepsTheOldFile) {
     PodRecipe s;
     s.entries = {{"BIG.BIN", Pattern((size_t(20) << 20) + 5, 1)}, {"AFTER.BIN", "after"}};
@@ -359,11 +427,14 @@ TEST(ExtractionEngineTest, ALargeEntryMovesTheProgressAndAStopInsideItKeepsTheOl
     fs::remove(run.Out("AFTER.BIN"));
     std::atomic<bool> stop{false};
     run.job.stop = &stop;
+    ExtractionProgress last;
     const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress& p) {
         if (p.bytesDone > 0) stop = true;
+        last = p;
     });
     EXPECT_EQ(outcomes,
               (std::vector<EntryOutcome>{EntryOutcome::NotTried, EntryOutcome::NotTried}));
+    EXPECT_EQ(last.bytesDone, 0) << "the bytes of the entry dropped are not counted";
     EXPECT_EQ(LoadFile(run.Out("BIG.BIN").string()), "the old file");
     EXPECT_EQ(Tree(run.Out()), (std::set<std::string>{"BIG.BIN"})) << "no temporary file";
 }
@@ -420,6 +491,55 @@ TEST(ExtractionEngineTest, RunningOutOfMemoryEndsWithOutcomes) {
     EXPECT_EQ(size_t(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::OutOfMemory)), n);
     EXPECT_STREQ(DescribeOutcome(EntryOutcome::OutOfMemory), "not enough memory");
     EXPECT_TRUE(Tree(run.Out()).empty());
+}
+
+// A worker that runs out of memory stops them all: the entry it was naming and every entry
+// not yet started say "not enough memory", and after it no entry is started but those the
+// other workers were starting at that moment. The calling thread's worker fails at its first
+// name (the failure is then known once the calling thread reports again); until then, the
+// names the others ask for wait, so none can get further than the entry it is starting.
+TEST(ExtractionEngineTest, AWorkerOutOfMemoryStopsEveryWorker) {
+    const int kFolders = 40, kPerFolder = 50;
+    EngineRun run(Spread(kFolders, kPerFolder), kManyWorkers);
+    for (int f = 0; f < kFolders; ++f)
+        fs::create_directory(run.Out(run.names[size_t(f * kPerFolder)].substr(0, 3)));
+    run.job.progressInterval = std::chrono::milliseconds(0);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable reported;
+    int failedEntry = -1;     // the index of the entry whose name failed
+    bool known = false;       // the calling thread has reported since
+    size_t startedSince = 0;  // entries whose names were asked for after the failure
+    run.job.diskName = [&](std::string_view name) {
+        if (name.empty() || name.front() != 'E')
+            return std::string(name);  // a folder, asked for first
+        std::unique_lock<std::mutex> hold(lock);
+        if (failedEntry < 0 && std::this_thread::get_id() == caller) {
+            failedEntry = std::atoi(std::string(name.substr(1)).c_str());
+            throw std::bad_alloc();
+        }
+        if (failedEntry >= 0) {
+            ++startedSince;
+            reported.wait_for(hold, std::chrono::seconds(60), [&] { return known; });
+        }
+        return std::string(name);
+    };
+    const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress&) {
+        std::lock_guard<std::mutex> hold(lock);
+        known = failedEntry >= 0;
+        if (known) reported.notify_all();
+    });
+    ASSERT_GE(failedEntry, 0) << "the calling thread wrote nothing";
+    EXPECT_EQ(outcomes[size_t(failedEntry)], EntryOutcome::OutOfMemory);
+    std::string failedFile = run.names[size_t(failedEntry)];
+    failedFile[3] = '/';
+    EXPECT_FALSE(fs::exists(run.Out(failedFile)));
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::NotTried), 0)
+        << "every entry not written says why";
+    EXPECT_LT(startedSince, size_t(kManyWorkers)) << "at most one for each other worker";
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::Extracted) +
+                  std::count(outcomes.begin(), outcomes.end(), EntryOutcome::OutOfMemory),
+              kFolders * kPerFolder);
 }
 
 // The workers are as many as the processors this process may use, up to what the file system

@@ -53,7 +53,7 @@ TEST_F(ExtractTest, EveryEntryGoesUnderTheFolderItMakes) {
 
 TEST_F(ExtractTest, WithoutDirTheCurrentFolderIsUsedAndLaterArchivesWin) {
     PutPod("PATCH.POD", Recipe({{"readme.txt", "patched"}, {"NEW\\FILE.BIN", "new"}}));
-    const CliResult r = Run({"extract", "CARS.POD", "PATCH.POD"});
+    const CliResult r = Run({"extract", "CARS.POD", "PATCH.POD", "--"});
     EXPECT_EQ(r.status, 0) << r.err;
     ExpectSummary(r.err, "CARS.POD", "6 extracted, 30 B");
     ExpectSummary(r.err, "PATCH.POD", "2 extracted, 10 B");
@@ -99,9 +99,9 @@ TEST_F(ExtractTest, APatternThatMatchesNothingWritesNothing) {
     CliResult r = Run({"extract", "-q", "CARS.POD", "--", "ENGINE.WAV", "*.BIN", "-j"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
-              "darvex-cli: no entry matches \"ENGINE.WAV\" (operands after the archives are "
+              "darvex-cli: no entry matches \"ENGINE.WAV\" (operands after the archive are "
               "patterns)\n"
-              "darvex-cli: no entry matches \"-j\" (operands after the archives are patterns)\n"
+              "darvex-cli: no entry matches \"-j\" (operands after the archive are patterns)\n"
               "darvex-cli: nothing extracted: every archive must be there and every pattern must "
               "match\n")
         << "a name is matched whole, from its first folder; after -- nothing is an option";
@@ -178,15 +178,15 @@ TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwoWithTheSystemsRe
         bool othersExtracted;
     };
     const Case cases[] = {
-        {{"NONE.POD", "CARS.POD"},
+        {{"NONE.POD", "CARS.POD", "--"},
          "darvex-cli: NONE.POD: cannot open: ",
          "No such file or directory",
          false},
-        {{"FOLDER.POD", "CARS.POD"},
+        {{"FOLDER.POD", "CARS.POD", "--"},
          "darvex-cli: FOLDER.POD: cannot open: ",
          "Is a directory",
          false},
-        {{"TEXT.POD", "CARS.POD"},
+        {{"TEXT.POD", "CARS.POD", "--"},
          "darvex-cli: TEXT.POD: not a POD2 archive (its tag is \"not \")",
          "",
          true},
@@ -203,8 +203,9 @@ TEST_F(ExtractTest, AnArchiveOrFolderThatCannotBeUsedIsStatusTwoWithTheSystemsRe
     for (const Case& c : cases) {
         const std::string out = "OUT" + std::to_string(run++);
         std::vector<std::string> args = {"extract", "-q"};
+        if (std::find(c.args.begin(), c.args.end(), "-C") == c.args.end())
+            args.insert(args.end(), {"-C", out});
         args.insert(args.end(), c.args.begin(), c.args.end());
-        if (c.args.back() == "CARS.POD") args.insert(args.end(), {"-C", out});
         const CliResult r = Run(args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_EQ(r.err.compare(0, c.message.size(), c.message), 0) << r.err;

@@ -36,7 +36,7 @@ TEST_F(FindTest, WithoutIgnoreCaseTheTextIsComparedByteForByteAsGiven) {
         {".BIN", "CARS.POD\t1\tTRUCK\\BIGFOOT.BIN\nCARS.POD\t3\tTRUCK\\RAM.BIN\n"},
     };
     for (const Case& c : cases) {
-        const CliResult r = Run({"find", "-f", "tsv", "CARS.POD", "SOUNDS.POD", c.text});
+        const CliResult r = Run({"find", "-f", "tsv", "CARS.POD", "SOUNDS.POD", "--", c.text});
         EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
         EXPECT_EQ(r.out, c.tsv) << c.text;
     }
@@ -58,20 +58,22 @@ TEST_F(FindTest, IgnoreCaseUpperCasesBothSidesByTheCodePage) {
     };
     for (const Case& c : cases) {
         const CliResult r =
-            Run({"find", "--ignore-case", "-f", "tsv", "CARS.POD", "SOUNDS.POD", c.text});
+            Run({"find", "--ignore-case", "-f", "tsv", "CARS.POD", "SOUNDS.POD", "--", c.text});
         EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
         EXPECT_EQ(r.out, c.tsv) << c.text;
-        EXPECT_EQ(Run({"find", "-i", "-f", "tsv", "CARS.POD", "SOUNDS.POD", c.text}).out, c.tsv);
+        EXPECT_EQ(Run({"find", "-i", "-f", "tsv", "CARS.POD", "SOUNDS.POD", "--", c.text}).out,
+                  c.tsv);
     }
 }
 
 TEST_F(FindTest, TableAndJson) {
-    const CliResult table = Run({"find", "CARS.POD", "SOUNDS.POD", "RAM"});
+    const CliResult table = Run({"find", "CARS.POD", "SOUNDS.POD", "--", "RAM"});
     EXPECT_EQ(table.status, 0) << table.err;
     EXPECT_EQ(table.out,
               "Archive   Entry  Name\n"
               "CARS.POD      3  TRUCK\\RAM.BIN\n");
-    const CliResult json = Run({"find", "-i", "--format", "json", "CARS.POD", "SOUNDS.POD", "t"});
+    const CliResult json =
+        Run({"find", "-i", "--format", "json", "CARS.POD", "SOUNDS.POD", "--", "t"});
     const nlohmann::json found = nlohmann::json::parse(json.out);
     ASSERT_EQ(found.size(), 5u) << json.out;
     EXPECT_EQ(found[0]["archive"], "CARS.POD");
@@ -93,7 +95,7 @@ TEST_F(FindTest, NothingFoundIsStatusOneAndAnEmptyTextIsBadUsage) {
     EXPECT_EQ(empty.err, "darvex-cli: the text to find is empty\n");
     EXPECT_EQ(Run({"find", "CARS.POD"}).status, 2) << "an archive and a text are needed";
 
-    const CliResult missing = Run({"find", "-f", "tsv", "NONE.POD", "CARS.POD", "RAM"});
+    const CliResult missing = Run({"find", "-f", "tsv", "NONE.POD", "CARS.POD", "--", "RAM"});
     EXPECT_EQ(missing.status, 2) << "an archive that cannot be read outweighs what was found";
     EXPECT_EQ(missing.out, "CARS.POD\t3\tTRUCK\\RAM.BIN\n");
 }
@@ -111,7 +113,8 @@ TEST_F(FindTest, JsonEscapesQuotesInNames) {
 
 // Patterns after the text limit the search to the entries they choose.
 TEST_F(FindTest, PatternsAfterTheTextLimitTheSearch) {
-    CliResult r = Run({"find", "-f", "tsv", "CARS.POD", "SOUNDS.POD", "-i", "truck", "SOUNDS\\*"});
+    CliResult r =
+        Run({"find", "-f", "tsv", "-i", "CARS.POD", "SOUNDS.POD", "--", "truck", "SOUNDS\\*"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "SOUNDS.POD\t1\tSOUNDS\\Truck.wav\n");
     r = Run({"find", "CARS.POD", "--", "SOUNDS.POD", "*.BIN"});

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ListTest, TableShowsTheHeaderThenOneRowPerEntry) {
     ASSERT_EQ(DataOffset(recipe, 1), 284) << "the offsets below are those of this recipe";
-    const CliResult r = Run({"list", "LIST.POD", "EMPTY.POD"});
+    const CliResult r = Run({"list", "LIST.POD", "EMPTY.POD", "--"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
@@ -63,7 +63,7 @@ TEST_F(ListTest, ColumnsWidenForLargeNumbers) {
 }
 
 TEST_F(ListTest, TsvGivesOneLinePerEntryWithItsArchive) {
-    const CliResult r = Run({"list", "--format", "tsv", "LIST.POD", "EMPTY.POD"});
+    const CliResult r = Run({"list", "--format", "tsv", "LIST.POD", "EMPTY.POD", "--"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "LIST.POD\t1\t4\t284\tTRUCK\\BIGFOOT.BIN\n"
@@ -77,7 +77,7 @@ TEST_F(ListTest, TsvGivesOneLinePerEntryWithItsArchive) {
 }
 
 TEST_F(ListTest, JsonParsesBackToTheDirectory) {
-    const CliResult r = Run({"list", "--format=json", "LIST.POD", "EMPTY.POD"});
+    const CliResult r = Run({"list", "--format=json", "LIST.POD", "EMPTY.POD", "--"});
     EXPECT_EQ(r.status, 0) << r.err;
     const nlohmann::json all =
         nlohmann::json::parse(r.out);  // throws on anything but valid UTF-8 JSON
@@ -131,7 +131,7 @@ TEST_F(ListTest, AnArchiveThatCannotBeReadIsNamedWithItsReasonAndTheOthersAreLis
     };
     const std::string good = Run({"list", "EMPTY.POD"}).out;
     for (const Case& c : cases) {
-        const CliResult r = Run({"list", c.archive, "EMPTY.POD"});
+        const CliResult r = Run({"list", c.archive, "EMPTY.POD", "--"});
         EXPECT_EQ(r.status, 2) << c.archive;
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(r.out, good) << c.archive;
@@ -146,7 +146,7 @@ TEST_F(ListTest, AWildcardArchiveOperandStandsForTheMatchingFilesInNameOrder) {
     const CliResult r = Run({"list", "-f", "tsv", "SUB/*.pod"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "SUB/A.POD\t1\t1\t118\tA\nSUB/B.pod\t1\t1\t118\tB\n");
-    const CliResult none = Run({"list", "SUB/*.ZIP", "EMPTY.POD"});
+    const CliResult none = Run({"list", "SUB/*.ZIP", "EMPTY.POD", "--"});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "darvex-cli: SUB/*.ZIP: no archive matches\n");
 }
@@ -204,7 +204,7 @@ TEST_F(ListTest, PatternsAndExcludesChooseTheRowsShown) {
     EXPECT_EQ(none.status, 2) << "a pattern that matches nothing, as tar -t";
     EXPECT_EQ(none.out, "LIST.POD\t3\t1\t288\tSOUNDS\\SSSSSSSSSSSSSSSSSSSSSSSSS\n");
     EXPECT_EQ(none.err,
-              "darvex-cli: no entry matches \"NONE.POD\" (operands after the archives are "
+              "darvex-cli: no entry matches \"NONE.POD\" (operands after the archive are "
               "patterns)\n");
 }
 

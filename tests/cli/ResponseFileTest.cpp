@@ -26,7 +26,7 @@ protected:
         archive.MakeResponseFile("WINDOW");
         EXPECT_EQ(form.shell.status, "Response File WINDOW.lst Was Created Successfully.");
         bool ok = false;
-        const std::string bytes = Get("WINDOW.lst", &ok);
+        std::string bytes = Get("WINDOW.lst", &ok);
         EXPECT_TRUE(ok);
         return bytes;
     }
@@ -88,6 +88,35 @@ TEST_F(ResponseFileTest, AnArchiveThatCannotBeReadOrAFileThatCannotBeWrittenIsSt
     EXPECT_EQ(r.err,
               "darvex-cli: TAKEN.lst: the response file could not be written: Is a directory\n");
     EXPECT_TRUE(std::filesystem::is_directory(folder.Child("TAKEN.lst")));
+}
+
+// `lst *.POD` as the shell expands it names a second archive for FILE: no archive is ever
+// written over, the one being read least of all, whatever name leads to it.
+TEST_F(ResponseFileTest, NoArchiveIsWrittenOver) {
+    const std::string cars = Get("CARS.POD");
+    PutPod("TRACKS.POD", Recipe({{"WORLD\\TRACK1.BIN", "t"}}));
+    const std::string tracks = Get("TRACKS.POD");
+    Put("names.lst", cars);  // an archive whose own name is its default response file's
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {{"lst", "CARS.POD", "TRACKS.POD"}, "TRACKS.POD", "it is a POD2 archive"},
+        {{"lst", "CARS.POD", "CARS.POD"}, "CARS.POD", "it is the archive being read"},
+        {{"lst", "CARS.POD", "./CARS.POD"}, "./CARS.POD", "it is the archive being read"},
+        {{"lst", "names.lst"}, "names.lst", "it is the archive being read"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.file;
+        EXPECT_EQ(r.err, "darvex-cli: " + c.file + ": not written over: " + c.message +
+                             " (lst writes the names of one archive, to FILE or beside it as "
+                             "NAME.lst)\n");
+    }
+    EXPECT_EQ(Get("CARS.POD"), cars);
+    EXPECT_EQ(Get("TRACKS.POD"), tracks);
+    EXPECT_EQ(Get("names.lst"), cars);
 }
 
 }  // namespace

@@ -204,8 +204,8 @@ TEST_F(TerminalTest, NoBarWhenStandardErrorIsAFileEvenOnALongExtraction) {
     EXPECT_EQ(cli.Screen(), "") << "nothing on the terminal";
 }
 
-// Ctrl+C stops inside a large entry: what was written of it is discarded, and a file that was
-// at its path stays as it was.
+// Ctrl+C stops inside a large entry: what was written of it is discarded (and not counted in the
+// summary), and a file that was at its path stays as it was.
 TEST_F(TerminalTest, CtrlCInsideALargeEntryStopsAtOnceAndLeavesNoPartOfIt) {
     PutLargePod("LARGE.POD", kLarge);
     std::filesystem::create_directories(folder.Child("OLD/LARGE"));
@@ -219,6 +219,10 @@ TEST_F(TerminalTest, CtrlCInsideALargeEntryStopsAtOnceAndLeavesNoPartOfIt) {
         EXPECT_EQ(cli.Wait(), 130) << cli.Screen();
         EXPECT_LT(Clock::now() - interrupted, std::chrono::seconds(2)) << "it stops at once";
         EXPECT_NE(cli.Screen().find("darvex-cli: interrupted"), std::string::npos) << cli.Screen();
+        EXPECT_TRUE(std::regex_search(cli.Screen(),
+                                      std::regex("\r\ndarvex-cli: LARGE\\.POD: 0 extracted, 1 not "
+                                                 "tried, 0 B in [0-9.]+ s\r\n")))
+            << "no bytes of the entry dropped are counted: " << cli.Screen();
         if (out == "NEW") EXPECT_EQ(Tree(folder.Child("NEW")), (std::set<std::string>{"LARGE/"}));
         else EXPECT_EQ(Get("OLD/LARGE/ENTRY.BIN"), "the old file");
         EXPECT_EQ(Tree(folder.Child(out)).size(), 2u - (out == "NEW")) << "no temporary file";

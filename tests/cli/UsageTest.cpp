@@ -28,10 +28,16 @@ TEST_F(UsageTest, HelpFitsEightyColumnsWithExamplesAndTheExitStatusOnce) {
     const Case cases[] = {
         {{"--help"}, "Usage: darvex-cli COMMAND [OPTIONS] [OPERAND...]\n"},
         {{"-h"}, "Usage: darvex-cli COMMAND [OPTIONS] [OPERAND...]\n"},
-        {{"list", "--help"}, "Usage: darvex-cli list [OPTIONS] ARCHIVE... [PATTERN...]\n"},
-        {{"extract", "--help"}, "Usage: darvex-cli extract [OPTIONS] ARCHIVE... [PATTERN...]\n"},
+        {{"list", "--help"},
+         "Usage: darvex-cli list [OPTIONS] ARCHIVE [PATTERN...]\n"
+         "   or: darvex-cli list [OPTIONS] ARCHIVE... -- [PATTERN...]\n"},
+        {{"extract", "--help"},
+         "Usage: darvex-cli extract [OPTIONS] ARCHIVE [PATTERN...]\n"
+         "   or: darvex-cli extract [OPTIONS] ARCHIVE... -- [PATTERN...]\n"},
         {{"test", "--help"}, "Usage: darvex-cli test [OPTIONS] ARCHIVE...\n"},
-        {{"find", "-h"}, "Usage: darvex-cli find [OPTIONS] ARCHIVE... TEXT [PATTERN...]\n"},
+        {{"find", "-h"},
+         "Usage: darvex-cli find [OPTIONS] ARCHIVE TEXT [PATTERN...]\n"
+         "   or: darvex-cli find [OPTIONS] ARCHIVE... -- TEXT [PATTERN...]\n"},
         {{"lst", "--help"}, "Usage: darvex-cli lst [OPTIONS] ARCHIVE [FILE]\n"},
     };
     const char* const jargon[] = {"UINT",       "TEXT:",       "[1 - 64]",
@@ -53,7 +59,7 @@ TEST_F(UsageTest, HelpFitsEightyColumnsWithExamplesAndTheExitStatusOnce) {
     for (const char* option :
          {"-O, --to-stdout", "--exclude PATTERN", "-k, --keep-old-files", "-v, --verbose",
           "--codepage N", "-j, --jobs N", "-C, --directory DIR",
-          "Archives come first, then patterns", "folder separators included"})
+          "The archive comes first, then patterns", "folder separators included"})
         EXPECT_NE(extract.find(option), std::string::npos) << option;
 }
 

@@ -287,6 +287,17 @@ void DarvexDriver::PressRow(int id, int row) {
     PostMessageA(c, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
+void DarvexDriver::PressRowTwice(int id, int row) {
+    POINT at;
+    if (!RowPoint(id, row, at)) return;
+    HWND c = Control(id);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageA(c, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageA(c, WM_LBUTTONUP, 0, where);
+    PostMessageA(c, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+    PostMessageA(c, WM_LBUTTONUP, 0, where);
+}
+
 // The marker: a harmless new text limit for txtFind, which only the program's own loop can
 // hand to the control, after whatever was posted before it.
 bool DarvexDriver::Sync(DWORD timeoutMs) {

@@ -66,8 +66,11 @@ public:
     std::string ListItem(int id, int row) const;
     int ListIndex(int id) const;
 
-    void Press(int id);                  // a click on a button, through the program's queue
-    void PressRow(int id, int row);      // a click on a row of a list, through the queue
+    void Press(int id);              // a click on a button, through the program's queue
+    void PressRow(int id, int row);  // a click on a row of a list, through the queue
+    // A double-click on a row, through the queue, as automation tools send one: the pointer
+    // stays where it is.
+    void PressRowTwice(int id, int row);
     bool Sync(DWORD timeoutMs = 60000);  // false when the program did not get there in time
 
     void Click(int id);  // the real pointer: move, press, release

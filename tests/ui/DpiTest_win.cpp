@@ -13,6 +13,7 @@
 #include "LayoutChecks_win.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
+#include "ControlPaint_win.h"
 #include "ScreenPixels_win.h"
 #include "TempFolder.h"
 #include "WindowPlacement_win.h"
@@ -103,8 +104,8 @@ TEST_F(DpiTest, AfterADpiChangeTheWindowIsLaidOutAsIfItHadStartedAtTheNewDpi) {
 }
 
 // The part of `list` that shows, on screen, inside its border: up to the control that lies
-// over its right end (`neighbour`), below the column headers. A scroll bar of its own, outside
-// its inside, would lie in it.
+// over its right end (`neighbour`, or the table's edge for 0), below the column headers. A
+// scroll bar of its own, outside its inside, would lie in it.
 RECT ShownRows(const MainWindow& window, int list, int neighbour) {
     HWND c = window.Control(list);
     RECT r;
@@ -112,14 +113,19 @@ RECT ShownRows(const MainWindow& window, int list, int neighbour) {
     MapWindowPoints(c, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
     const RECT outer = ScreenRect(c);
     const LONG border = r.left - outer.left;
-    r.right = std::min(outer.right - border, ScreenRect(window.Control(neighbour)).left);
+    RECT table;
+    HWND display = window.Control(IDC_PIC_DISPLAY);
+    GetClientRect(display, &table);
+    MapWindowPoints(display, HWND_DESKTOP, reinterpret_cast<POINT*>(&table), 2);
+    r.right = std::min(outer.right - border,
+                       neighbour ? ScreenRect(window.Control(neighbour)).left : table.right);
     r.top = std::max(r.top, ScreenRect(window.Control(IDC_FRA_FILE_NAME)).bottom);
     return r;
 }
 
-// The lists have no scroll bar of their own: the table's one lies against its right edge,
-// wholly inside it, as wide as Windows makes a scroll bar at the DPI. On screen, the colours
-// of that bar show in it and nowhere in the name and size columns.
+// The lists have no scroll bar of their own: the table's one lies at the right end of the name
+// column, against the size column, as wide as Windows makes a scroll bar at the DPI. On
+// screen, the colours of that bar show in it and nowhere in the size and offset columns.
 TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn) {
     const COLORREF plain[] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT),
                               GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
@@ -140,11 +146,11 @@ TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn
         HWND display = window->Control(IDC_PIC_DISPLAY);
         GetClientRect(display, &table);
         MapWindowPoints(display, HWND_DESKTOP, reinterpret_cast<POINT*>(&table), 2);
-        GetClientRect(window->Control(IDC_LST_OFFSET), &lists);
-        MapWindowPoints(window->Control(IDC_LST_OFFSET), HWND_DESKTOP,
+        GetClientRect(window->Control(IDC_LST_NAME), &lists);
+        MapWindowPoints(window->Control(IDC_LST_NAME), HWND_DESKTOP,
                         reinterpret_cast<POINT*>(&lists), 2);
         const RECT r = ScreenRect(bar);
-        EXPECT_EQ(r.right, table.right);
+        EXPECT_EQ(r.right, ScreenRect(window->Control(IDC_LST_SIZE)).left);
         EXPECT_EQ(r.right - r.left, SystemMetricForDpi(SM_CXVSCROLL, dpi));
         EXPECT_EQ(r.top, lists.top);
         EXPECT_EQ(r.bottom, std::min(lists.bottom, table.bottom));
@@ -158,7 +164,7 @@ TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn
                                          ScreenRect(window->Control(IDC_PIC_LINE2))};
         const struct {
             int list, neighbour;
-        } columns[] = {{IDC_LST_NAME, IDC_LST_SIZE}, {IDC_LST_SIZE, IDC_LST_OFFSET}};
+        } columns[] = {{IDC_LST_SIZE, IDC_LST_OFFSET}, {IDC_LST_OFFSET, 0}};
         for (const auto& column : columns) {
             const std::map<COLORREF, int> seen =
                 screen.Colours(ShownRows(*window, column.list, column.neighbour), rules);
@@ -166,6 +172,100 @@ TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn
             for (const auto& c : barColours)
                 EXPECT_EQ(seen.count(c.first), 0u) << "list " << column.list << " shows colour "
                                                    << std::hex << c.first << " of a scroll bar";
+        }
+    }
+}
+
+// Sizes and offsets of ten digits (an archive of more than 95 MB has them) show whole in their
+// columns at every DPI: on screen, the ink of each number is as wide as its text, nothing of it
+// is cut off by the table's scroll bar or edge.
+TEST(DpiNumbersTest, TenDigitSizesAndOffsetsShowWholeAtEveryDpi) {
+    TempFolder folder{"APP"};
+    PodRecipe recipe;
+    recipe.entries = {{"A.BIN", "a"}, {"B.BIN", "b"}, {"C.BIN", "c"}};
+    std::string bytes = BuildPod(recipe);
+    const int32_t values[] = {2147483647, int32_t(-2147483647 - 1), 1999999999};
+    for (int entry = 1; entry <= 3; ++entry) {
+        PatchInt32(bytes, SizeFieldPos(entry), values[entry - 1]);
+        PatchInt32(bytes, OffsetFieldPos(entry), values[entry - 1]);
+    }
+    ASSERT_TRUE(SaveFile(folder.Child("BIG.POD").string(), bytes));
+    for (int dpi : {96, 144}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop, dpi);
+        ClickButton(window->Control(IDC_CMD_LOAD));
+        SetForegroundWindow(window->Handle());
+        UpdateWindow(window->Handle());
+        PumpFor(300);
+        const ScreenPixels screen(ScreenRect(window->Handle()));
+        const COLORREF back = GetSysColor(COLOR_WINDOW);
+        for (int id : {IDC_LST_SIZE, IDC_LST_OFFSET}) {
+            HWND list = window->Control(id);
+            const RECT shown = ShownRows(*window, id, id == IDC_LST_SIZE ? IDC_LST_OFFSET : 0);
+            for (int row = 0; row < 3; ++row) {
+                const std::string text = ListRow(list, row);
+                SCOPED_TRACE(text);
+                RECT r;
+                SendMessageA(list, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+                MapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+                LONG first = -1, last = -1;
+                for (LONG x = shown.left; x < shown.right; ++x)
+                    for (LONG y = std::max(r.top, shown.top); y < r.bottom; ++y)
+                        if (screen.At(x, y) != back) {
+                            if (first < 0) first = x;
+                            last = x;
+                        }
+                ASSERT_GE(first, 0) << "no ink";
+                HDC dc = GetDC(list);
+                HGDIOBJ old = SelectObject(
+                    dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+                SIZE size = {};
+                GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+                SelectObject(dc, old);
+                ReleaseDC(list, dc);
+                // A glyph's ink may stop a pixel or two short of its advance on either side.
+                EXPECT_GE(last - first + 1, size.cx - 3) << "ink " << first << " to " << last;
+                EXPECT_LT(last, shown.right - 1) << "the number touches the column's end";
+            }
+        }
+    }
+}
+
+// A long volume name wraps onto the label's second line at every DPI; only a name that two lines
+// cannot hold is cut, and then its tip shows it whole.
+TEST(DpiVolumeNameTest, ALongVolumeNameWrapsOntoASecondLineAndIsCutOnlyBeyondIt) {
+    const struct {
+        std::string volume;
+        bool cut;
+    } cases[] = {
+        {"PAINT SHOP - EVERY COLOUR SCHEME OF EVERY TRUCK IN THE GAME, WITH DECALS AND RI", false},
+        {std::string(80, 'W'), true},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder{"APP"};
+        PodRecipe recipe;
+        recipe.volume = c.volume;
+        recipe.entries = {{"A.BIN", "a"}};
+        ASSERT_TRUE(SaveFile(folder.Child("A.POD").string(), BuildPod(recipe)));
+        for (int dpi : {96, 144}) {
+            SCOPED_TRACE(c.volume + " at " + std::to_string(dpi) + " dpi");
+            auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop, dpi);
+            ClickButton(window->Control(IDC_CMD_LOAD));
+            SetForegroundWindow(window->Handle());
+            UpdateWindow(window->Handle());
+            PumpFor(300);
+            EXPECT_EQ(window->VolumeName().Cut(), c.cut);
+            HWND label = window->Control(IDC_LBL_VOLUME_NAME);
+            const RECT r = ScreenRect(label);
+            const LONG secondLine = r.top + TextLineHeight(label);
+            const ScreenPixels screen(r);
+            const COLORREF back = GetSysColor(COLOR_3DFACE);
+            int inkFirst = 0, inkSecond = 0;
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    if (screen.At(x, y) != back) ++(y < secondLine ? inkFirst : inkSecond);
+            EXPECT_GT(inkFirst, 0);
+            EXPECT_GT(inkSecond, 0) << "nothing on the second line";
         }
     }
 }

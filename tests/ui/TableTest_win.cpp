@@ -22,7 +22,7 @@ const char kLongName[] = "WWWWWWWW\\MMMMMMMMMMMMMMMMMMM.WWW";
 
 PodRecipe Table() {
     PodRecipe s;
-    s.volume = "PAINT SHOP - EVERY COLOUR SCHEME OF EVERY TRUCK IN THE GAME, WITH DECALS AND RI";
+    s.volume = std::string(80, 'W');  // more than the volume name's two lines hold
     s.entries = {{kLongName, "x"}, {"A.BIN", Pattern(1234567, 3)}, {"B.BIN", "bb"}};
     return s;
 }
@@ -93,12 +93,17 @@ protected:
         ASSERT_EQ(d.ListCount(IDC_LST_NAME), 3);
     }
     void TearDown() override { EXPECT_TRUE(d.Close()); }
-    // Where each column's shown part ends on screen: at the control that lies over it.
+    // Where each column's shown part ends on screen: at the control that lies over it, or at
+    // the table's edge.
     LONG ShownRight(int list) const {
-        const int over = list == IDC_LST_NAME   ? IDC_LST_SIZE
-                         : list == IDC_LST_SIZE ? IDC_LST_OFFSET
-                                                : IDC_VSB_TABLE;
-        return ScreenRect(d.Control(over)).left;
+        if (list == IDC_LST_OFFSET) {
+            HWND display = d.Control(IDC_PIC_DISPLAY);
+            RECT table;
+            GetClientRect(display, &table);
+            MapWindowPoints(display, HWND_DESKTOP, reinterpret_cast<POINT*>(&table), 2);
+            return table.right;
+        }
+        return ScreenRect(d.Control(list == IDC_LST_NAME ? IDC_VSB_TABLE : IDC_LST_OFFSET)).left;
     }
     // The row as it shows: up to its column's end.
     RECT Shown(int list, int row) const {

@@ -273,6 +273,20 @@ TEST_F(ViewerTest, EnterAndADoubleClickOpenOneViewerPerEntryAndEscapeClosesIt) {
     EXPECT_TRUE(WaitForViewer(kSound.name));
     EXPECT_FALSE(WaitForViewer(kPcx.name, 500));
 
+    // A double-click that another program sends, the pointer far from any row, opens the
+    // entry it falls on.
+    RECT window;
+    GetWindowRect(d.Window(), &window);
+    RealMoveTo({window.left + 4, window.bottom - 4});
+    d.PressRowTwice(IDC_LST_NAME, kBmp.index);
+    ASSERT_TRUE(d.Sync());
+    HWND bmp = WaitForViewer(kBmp.name);
+    EXPECT_TRUE(bmp) << "a sent double-click opened nothing";
+    EXPECT_EQ(d.ListIndex(IDC_LST_OFFSET), kBmp.index);
+    if (bmp) {
+        EXPECT_TRUE(CloseWithEscape(bmp));
+    }
+
     // Escape closes the viewer in front, and only it.
     EXPECT_TRUE(CloseWithEscape(bytes));
     EXPECT_TRUE(CloseWithEscape(text));
