@@ -24,6 +24,7 @@ public:
     WrittenNames();
     // Natively: names in `page` (which must outlive this), written in UTF-8.
     explicit WrittenNames(const CodePage& page);
+    virtual ~WrittenNames() = default;
 
     // The rule on the archive's bytes, then on every part as written: NotConverted for a part
     // that cannot be converted whole.
@@ -31,8 +32,9 @@ public:
     // The parts of `name` as the system splits them, each a view into the name.
     NameComponents Parts(std::string_view name) const { return NameComponents(name, lead_); }
     // The folder (its parts, as written, joined by '\') and the file's name that `name` is
-    // written as; for a name that Check finds safe.
-    void Path(std::string_view name, std::string& folder, std::string& leaf) const;
+    // written as; for a name that Check finds safe. The engine asks for it on the thread that
+    // writes the entry, as it starts (a test may watch the workers from here).
+    virtual void Path(std::string_view name, std::string& folder, std::string& leaf) const;
     // A folder's path ("A\B\") as written.
     std::string Folder(std::string_view folder) const;
     // A hash of the file that `name` leads to (OutputKey::Hash of its parts as written), and
