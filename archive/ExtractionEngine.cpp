@@ -220,6 +220,8 @@ struct Worker {
     size_t position = 0, upTo = 0;  // the place in run.order being written, and its batch's end
     size_t batchFolder = kNone;     // the folder (of the plan) of the batch being written
     std::string folder, leaf, taken;
+    uint32_t nameFrom =
+        kNone;  // the entry whose name the entry being written takes, if not its own
     std::vector<uint32_t> chain;                          // the entries of one file, in entry order
     std::vector<std::pair<std::string, uint32_t>> paths;  // natively: chain's paths as written
     std::unordered_map<uint32_t, uint32_t>
@@ -317,7 +319,7 @@ struct Worker {
     EntryOutcome ExtractOne(uint32_t k) {
         const size_t index = size_t(run.job.entries[k] - 1);
         // The folder and the file the name leads to, from its parts as written.
-        run.names.Path(run.tables.Name(index), folder, leaf);
+        run.names.Path(run.NameOf(nameFrom != kNone ? nameFrom : k), folder, leaf);
         files::OutputOptions options;
         options.existing = run.job.existing;
         options.size = run.tables.Size(index);
@@ -405,11 +407,15 @@ struct Worker {
             for (++at; at < to; ++at) Finish(chain[at], EntryOutcome::Kept);
             return true;
         }
+        // Under the first one's name: where letter case differs, the file that writing them in
+        // order makes has that one's.
+        nameFrom = chain[from];
         size_t written = to;
         while (written > from) {
-            if (!Do(chain[--written])) return false;
+            if (!Do(chain[--written])) return nameFrom = kNone, false;
             if (run.outcomes[chain[written]] == EntryOutcome::Extracted) break;
         }
+        nameFrom = kNone;
         if (run.outcomes[chain[written]] != EntryOutcome::Extracted) return true;
         for (size_t at = from; at < written; ++at) {
             Finish(chain[at], EntryOutcome::Extracted);

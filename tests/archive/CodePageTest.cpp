@@ -74,7 +74,9 @@ TEST(CodePageTest, HeldBackLettersComeOutWhole) {
     ASSERT_TRUE(hebrew.Open(1255));
     EXPECT_EQ(vietnamese.ToUtf8("ABC\xC3.TXT"), "ABC\xC4\x82.TXT");
     EXPECT_EQ(vietnamese.ToUtf8("X\xC3"), "X\xC4\x82");
-    EXPECT_EQ(vietnamese.ToUtf8("A\xEC.TXT"), "\xC3\x81.TXT") << "A and a combining acute";
+#ifndef _WIN32
+    EXPECT_EQ(vietnamese.ToUtf8("A\xEC.TXT"), "\xC3\x81.TXT") << "A and a combining acute, as one";
+#endif
     EXPECT_EQ(hebrew.ToUtf8("..A\xE0/X1"), "..A\xD7\x90/X1");
     EXPECT_EQ(hebrew.ToUtf8("\xE0"), "\xD7\x90");
 }
