@@ -235,13 +235,13 @@ const unsigned kCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
 
 // Pieces of names that a code page may turn into something else: EBCDIC's '.' (0x4B) and '/'
 // (0x61), letters and dots before the combining marks of 1255 and 1258, lead bytes of the
-// double-byte pages before a separator, a dot or the end, pairs whose second byte is 0x5C, and
-// bytes few pages define.
+// double-byte pages before a separator, a dot or the end, pairs whose second byte is 0x5C,
+// bytes few pages define, and dots beside letters that a converter may hold back.
 const char* const kCodePagePieces[] = {
-    "\x4B\x4B",     "\x4B\x4B\x61", "\x61",     "A\xEC",      ".\xEC",     "..\xEC",
-    "\xEC",         "\xD2.",        "\xE0\xC4", "\x81",       "\x81\\",    "\x81/",
-    "\x81.",        ".\x81",        "\x83\x5C", "\x95\x5C\\", "\xE0\x5C.", "\xA1\x5C",
-    "\x81\x8D\x90", "\xC0\xFF",     "\xFD\xFE", "\xDF\xFC",   "\xA0 ",     "\x98",
+    "\x4B\x4B", "\x4B\x4B\x61", "\x61",      "A\xEC",    ".\xEC",        "..\xEC",   "\xEC",
+    "\xD2.",    "\xE0\xC4",     "\x81",      "\x81\\",   "\x81/",        "\x81.",    ".\x81",
+    "\x83\x5C", "\x95\x5C\\",   "\xE0\x5C.", "\xA1\x5C", "\x81\x8D\x90", "\xC0\xFF", "\xFD\xFE",
+    "\xDF\xFC", "\xA0 ",        "\x98",      "..A",      "A..",          ".X.",
 };
 
 std::string CodePageName(std::mt19937& rng) {
