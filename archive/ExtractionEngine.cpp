@@ -222,10 +222,10 @@ struct Worker {
     std::string folder, leaf, taken;
     uint32_t nameFrom =
         kNone;  // the entry whose name the entry being written takes, if not its own
-    std::vector<uint32_t> chain;                          // the entries of one file, in entry order
-    std::vector<std::pair<std::string, uint32_t>> paths;  // natively: chain's paths as written
-    std::unordered_map<uint32_t, uint32_t>
-        laneBefore;  // the lane's entry: the last extracted before it
+    std::vector<uint32_t> chain;  // the entries of one file, in entry order
+#ifndef _WIN32
+    std::vector<std::pair<std::string, uint32_t>> paths;  // chain's paths as written
+#endif
 
     // This worker's temporary names beside `target`, never one of the job's own names: one of
     // them may be written there later. Natively, where a path is not limited to what Windows
@@ -425,37 +425,6 @@ struct Worker {
         return true;
     }
 
-    // Whether two entries of one key are one file here: natively only as they are written, letter
-    // case and all.
-    bool OneFile(uint32_t a, uint32_t b) {
-#ifdef _WIN32
-        (void)a;
-        (void)b;
-        return true;
-#else
-        std::string folderA, leafA;
-        run.names.Path(run.NameOf(a), folderA, leafA);
-        run.names.Path(run.NameOf(b), folder, leaf);
-        return folderA == folder && leafA == leaf;
-#endif
-    }
-
-    // The lane writes every entry in entry order: whether a short name is another entry's file
-    // shows only on disk. Those of one name are chained, so that each one extracted can be told
-    // against the one before it.
-    bool DoInOrder(uint32_t k) {
-        if (!Do(k)) return false;
-        const auto before = laneBefore.find(k);
-        uint32_t last = before == laneBefore.end() ? kNone : before->second;
-        if (before != laneBefore.end()) laneBefore.erase(before);
-        if (run.outcomes[k] == EntryOutcome::Extracted) {
-            if (last != kNone && OneFile(k, last)) Replaced(k, last);
-            last = k;
-        }
-        if (last != kNone && run.next[k] != kNone) laneBefore[run.next[k]] = last;
-        return true;
-    }
-
     void Work() {
         try {
             for (;;) {
@@ -466,7 +435,7 @@ struct Worker {
                     batchFolder = kNone;
                     upTo = 0;  // nothing read ahead: the lane's entries may lie anywhere
                     for (uint32_t k = 0; k < run.outcomes.size(); ++k)
-                        if (run.ordered[k] && run.Pending(k) && !DoInOrder(k)) return;
+                        if (run.ordered[k] && run.Pending(k) && !Do(k)) return;
                     continue;
                 }
                 for (size_t at = run.batches[batch]; at < run.batches[batch + 1]; ++at) {
@@ -635,9 +604,9 @@ bool Plan(Run& run, Reporter& reporter) {
         const std::string_view name = run.NameOf(k);
         const uint64_t hash = run.names.Key(name);
         const uint32_t last = run.keys.Find(hash, name, nameOf, run.names);
-        if (last != kNone && run.ordered[k] == run.ordered[last]) {
+        if (last != kNone && !run.ordered[k]) {
             run.next[last] = k;
-            run.follower[k] = !run.ordered[k];  // the lane takes its own in entry order
+            run.follower[k] = true;
         }
         run.keys.Put(hash, k, name, nameOf, run.names);
     }

@@ -112,7 +112,8 @@ struct ExtractionJob {
     std::function<void(size_t k, EntryOutcome outcome, int systemError)> finished;
     // Called on a worker's thread for an extracted entry job.entries[k] whose file is the file
     // of job.entries[earlier], the one extracted last before it (two names that lead to one
-    // file: the later wins); may be null.
+    // file: the later wins); may be null. Not for the entries under a folder with a short name
+    // (those go in entry order, and which of them are one file shows only on disk).
     std::function<void(size_t k, size_t earlier)> replaced;
 };
 

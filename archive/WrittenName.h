@@ -17,18 +17,15 @@
 
 class CodePage;
 
+// The archive's bytes as they are, split as the system splits them: what the Windows build
+// writes through the ANSI calls, in the system's ANSI code page.
 class WrittenNames {
 public:
-    // The archive's bytes as they are, split as the system splits them: what the Windows build
-    // writes through the ANSI calls, in the system's ANSI code page.
     WrittenNames();
-    // Natively: names in `page` (which must outlive this), written in UTF-8.
-    explicit WrittenNames(const CodePage& page);
     virtual ~WrittenNames() = default;
 
-    // The rule on the archive's bytes, then on every part as written: NotConverted for a part
-    // that cannot be converted whole.
-    NameVerdict Check(std::string_view name) const;
+    // The rule on `name` as written: NotConverted for a part that cannot be converted whole.
+    virtual NameVerdict Check(std::string_view name) const;
     // The parts of `name` as the system splits them, each a view into the name.
     NameComponents Parts(std::string_view name) const { return NameComponents(name, lead_); }
     // The folder (its parts, as written, joined by '\') and the file's name that `name` is
@@ -36,18 +33,37 @@ public:
     // writes the entry, as it starts (a test may watch the workers from here).
     virtual void Path(std::string_view name, std::string& folder, std::string& leaf) const;
     // A folder's path ("A\B\") as written.
-    std::string Folder(std::string_view folder) const;
+    virtual std::string Folder(std::string_view folder) const;
     // A hash of the file that `name` leads to (OutputKey::Hash of its parts as written), and
     // whether two names lead to one file: their parts as written are equal in capitals.
-    uint64_t Key(std::string_view name) const;
-    bool Same(std::string_view a, std::string_view b) const;
+    virtual uint64_t Key(std::string_view name) const;
+    virtual bool Same(std::string_view a, std::string_view b) const;
+
+protected:
+    explicit WrittenNames(const LeadBytes* lead) : lead_(lead) {}
+    // One part as written, in `out`.
+    virtual void Written(std::string_view part, std::string& out) const;
 
 private:
-    // One part as written, in `out`.
-    void Written(std::string_view part, std::string& out) const;
-    void Capitals(std::string_view part, std::string& out) const;
+    const LeadBytes* lead_;
+};
 
-    const CodePage* page_ = nullptr;
+// Natively: names in a code page (which must outlive this), written in UTF-8, each part
+// converted whole and checked again as converted (ConvertedName.cpp). A program that never
+// makes one (darvex.exe) links none of its conversions.
+class ConvertedNames : public WrittenNames {
+public:
+    explicit ConvertedNames(const CodePage& page);
+
+    NameVerdict Check(std::string_view name) const override;
+    uint64_t Key(std::string_view name) const override;
+    bool Same(std::string_view a, std::string_view b) const override;
+
+protected:
+    void Written(std::string_view part, std::string& out) const override;
+
+private:
+    void Capitals(std::string_view part, std::string& out) const;
+    const CodePage& page_;
     LeadBytes pageLead_;
-    const LeadBytes* lead_ = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "TextCase.h"
 
 #ifdef _WIN32
-NameText::NameText(const CodePage& page) : page_(page) {}  // the bytes go to the system as they are
+NameText::NameText(const CodePage& page) : page_(page) {}
 #else
 NameText::NameText(const CodePage& page) : page_(page), written_(page) {}
 #endif

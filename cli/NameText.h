@@ -37,7 +37,11 @@ public:
 
 private:
     const CodePage& page_;
-    WrittenNames written_;
+#ifdef _WIN32
+    WrittenNames written_;  // the bytes go to the system as they are
+#else
+    ConvertedNames written_;
+#endif
 };
 
 // Adds --codepage N to `command`.

@@ -11,14 +11,16 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 setup
 say "building the benchmarks (logs in $build/logs)"
-build_native extract_bench list_bench cli_bench
-build_windows extract_bench_win load_bench window_bench
+build_native extract_bench list_bench cli_bench same_name_bench
+build_windows extract_bench_win load_bench window_bench darvex-cli
 
 work="$build/bench-work"
 trap 'rm -rf "$work"' EXIT
 "$build/native/bench/extract_bench" "$work/native" "$@"
 "$build/native/bench/list_bench" "$work/list" "$@"
 "$build/native/bench/cli_bench" "$work/cli" "$@"
+"$build/native/bench/same_name_bench" "$work/same" "${1:-3}" \
+  "$DARVEX_ROOT/scripts/wine-run.sh" "$build/win32/ui/darvex-cli.exe"
 # The Windows benchmark moves what it wrote aside rather than deleting it under Wine, which is
 # slow; it all goes here, natively.
 rm -rf "$work" && mkdir -p "$work/wine"

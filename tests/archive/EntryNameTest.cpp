@@ -70,7 +70,7 @@ TEST(EntryNameTest, OnlyABackslashAfterAPartMakesAFolder) {
 TEST(EntryNameTest, TheFoldersOfADoubleByteNameAreItsOwn) {
     CodePage japanese;
     if (!japanese.Open(932)) GTEST_SKIP() << "no code page 932 here";
-    const WrittenNames names(japanese);
+    const ConvertedNames names(japanese);
     const PackedNames packed({"\x83\x5C\\\x95\x5C\\X.TXT", "\x83\x5C.TXT"});
     const std::vector<int32_t> entries = {1, 2};
     const std::vector<int32_t> sizes = {0, 0}, offsets = {0, 0};
