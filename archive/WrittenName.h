@@ -38,6 +38,8 @@ public:
     // whether two names lead to one file: their parts as written are equal in capitals.
     virtual uint64_t Key(std::string_view name) const;
     virtual bool Same(std::string_view a, std::string_view b) const;
+    // False when every name is written as its bytes are.
+    virtual bool Converts() const { return false; }
 
 protected:
     explicit WrittenNames(const LeadBytes* lead) : lead_(lead) {}
@@ -58,6 +60,7 @@ public:
     NameVerdict Check(std::string_view name) const override;
     uint64_t Key(std::string_view name) const override;
     bool Same(std::string_view a, std::string_view b) const override;
+    bool Converts() const override { return true; }
 
 protected:
     void Written(std::string_view part, std::string& out) const override;

@@ -50,7 +50,7 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 # The manual page renders without complaint and holds every command's help.
 page=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/darvex-cli.1.gz" 2>"$root/man-warnings")
 if [ -s "$root/man-warnings" ]; then echo "man warns:"; cat "$root/man-warnings"; status=1; fi
-for text in "darvex-cli - look inside" "Usage: darvex-cli extract" "--to-stdout" "Examples:"; do
+for text in "darvex-cli - look inside" "Usage: darvex-cli extract" "Usage: darvex-cli e " "--to-stdout" "Examples:"; do
   grep -qF -- "$text" <<<"$page" || { echo "the manual page lacks: $text"; status=1; }
 done
 # Completion of commands, options, archive names in any letter case and, after the archive,

@@ -16,8 +16,8 @@ script_name="$(basename "$0" .sh)"
 
 say() { echo "$script_name: $*" >&2; }
 
-# Installs what is missing (quiet when nothing is).
-setup() { bash "$DARVEX_ROOT/scripts/setup.sh"; }
+# Installs what is missing (quiet when nothing is); `setup --bench` with the benchmarks' peers.
+setup() { bash "$DARVEX_ROOT/scripts/setup.sh" "$@"; }
 
 # build_in NAME [TARGET...] [-- CMAKE-OPTION...]: configures the whole project in
 # $build/NAME from the preset NAME and builds the targets (all when none are named), any

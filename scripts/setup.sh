@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing Darvex needs, with apt-get, when it is missing.
-# Quick when everything is already there.
+# Installs what building and testing Darvex needs, with apt-get, when it is missing; with
+# --bench also the peers the benchmarks time Darvex against (bsdtar). Quick when everything is
+# already there.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -13,6 +14,11 @@ for p in cmake g++ make g++-mingw-w64-i686 googletest libcli11-dev nlohmann-json
          x11-utils xdotool tar time; do
   have_pkg "$p" || need+=("$p")
 done
+if [ "${1:-}" = "--bench" ]; then
+  for p in libarchive-tools; do
+    have_pkg "$p" || need+=("$p")
+  done
+fi
 
 [ ${#need[@]} -eq 0 ] && exit 0
 

@@ -62,8 +62,10 @@ TEST(EntryNameTest, OnlyABackslashAfterAPartMakesAFolder) {
         {"A/B/C.TXT", {}},
         {"A\\B\\C.TXT", {"A\\", "A\\B\\"}},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(FoldersFor(PackedNames({row.name})), row.folders) << row.name;
+    for (const auto& row : rows) {
+        const PackedNames names({row.name});
+        EXPECT_EQ(FoldersFor(names).List(names), row.folders) << row.name;
+    }
 }
 
 // The folders of a name in a double-byte code page, split by its lead bytes.
@@ -74,7 +76,7 @@ TEST(EntryNameTest, TheFoldersOfADoubleByteNameAreItsOwn) {
     const PackedNames packed({"\x83\x5C\\\x95\x5C\\X.TXT", "\x83\x5C.TXT"});
     const std::vector<int32_t> entries = {1, 2};
     const std::vector<int32_t> sizes = {0, 0}, offsets = {0, 0};
-    EXPECT_EQ(FoldersFor(EntryTables(sizes, offsets, packed), entries, names),
+    EXPECT_EQ(FoldersFor(EntryTables(sizes, offsets, packed), entries, names).List(packed),
               (std::vector<std::string>{"\x83\x5C\\", "\x83\x5C\\\x95\x5C\\"}));
 }
 
