@@ -78,11 +78,12 @@ void PodArchive::MakeFolders() {
     for (const std::string& folder : Folders()) made.MakeFolder(folder);
 }
 
-int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped) {
+int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped,
+                            const std::string& folder) {
     ExtractionJob job;
     job.archivePath = pod_.PodPath;
     job.archiveStamp = *podPathStamp_;
-    job.outputFolder = appFolder_;
+    job.outputFolder = folder.empty() ? appFolder_ : folder;
     job.entries = entries;
     job.threads = threads_;
     std::atomic<bool> stop{false};
@@ -143,6 +144,24 @@ void PodArchive::ExtractAll() {
             notExtracted = Extract(entries, stopped);
         } catch (const std::bad_alloc&) {
             notExtracted = total;  // not even the list of entries fits: none is written
+        }
+    }
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
+    ui_.shell.SetBusyPointer(false);
+}
+
+void PodArchive::ExtractEntries(const std::vector<int32_t>& entries, const std::string& folder) {
+    ui_.shell.SetBusyPointer(true);
+    const int32_t total = TablesDescribePodPath() ? int32_t(entries.size()) : 0;
+    int32_t notExtracted = 0;
+    bool stopped = false;
+    if (total > 0) {
+        ui_.shell.SetStatus("Extracting - " +
+                            std::string(pod_.FileName[size_t(entries.front() - 1)]));
+        try {
+            notExtracted = Extract(entries, stopped, folder);
+        } catch (const std::bad_alloc&) {
+            notExtracted = total;
         }
     }
     ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));

@@ -27,10 +27,17 @@ public:
     void MakeFolders();
     void ExtractFile(int32_t entry);  // entry 1 to TotalFiles
     void ExtractAll();
+    // Extracts `entries` (1 to TotalFiles, ascending) into `folder` (the application folder
+    // when empty), with the status texts of ExtractAll.
+    void ExtractEntries(const std::vector<int32_t>& entries, const std::string& folder = "");
     // NameSearch.cpp.
     void FindFile(const std::string& text);
     // ResponseFile.cpp.
     void MakeResponseFile(std::string name);
+
+    // Makes `folder` the application folder, as a start there would: the directory of an
+    // archive of the folder before goes, and the labels and commands are as at start-up.
+    void SetAppFolder(std::string folder);
 
     const PodData& Data() const { return pod_; }
     const std::string& AppFolder() const { return appFolder_; }
@@ -54,7 +61,8 @@ private:
     const std::vector<std::string>& Folders();  // folders_, found now if need be
     // Writes `entries` with the folders of every name first; returns how many were not
     // written. `stopped` tells whether the user asked the window to stop meanwhile.
-    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped);
+    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped,
+                    const std::string& folder = "");
 
     std::string appFolder_;
     MainControls& ui_;
