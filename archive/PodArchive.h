@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "ExtractionEngine.h"
 #include "FileSystem.h"
 #include "PodData.h"
 
@@ -38,6 +39,18 @@ public:
     // Makes `folder` the application folder, as a start there would: the directory of an
     // archive of the folder before goes, and the labels and commands are as at start-up.
     void SetAppFolder(std::string folder);
+
+    // An entry the last Extract Selected or Extract All could not write, and why: the system's
+    // code for a read or a write that failed, else 0.
+    struct Failure {
+        int32_t entry;
+        EntryOutcome outcome;
+        int systemError;
+    };
+    // The first kFailuresKept of them, in entry order, and how many there were.
+    static constexpr size_t kFailuresKept = 100;
+    const std::vector<Failure>& LastFailures() const { return failures_; }
+    int32_t LastFailureCount() const { return failureCount_; }
 
     const PodData& Data() const { return pod_; }
     const std::string& AppFolder() const { return appFolder_; }
@@ -73,4 +86,6 @@ private:
     // load takes no longer than reading the directory.
     std::optional<std::vector<std::string>> folders_;
     unsigned threads_ = 0;
+    std::vector<Failure> failures_;
+    int32_t failureCount_ = 0;
 };

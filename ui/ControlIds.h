@@ -40,6 +40,7 @@ enum ControlId : int {
     IDM_EXTRACT,
     IDM_EXTRACT_TO,
     IDM_COPY_NAMES,
+    IDM_WHY_NOT,
 
     // The About dialog
     IDC_FRA_ICON = 200,

@@ -51,6 +51,18 @@ std::string PickFolder(HWND owner) {
     return folder;
 }
 
+std::string SystemErrorText(int code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string said = length > 0 && text ? std::string(text, length) : std::string();
+    LocalFree(text);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' '))
+        said.pop_back();
+    return said.empty() ? "system error " + std::to_string(code) : said;
+}
+
 bool PutOnClipboard(HWND owner, const std::string& text) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (!memory) return false;
@@ -198,6 +210,22 @@ void MainWindow::CopySelectedNames() {
     if (made) PutOnClipboard(hwnd_, text);
 }
 
+std::string MainWindow::FailuresText() const {
+    const PodArchive& archive = form_->Archive();
+    std::string text;
+    for (const PodArchive::Failure& f : archive.LastFailures()) {
+        if (f.entry < 1 || f.entry > archive.Data().TotalFiles) continue;
+        text += std::string(archive.Data().FileName[size_t(f.entry - 1)]) + ": " +
+                DescribeOutcome(f.outcome);
+        if (f.systemError != 0) text += " (" + SystemErrorText(f.systemError) + ")";
+        text += "\n";
+    }
+    const size_t shown = archive.LastFailures().size();
+    if (size_t(archive.LastFailureCount()) > shown)
+        text += "and " + std::to_string(size_t(archive.LastFailureCount()) - shown) + " more\n";
+    return text;
+}
+
 void MainWindow::ShowListMenu(HWND list, LPARAM at) {
     if (!form_) return;
     POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
@@ -224,6 +252,7 @@ void MainWindow::ShowListMenu(HWND list, LPARAM at) {
     const UINT whenSelected = selected ? MF_ENABLED : MF_GRAYED;
     const UINT whenExtracts =
         selected && IsWindowEnabled(Control(IDC_CMD_EXTRACT_SEL)) ? MF_ENABLED : MF_GRAYED;
+    MainForm& f = *form_;
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     AppendMenuA(menu, MF_STRING | whenSelected, IDM_VIEW, "&View\tEnter");
@@ -231,11 +260,12 @@ void MainWindow::ShowListMenu(HWND list, LPARAM at) {
     AppendMenuA(menu, MF_STRING | whenExtracts, IDM_EXTRACT_TO, "Extract &to...");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING | whenSelected, IDM_COPY_NAMES, "&Copy names\tCtrl+C");
+    AppendMenuA(menu, MF_STRING | (f.Archive().LastFailureCount() > 0 ? MF_ENABLED : MF_GRAYED),
+                IDM_WHY_NOT, "&Why not extracted...");
     SetMenuDefaultItem(menu, IDM_VIEW, FALSE);
     const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x,
                                           p.y, 0, hwnd_, nullptr));
     DestroyMenu(menu);
-    MainForm& f = *form_;
     switch (chosen) {
     case IDM_VIEW: viewers_.Show(f.Archive(), lstName_.ListIndex() + 1, hwnd_); break;
     case IDM_EXTRACT: OnCommand(IDC_CMD_EXTRACT_SEL, BN_CLICKED); break;
@@ -245,6 +275,9 @@ void MainWindow::ShowListMenu(HWND list, LPARAM at) {
         break;
     }
     case IDM_COPY_NAMES: CopySelectedNames(); break;
+    case IDM_WHY_NOT:
+        MessageBoxA(hwnd_, FailuresText().c_str(), "Not extracted", MB_OK | MB_ICONINFORMATION);
+        break;
     }
 }
 

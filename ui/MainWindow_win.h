@@ -46,6 +46,9 @@ public:
     // The names of the entries selected in lstName, one per line as the response file writes
     // them, on the clipboard (Ctrl+C and the lists' menu).
     void CopySelectedNames();
+    // Why the last Extract Selected or Extract All left entries out: a line for each of the
+    // first of them ("NAME: reason"), what the lists' menu shows under "Why not extracted...".
+    std::string FailuresText() const;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

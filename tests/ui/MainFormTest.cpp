@@ -196,9 +196,8 @@ TEST_F(MainFormTest, ExtractSelectedWritesEverySelectedEntryWithTheTextsOfExtrac
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder other{"OUT"};
-        const std::string into = c.elsewhere ? other.Path() : folder.Path();
-        for (const PodEntry& e : recipe.entries)
-            std::filesystem::remove(std::filesystem::path(into) / e.name);
+        const TempFolder& into = c.elsewhere ? other : folder;
+        for (const PodEntry& e : recipe.entries) std::filesystem::remove(into.Child(e.name));
         form.lstName.SetSelectedRows(c.rows, c.rows.front());
         form.shell.statusHistory.clear();
         if (c.elsewhere) main->ExtractSelectedTo(other.Path());
@@ -219,8 +218,7 @@ TEST_F(MainFormTest, ExtractSelectedWritesEverySelectedEntryWithTheTextsOfExtrac
             const bool wanted =
                 std::find(c.written.begin(), c.written.end(), e.name) != c.written.end();
             bool ok = false;
-            const std::string bytes =
-                LoadFile((std::filesystem::path(into) / e.name).string(), &ok);
+            const std::string bytes = LoadFile(into.Child(e.name).string(), &ok);
             EXPECT_EQ(ok, wanted) << e.name;
             if (wanted) {
                 EXPECT_EQ(bytes, e.data) << e.name;

@@ -154,4 +154,30 @@ TEST_F(SelectionTest, TheListsMenuAndCtrlCCopyTheSelectedNamesAndTheMenuExtracts
     EXPECT_TRUE(d.WaitFor([&] { return d.FindMenu() == nullptr; }, 5000));
 }
 
+// After an Extract All that left entries out, the lists' menu says which and why.
+TEST(WhyNotExtractedTest, TheListsMenuListsTheEntriesLeftOutWithTheirReasons) {
+    TempFolder folder{"GAME"};
+    PodRecipe recipe;
+    recipe.entries = {{"GOOD.TXT", "good"}, {"CON.TXT", "device"}, {"BAD?.TXT", "mark"}};
+    ASSERT_TRUE(SaveFile(folder.Child("BAD.POD").string(), BuildPod(recipe)));
+    DarvexDriver d;
+    ASSERT_TRUE(d.Start(DarvexExePath(), folder.Path()));
+    ASSERT_TRUE(d.Activate());
+    d.Press(IDC_CMD_LOAD);
+    d.Press(IDC_CMD_EXTRACT_ALL);
+    ASSERT_TRUE(d.Sync());
+    EXPECT_EQ(d.HeldText(IDC_LBL_STATUS), "Ready - 2 of 3 files could not be extracted.");
+    d.RightClickRow(IDC_LST_NAME, 0);
+    ASSERT_TRUE(d.WaitFor([&] { return d.FindMenu() != nullptr; }, 5000));
+    RealKey('W');
+    HWND box = nullptr;
+    ASSERT_TRUE(d.WaitFor([&] { return (box = d.FindDialog()) != nullptr; }, 5000));
+    EXPECT_EQ(d.Caption(box), "Not extracted");
+    EXPECT_NE(d.DialogText(box).find("CON.TXT: unsafe name\nBAD?.TXT: a name Windows cannot hold"),
+              std::string::npos)
+        << d.DialogText(box);
+    d.Dismiss(box);
+    EXPECT_TRUE(d.Close());
+}
+
 }  // namespace

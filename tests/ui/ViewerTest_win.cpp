@@ -325,6 +325,9 @@ TEST_F(ViewerTest, TextShowsTheEntrysLinesAndCopiesThemAndTabSwitchesToItsBytes)
     ASSERT_TRUE(viewer);
     HWND text = GetDlgItem(viewer, IDC_VIEW_TEXT), bytes = GetDlgItem(viewer, IDC_VIEW_BYTES);
     EXPECT_TRUE(Visible(text));
+    // Every line fits: no horizontal scroll bar.
+    EXPECT_FALSE(GetWindowLongA(text, GWL_STYLE) & WS_HSCROLL)
+        << "a horizontal scroll bar over lines that all fit";
     EXPECT_FALSE(Visible(bytes));
     const std::vector<std::string> expected = {"[Truck]", "Name=Bigfoot",    "Top speed=88\tkm/h",
                                                "",        "Caf\xE9 au lait", ""};
