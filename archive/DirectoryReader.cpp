@@ -61,7 +61,8 @@ DirectoryFault ReadEntries(ByteSource& source, int64_t fileSize, const ReadHooks
     return DirectoryFault::None;
 }
 
-DirectoryFault ReadInto(ByteSource& source, const ReadHooks& hooks, DirectoryRead& read) {
+DirectoryFault ReadInto(ByteSource& source, const ReadHooks& hooks, DirectoryRead& read,
+                        bool tables) {
     PodDirectory& dir = read.directory;
     unsigned char header[pod2::kRecordsOffset];
     const int64_t fileSize = source.Size();
@@ -84,6 +85,10 @@ DirectoryFault ReadInto(ByteSource& source, const ReadHooks& hooks, DirectoryRea
     if (dir.count < 0) return DirectoryFault::NegativeCount;
     if (!pod2::CountFits(dir.count, fileSize)) return DirectoryFault::CountTooLarge;
     if (hooks.maxEntries && dir.count > hooks.maxEntries()) return DirectoryFault::TooManyEntries;
+    if (!tables) {
+        read.result = DirectoryResult::Loaded;
+        return DirectoryFault::None;
+    }
     bool stopped = false;
     try {
         if (DirectoryFault fault = ReadEntries(source, fileSize, hooks, dir, stopped);
@@ -100,7 +105,7 @@ DirectoryFault ReadInto(ByteSource& source, const ReadHooks& hooks, DirectoryRea
 
 DirectoryRead ReadDirectory(ByteSource& source, const ReadHooks& hooks) {
     DirectoryRead read;
-    read.fault = ReadInto(source, hooks, read);
+    read.fault = ReadInto(source, hooks, read, true);
     if (read.fault != DirectoryFault::None) read.result = DirectoryResult::Damaged;
     if (read.result == DirectoryResult::Damaged || read.result == DirectoryResult::Stopped) {
         // Nothing of such a directory is kept but what shows what the file is.
@@ -109,6 +114,13 @@ DirectoryRead ReadDirectory(ByteSource& source, const ReadHooks& hooks) {
         dir.offsets = {};
         dir.names.Clear();
     }
+    return read;
+}
+
+DirectoryRead ReadDirectoryHeader(ByteSource& source) {
+    DirectoryRead read;
+    read.fault = ReadInto(source, {}, read, false);
+    if (read.fault != DirectoryFault::None) read.result = DirectoryResult::Damaged;
     return read;
 }
 

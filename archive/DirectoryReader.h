@@ -64,5 +64,10 @@ struct ReadHooks {
 DirectoryRead ReadDirectory(ByteSource& source, const ReadHooks& hooks = {});
 DirectoryRead ReadDirectory(const std::string& path, const ReadHooks& hooks = {});
 
+// Reads only the header of the archive in `source` (tag, volume name, count), checked as
+// ReadDirectory checks it: Loaded says that the file can hold the count, and the tables are left
+// to an EntryStream, which finds a name table cut short.
+DirectoryRead ReadDirectoryHeader(ByteSource& source);
+
 // A short English description of `fault`, for messages ("the name table is cut short").
 const char* DescribeFault(DirectoryFault fault);

@@ -49,7 +49,7 @@ void PackedNames::Grow(size_t bytes) {
     // Not zeroed: pages that no name reaches are never touched, so they cost no memory.
     char* grown = static_cast<char*>(std::realloc(bytes_.get(), bytes));
     if (!grown) throw std::bad_alloc();
-    bytes_.release();
+    (void)bytes_.release();  // realloc has freed or kept the old block: it is `grown` now
     bytes_.reset(grown);
     capacity_ = bytes;
 }
@@ -65,7 +65,7 @@ void PackedNames::ShrinkToFit() {
     // The allocator shrinks the block where it lies if it can; should it fail, the block
     // stays as it was.
     if (char* shrunk = static_cast<char*>(std::realloc(bytes_.get(), used_))) {
-        bytes_.release();
+        (void)bytes_.release();  // the block is `shrunk` now
         bytes_.reset(shrunk);
         capacity_ = used_;
     }

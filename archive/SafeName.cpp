@@ -1,7 +1,5 @@
 #include "SafeName.h"
 
-#include <cstring>
-
 #include "EntryName.h"
 
 namespace {
@@ -43,7 +41,17 @@ bool EndsInDotOrSpace(std::string_view c) {
 }
 
 // The characters no Windows file name may hold; ':' and the separators are dealt with apart.
-bool WindowsRefuses(char c) { return (c >= 1 && c <= 31) || std::strchr("<>\"|?*", c) != nullptr; }
+bool WindowsRefuses(char c) {
+    switch (c) {
+    case '<':
+    case '>':
+    case '"':
+    case '|':
+    case '?':
+    case '*': return true;
+    default: return c >= 1 && c <= 31;
+    }
+}
 
 }  // namespace
 

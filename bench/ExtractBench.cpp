@@ -424,8 +424,8 @@ long PeakOfRun(const fs::path& work, std::vector<std::string> args) {
     return std::atol(LoadFile(report.string()).c_str());
 }
 
-// darvex-cli extract of many zero-size entries against darvex-cli list --format tsv of the
-// same archive: what planning and writing cost beyond holding the directory.
+// darvex-cli extract of many zero-size entries, its peak memory an entry, beside darvex-cli list
+// --format tsv of the same archive, which streams the directory and holds none of it.
 void ExtractMemory(const fs::path& work, int count) {
     std::vector<PodFileEntry> entries(static_cast<size_t>(count));
     char name[40];
@@ -442,11 +442,12 @@ void ExtractMemory(const fs::path& work, int count) {
         PeakOfRun(work, {DARVEX_CLI_PATH, "extract", "-q", archive.string(), "-C", out.string()});
     if (fs::file_size(out / "D07" / ("Z" + std::string(21, '0') + "7.BIN")) != 0)
         Fail("the zero-size entries were not extracted");
+    // Beyond what a darvex-cli process that holds no directory takes.
+    const double perEntry = double(extract - list) * 1024.0 / double(count);
     std::printf(
         "Peak memory of darvex-cli, %d zero-size entries: list --format tsv %.1f MiB, "
-        "extract %.1f MiB, ratio %.2f%s\n",
-        count, list / 1024.0, extract / 1024.0, double(extract) / double(list),
-        count <= 1000000 ? " (goal: at most 1.5)" : "");
+        "extract %.1f MiB, %.1f bytes an entry more (goal: at most 64)%s\n",
+        count, list / 1024.0, extract / 1024.0, perEntry, perEntry <= 64 ? "" : "  MISSED");
     std::fflush(stdout);
     fs::remove_all(out);
     fs::remove(archive);

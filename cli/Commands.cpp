@@ -33,15 +33,46 @@ size_t Invocation::BeforeDashes(const std::vector<std::string>& parsed) const {
     return dashes ? parsed.size() : kNoDashes;
 }
 
+CLI::Validator OneOf(const std::string& what, const std::vector<std::string>& choices) {
+    std::string allowed;
+    for (size_t k = 0; k < choices.size(); ++k)
+        allowed += (k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ") + choices[k];
+    return CLI::Validator(
+        [what, choices, allowed](std::string& value) {
+            for (const std::string& choice : choices)
+                if (CLI::detail::to_lower(value) == choice) return std::string();
+            return "\"" + EscapeControls(value) + "\" is not " + what + "; give " + allowed;
+        },
+        "");
+}
+
+CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most) {
+    return CLI::Validator(
+        [what, least, most](std::string& value) {
+            const bool digits =
+                !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+            const unsigned long number = digits && value.size() < 10 ? std::stoul(value) : 0;
+            if (digits && value.size() < 10 && number >= least && number <= most)
+                return std::string();
+            return "\"" + EscapeControls(value) + "\" is not " + what + "; give a number from " +
+                   std::to_string(least) + " to " + std::to_string(most);
+        },
+        "");
+}
+
 void AddFormatOption(CLI::App& command, Format& format) {
     command
-        .add_option("-f,--format", format,
-                    "table (the default): readable columns; tsv: one line per entry, "
-                    "fields separated by tabs; json: UTF-8 JSON")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, Format>{
-                {"table", Format::Table}, {"tsv", Format::Tsv}, {"json", Format::Json}},
-            CLI::ignore_case))
+        .add_option_function<std::string>(
+            "-f,--format",
+            [&format](const std::string& value) {
+                const std::string name = CLI::detail::to_lower(value);
+                format = name == "tsv"    ? Format::Tsv
+                         : name == "json" ? Format::Json
+                                          : Format::Table;
+            },
+            "table (the default): readable columns; tsv: one line per entry, fields separated "
+            "by tabs; json: UTF-8 JSON")
+        ->check(OneOf("a format", {"table", "tsv", "json"}))
         ->option_text("FORMAT");
 }
 

@@ -8,7 +8,8 @@
 
 namespace CLI {
 class App;
-}
+class Validator;
+}  // namespace CLI
 
 enum ExitStatus {
     kAllDone = 0,
@@ -45,6 +46,12 @@ void AddFormatOption(CLI::App& command, Format& format);
 // The operands of `command`: archives first, then patterns (Operands.h).
 void AddOperands(CLI::App& command, std::vector<std::string>& operands);
 extern const char kOperands[];  // their name in the option table
+
+// Checks of an option's value whose failure says, in words, what is wrong and what is
+// allowed ("--format: \"csv\" is not a format; give table, tsv or json"). `what` names what
+// the value stands for ("a format").
+CLI::Validator OneOf(const std::string& what, const std::vector<std::string>& choices);
+CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most);
 
 // The worse of two exit statuses.
 int Worse(int a, int b);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <unordered_map>
 
 #include "Archives.h"
 #include "Commands.h"
@@ -34,8 +35,18 @@ struct ExtractOptions {
     bool quiet = false;
     bool verbose = false;
     bool toStdout = false;
+    unsigned strip = 0;  // leading folders left out of each name (--strip-components)
+    bool flat = false;   // every entry straight into DIR, without its folders
     unsigned codePage = CodePage::kWestern;
 };
+
+// An entry that a reshaped name was written for, kept across the archives of one command.
+struct Claim {
+    std::string shaped, original, archive;  // the names as in the archive; the archive as shown
+    int32_t entry;
+};
+// The claims by the key of the shaped name (OutputKey).
+using Claims = std::unordered_map<uint64_t, std::vector<Claim>>;
 
 // What one extraction shares across its archives.
 struct Extraction {
@@ -44,6 +55,7 @@ struct Extraction {
     Selection& selection;
     const std::atomic<bool>& stop;
     std::vector<char> buffer;
+    Claims claims;  // the files that reshaped names were written to
 };
 
 // Makes `folder` and the folders above it, as mkdir -p does. When it is no folder then, says
@@ -99,6 +111,61 @@ std::vector<int32_t> Chosen(const PodDirectory& dir, Selection& selection, size_
 
 // --- Into files
 
+// The names that entries are written under when --strip-components or a flat extraction
+// reshapes them: the name's parts after the first `strip`, or only its last; "" for an entry
+// that has no part left, which is then not extracted. A name refused as it stands keeps its
+// own form, so that it is refused for its own reason.
+std::string Reshaped(std::string_view name, const ExtractOptions& options) {
+    if (CheckName(name) != NameVerdict::Safe) return std::string(name);
+    std::vector<std::string_view> parts;
+    for (std::string_view part : NameComponents(name)) parts.push_back(part);
+    const size_t from = options.flat ? (parts.empty() ? 0 : parts.size() - 1) : options.strip;
+    std::string shaped;
+    for (size_t k = from; k < parts.size(); ++k)
+        shaped.append(k == from ? "" : "\\").append(parts[k]);
+    return shaped;
+}
+
+struct Shaping {
+    PackedNames names;  // every entry's name as written (index 0 is entry 1)
+    // The chosen entries left out because their reshaped name is another entry's: each with
+    // the entry whose file it would replace.
+    std::vector<std::pair<int32_t, Claim>> clashes;
+};
+
+// Reshapes the names of `entries`, and takes out of them those without a name left and those
+// whose reshaped name leads to the file of an earlier entry of another name, in this archive or
+// an earlier one: a flat extraction of A\X.TXT and B\X.TXT writes the first and reports the
+// second, never replaces one file by another silently. Entries of one name keep the usual rule
+// (the later wins, also from a later archive).
+Shaping Reshape(const PodDirectory& dir, std::vector<int32_t>& entries,
+                const ExtractOptions& options, const std::string& archive, Claims& claims) {
+    Shaping s;
+    std::vector<std::string> shaped(size_t(dir.count));
+    for (int32_t entry : entries)
+        shaped[size_t(entry - 1)] = Reshaped(dir.names[size_t(entry - 1)], options);
+    std::vector<int32_t> kept;
+    for (int32_t entry : entries) {
+        const std::string& name = shaped[size_t(entry - 1)];
+        if (name.empty()) continue;
+        const std::string_view original = dir.names[size_t(entry - 1)];
+        std::vector<Claim>& same = claims[OutputKey::Of(name)];
+        const auto first = std::find_if(same.begin(), same.end(), [&](const Claim& claim) {
+            return OutputKey::Same(claim.shaped, name);
+        });
+        if (first == same.end()) {
+            same.push_back({name, std::string(original), archive, entry});
+        } else if (!OutputKey::Same(first->original, original)) {
+            s.clashes.push_back({entry, *first});
+            continue;
+        }
+        kept.push_back(entry);
+    }
+    entries.swap(kept);
+    s.names = PackedNames(shaped);
+    return s;
+}
+
 int ToFiles(Extraction& x, const std::string& path) {
     DirectoryRead read;
     if (!ReadArchive(path, read)) return kFatal;
@@ -107,8 +174,11 @@ int ToFiles(Extraction& x, const std::string& path) {
 
     ExtractionJob job;
     job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
-    if (job.entries.empty()) return kAllDone;
-    const EntryTables tables(dir.sizes, dir.offsets, dir.names);
+    Shaping shaping;
+    const bool reshaped = x.options.flat || x.options.strip > 0;
+    if (reshaped) shaping = Reshape(dir, job.entries, x.options, archive, x.claims);
+    if (job.entries.empty() && shaping.clashes.empty()) return kAllDone;
+    const EntryTables tables(dir.sizes, dir.offsets, reshaped ? shaping.names : dir.names);
     const std::vector<std::string> folders = FoldersFor(tables, job.entries);
     job.archivePath = path;
     job.archiveStamp = read.stamp;
@@ -139,7 +209,7 @@ int ToFiles(Extraction& x, const std::string& path) {
             last = p;
             bar.Update(p);
         });
-    bar.Finish(last);
+    bar.Finish(last, x.stop);
     std::fflush(stdout);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -152,6 +222,15 @@ int ToFiles(Extraction& x, const std::string& path) {
         return kFatal;
     }
     Counts counts;
+    for (const auto& clash : shaping.clashes) {
+        ++counts.refused;
+        const Claim& other = clash.second;
+        TellEntry(archive, clash.first, x.text, dir.names[size_t(clash.first - 1)],
+                  "not extracted: it would be written as \"" +
+                      x.text.Shown(shaping.names[size_t(clash.first - 1)]) + "\", as entry " +
+                      std::to_string(other.entry) + " \"" + x.text.Shown(other.original) + "\"" +
+                      (other.archive == archive ? "" : " of " + other.archive) + " is");
+    }
     bool memory = false;
     for (size_t k = 0; k < outcomes.size(); ++k) {
         const EntryOutcome outcome = outcomes[k];
@@ -286,7 +365,7 @@ int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashe
 
     std::atomic<bool> stop{false};
     const InterruptWatch watch(stop);
-    Extraction x{options, text, selection, stop, {}};
+    Extraction x{options, text, selection, stop, {}, {}};
     for (const std::string& path : archives) {
         if (stop) break;
         const int done = ForArchive(
@@ -304,25 +383,42 @@ int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashe
 
 }  // namespace
 
-void SetUpExtract(CLI::App& app, Invocation& run) {
+namespace {
+
+// extract, and e: the same command with `flat` set, as 7-Zip's e is its x without folders.
+void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
     auto options = std::make_shared<ExtractOptions>();
+    options->flat = flat;
+    const std::string name = flat ? "e" : "extract";
     CLI::App* extract = app.add_subcommand(
-        "extract",
-        "Write entries as files under a folder, every entry or those that patterns choose");
-    extract->formatter(HelpText(
-        "darvex-cli extract [OPTIONS] ARCHIVE [PATTERN...]\n"
-        "   or: darvex-cli extract [OPTIONS] ARCHIVE... -- [PATTERN...]",
-        std::string("Each archive is written as darvex.exe writes it, into its own folders under "
-                    "DIR; later archives replace what earlier ones wrote. Entries whose names "
-                    "would leave DIR or open a device are refused, and nothing is ever written "
-                    "outside DIR. On a terminal a progress bar is shown on standard error.\n\n") +
-            kPatternNotes +
-            "\nExamples:\n"
-            "  darvex-cli extract CARS.POD\n"
-            "  darvex-cli extract '*.POD' -C unpacked\n"
-            "  darvex-cli extract CARS.POD '*.RAW' 'ART\\*' -C unpacked\n"
-            "  darvex-cli extract CARS.POD --exclude '*.PCX' -k -v -C unpacked\n"
-            "  darvex-cli extract -O CARS.POD README.TXT | less\n"));
+        name, flat ? "Write entries as files straight into a folder, without their folders "
+                     "(extract --flat)"
+                   : "Write entries as files under a folder, every entry or those that patterns "
+                     "choose");
+    const std::string usage = "darvex-cli " + name +
+                              " [OPTIONS] ARCHIVE [PATTERN...]\n   or: " + "darvex-cli " + name +
+                              " [OPTIONS] ARCHIVE... -- [PATTERN...]";
+    const std::string about =
+        flat ? "Each entry is written as a file of DIR under the last part of its name, as "
+               "unzip -j and 7-Zip's e write them. Two entries of different names that come to "
+               "one file are told, and only the first is written. Otherwise as extract: see "
+               "'darvex-cli extract --help'.\n\n"
+             : "Each archive is written as darvex.exe writes it, into its own folders under DIR; "
+               "later archives replace what earlier ones wrote. Entries whose names would leave "
+               "DIR or open a device are refused, and nothing is ever written outside DIR. On a "
+               "terminal a progress bar is shown on standard error. x is the same command.\n\n";
+    const std::string examples =
+        flat ? "\nExamples:\n"
+               "  darvex-cli e CARS.POD '*.RAW' -C raws\n"
+               "  darvex-cli e -k SOUNDS.POD -C sounds\n"
+             : "\nExamples:\n"
+               "  darvex-cli extract CARS.POD\n"
+               "  darvex-cli x '*.POD' -C unpacked\n"
+               "  darvex-cli extract CARS.POD '*.RAW' 'ART\\*' -C unpacked\n"
+               "  darvex-cli extract CARS.POD --exclude '*.PCX' -k -v -C unpacked\n"
+               "  darvex-cli extract --strip-components 1 CARS.POD 'TRUCK\\*' -C trucks\n"
+               "  darvex-cli extract -O CARS.POD README.TXT | less\n";
+    extract->formatter(HelpText(usage, about + kPatternNotes + examples));
     AddOperands(*extract, options->operands);
     extract
         ->add_option("-C,--directory", options->directory,
@@ -335,23 +431,45 @@ void SetUpExtract(CLI::App& app, Invocation& run) {
     extract->add_flag("-k,--keep-old-files", options->keepOld,
                       "Keep the files that are already there (the same as --overwrite=never)");
     extract
-        ->add_option("--overwrite", options->existing,
-                     "A file already there: always replace it (the default), or never")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, files::ExistingFile>{
-            {"always", files::ExistingFile::Replace}, {"never", files::ExistingFile::Keep}}))
+        ->add_option_function<std::string>(
+            "--overwrite",
+            [options](const std::string& value) {
+                options->existing = CLI::detail::to_lower(value) == "never"
+                                        ? files::ExistingFile::Keep
+                                        : files::ExistingFile::Replace;
+            },
+            "A file already there: always replace it (the default), or never")
+        ->check(OneOf("a choice", {"always", "never"}))
         ->option_text("WHEN");
     extract
         ->add_option("-j,--jobs", options->threads,
                      "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
                      "Windows)")
-        ->check(CLI::Range(1u, 64u).description(""))
+        ->check(NumberFrom("a number of workers", 1, 64))
         ->option_text("N");
     extract->add_flag("-v,--verbose", options->verbose,
                       "Name each entry as it is written (with -O, on standard error); no bar");
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
+    extract
+        ->add_option("--strip-components", options->strip,
+                     "Leave out the first N folders of each name; an entry with no more "
+                     "folders than that is not written (as GNU tar's)")
+        ->check(NumberFrom("a number of folders", 0, 1000))
+        ->option_text("N");
+    if (!flat)
+        extract->add_flag("--flat", options->flat,
+                          "Write each entry straight into DIR, without its folders; two entries "
+                          "that come to one file are told, and the later is not written");
     AddCodePageOption(*extract, options->codePage);
     extract->callback([options, &run] {
         run.status = RunExtract(run.Operands(options->operands),
                                 run.BeforeDashes(options->operands), *options);
     });
+}
+
+}  // namespace
+
+void SetUpExtract(CLI::App& app, Invocation& run) {
+    AddExtractCommand(app, run, false);
+    AddExtractCommand(app, run, true);
 }

@@ -39,8 +39,11 @@ public:
         const std::vector<const CLI::App*> commands = app->get_subcommands({});
         if (!commands.empty()) {
             help += "\nCommands:\n";
-            for (const CLI::App* command : commands)
-                help += Row(command->get_name(), command->get_description());
+            for (const CLI::App* command : commands) {
+                std::string names = command->get_name();
+                for (const std::string& alias : command->get_aliases()) names += ", " + alias;
+                help += Row(names, command->get_description());
+            }
         }
         help += "\nOptions:\n";
         for (const CLI::Option* option :

@@ -10,6 +10,7 @@
 #include "Help.h"
 #include "Operands.h"
 #include "Output.h"
+#include "EntryStream.h"
 #include "Pod2Format.h"
 #include "Selection.h"
 
@@ -23,23 +24,56 @@ struct ListOptions {
 };
 
 const char kGap[] = "  ";
+const int32_t kRecordsAtOnce = 3276;  // 64 KiB of records
 
-// The entries a listing shows, by index from 0: all of them, or those chosen.
-struct Rows {
-    int32_t count;
-    const std::vector<int32_t>* chosen;  // null: every entry
-    size_t size() const { return chosen ? chosen->size() : size_t(count); }
-    bool empty() const { return size() == 0; }
-    int32_t operator[](size_t k) const { return chosen ? (*chosen)[k] : int32_t(k); }
+// One row of a listing: the entry's number (from 1) and what the directory says of it.
+struct Row {
+    int32_t entry;
+    const StreamedEntry& at;
 };
 
-void ListTable(DataOutput& out, const std::string& path, const PodDirectory& dir,
-               const Rows& chosen, const NameText& text) {
+// Goes through the entries of `archive` that `selection` chooses, in entry order, handing each
+// to `show`; false when the archive could not be read to its end (it was cut meanwhile).
+template <class Show>
+bool ForChosen(StreamedArchive& archive, Selection& selection, Show show) {
+    EntryStream stream(archive.file, 0, archive.Count(), pod2::NameTableOffset(archive.Count()),
+                       archive.tableEnd, true);
+    StreamedEntry entry;
+    while (stream.Next(entry))
+        if (!selection.Filters() || selection.Chooses(entry.name)) show(Row{stream.Index(), entry});
+    return !stream.Failed();
+}
+
+// The table's columns are as wide as the widest number they show, found by a first pass over
+// the entries, so that nothing of the directory is held for the second.
+bool ListTable(DataOutput& out, const std::string& path, StreamedArchive& archive,
+               Selection& selection, const NameText& text) {
+    const PodDirectory& dir = archive.header.directory;
     int sizeWidth = 4, offsetWidth = 6;  // "Size", "Offset"
-    for (size_t k = 0; k < chosen.size(); ++k) {
-        const int32_t i = chosen[k];
-        sizeWidth = std::max(sizeWidth, DecimalWidth(dir.sizes[size_t(i)]));
-        offsetWidth = std::max(offsetWidth, DecimalWidth(dir.offsets[size_t(i)]));
+    bool any = false;
+    auto widen = [&](int32_t size, int32_t offset) {
+        sizeWidth = std::max(sizeWidth, DecimalWidth(size));
+        offsetWidth = std::max(offsetWidth, DecimalWidth(offset));
+        any = true;
+    };
+    if (selection.Filters()) {
+        if (!ForChosen(archive, selection,
+                       [&](const Row& row) { widen(row.at.size, row.at.offset); }))
+            return false;
+    } else {
+        // Every entry is shown: the records alone give the widths.
+        std::vector<unsigned char> piece(size_t(kRecordsAtOnce * pod2::kRecordSize));
+        for (int32_t first = 0; first < dir.count; first += kRecordsAtOnce) {
+            const int32_t records = std::min(kRecordsAtOnce, dir.count - first);
+            if (!archive.file.ReadAt(pod2::kRecordsOffset + pod2::kRecordSize * first, piece.data(),
+                                     size_t(records * pod2::kRecordSize)))
+                return false;
+            for (int32_t k = 0; k < records; ++k) {
+                const unsigned char* r = piece.data() + size_t(k * pod2::kRecordSize);
+                widen(pod2::ReadInt32(r + pod2::kRecordSizeField),
+                      pod2::ReadInt32(r + pod2::kRecordOffsetField));
+            }
+        }
     }
     const int entryWidth = std::max(5, DecimalWidth(dir.count));  // "Entry"
     out << EscapeControls(path) << "\n";
@@ -47,52 +81,50 @@ void ListTable(DataOutput& out, const std::string& path, const PodDirectory& dir
     out << "Volume Name: " << text.Shown(pod2::UpToZero(dir.volumeName)) << "\n";
     out << "Total Files: ";
     out.Number(dir.count) << "\n";
-    if (chosen.empty()) return;
+    if (!any) return true;
     std::string scratch;
     out << std::string(size_t(entryWidth - 5), ' ') << "Entry" << kGap
         << std::string(size_t(sizeWidth - 4), ' ') << "Size" << kGap
         << std::string(size_t(offsetWidth - 6), ' ') << "Offset" << kGap << "Name\n";
-    for (size_t k = 0; k < chosen.size(); ++k) {
-        const int32_t i = chosen[k];
-        out.Number(i + 1, entryWidth) << kGap;
-        out.Number(dir.sizes[size_t(i)], sizeWidth) << kGap;
-        out.Number(dir.offsets[size_t(i)], offsetWidth) << kGap;
-        out << text.Shown(dir.names[size_t(i)], scratch) << "\n";
-    }
+    return ForChosen(archive, selection, [&](const Row& row) {
+        out.Number(row.entry, entryWidth) << kGap;
+        out.Number(row.at.size, sizeWidth) << kGap;
+        out.Number(row.at.offset, offsetWidth) << kGap;
+        out << text.Shown(row.at.name, scratch) << "\n";
+    });
 }
 
-void ListTsv(DataOutput& out, const std::string& path, const PodDirectory& dir, const Rows& chosen,
-             const NameText& text) {
-    const std::string archive = EscapeControls(path);
+bool ListTsv(DataOutput& out, const std::string& path, StreamedArchive& archive,
+             Selection& selection, const NameText& text) {
+    const std::string shown = EscapeControls(path);
     std::string scratch;
-    for (size_t k = 0; k < chosen.size(); ++k) {
-        const int32_t i = chosen[k];
-        out << archive << '\t';
-        out.Number(i + 1) << '\t';
-        out.Number(dir.sizes[size_t(i)]) << '\t';
-        out.Number(dir.offsets[size_t(i)]) << '\t';
-        out << text.Shown(dir.names[size_t(i)], scratch) << '\n';
-    }
+    return ForChosen(archive, selection, [&](const Row& row) {
+        out << shown << '\t';
+        out.Number(row.entry) << '\t';
+        out.Number(row.at.size) << '\t';
+        out.Number(row.at.offset) << '\t';
+        out << text.Shown(row.at.name, scratch) << '\n';
+    });
 }
 
-void ListJson(DataOutput& out, const std::string& path, const PodDirectory& dir, const Rows& chosen,
-              const NameText& text) {
+bool ListJson(DataOutput& out, const std::string& path, StreamedArchive& archive,
+              Selection& selection, const NameText& text) {
+    const PodDirectory& dir = archive.header.directory;
     out << "  {\n    \"archive\": " << JsonString(PathToUtf8(path))
         << ",\n    \"format\": " << JsonString(text.Utf8(pod2::UpToZero(dir.format)))
         << ",\n    \"volumeName\": " << JsonString(text.Utf8(pod2::UpToZero(dir.volumeName)))
         << ",\n    \"totalFiles\": ";
     out.Number(dir.count) << ",\n    \"entries\": [";
     bool first = true;
-    for (size_t k = 0; k < chosen.size(); ++k) {
-        const int32_t i = chosen[k];
+    const bool read = ForChosen(archive, selection, [&](const Row& row) {
         out << (first ? "\n" : ",\n") << "      {\"entry\": ";
-        out.Number(i + 1) << ", \"size\": ";
-        out.Number(dir.sizes[size_t(i)]) << ", \"offset\": ";
-        out.Number(dir.offsets[size_t(i)])
-            << ", \"name\": " << JsonString(text.Utf8(dir.names[size_t(i)])) << "}";
+        out.Number(row.entry) << ", \"size\": ";
+        out.Number(row.at.size) << ", \"offset\": ";
+        out.Number(row.at.offset) << ", \"name\": " << JsonString(text.Utf8(row.at.name)) << "}";
         first = false;
-    }
-    out << (chosen.empty() ? "]\n  }" : "\n    ]\n  }");
+    });
+    out << (first ? "]\n  }" : "\n    ]\n  }");
+    return read;
 }
 
 int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
@@ -109,27 +141,30 @@ int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
     if (options.format == Format::Json) out << "[";
     for (const std::string& path : operands.archives) {
         status = Worse(status, ForArchive(path, [&] {
-                           DirectoryRead read;
-                           if (!ReadArchive(path, read)) return int(kFatal);
-                           const PodDirectory& dir = read.directory;
-                           std::vector<int32_t> picked;
-                           if (selection.Filters())
-                               for (int32_t i = 0; i < dir.count; ++i)
-                                   if (selection.Chooses(dir.names[size_t(i)])) picked.push_back(i);
-                           const Rows chosen{dir.count, selection.Filters() ? &picked : nullptr};
+                           // Each archive is streamed: only its header and the marks of its
+                           // name table are held, whatever its count.
+                           StreamedArchive archive;
+                           if (!OpenStreamed(path, archive, [](int32_t) { return INT32_MAX; }))
+                               return int(kFatal);
+                           bool read = true;
                            switch (options.format) {
                            case Format::Table:
                                if (!first) out << "\n";
-                               ListTable(out, path, dir, chosen, text);
+                               read = ListTable(out, path, archive, selection, text);
                                break;
-                           case Format::Tsv: ListTsv(out, path, dir, chosen, text); break;
+                           case Format::Tsv:
+                               read = ListTsv(out, path, archive, selection, text);
+                               break;
                            case Format::Json:
                                out << (first ? "\n" : ",\n");
-                               ListJson(out, path, dir, chosen, text);
+                               read = ListJson(out, path, archive, selection, text);
                                break;
                            }
                            first = false;
-                           return int(kAllDone);
+                           if (read) return int(kAllDone);
+                           Message(EscapeControls(path) + ": read error in the directory: " +
+                                   DescribeSystemError(LastSystemError()));
+                           return int(kFatal);
                        }));
     }
     if (options.format == Format::Json) out << (first ? "]\n" : "\n]\n");

@@ -58,14 +58,59 @@ int Hint(const std::string& command) {
     return kFatal;
 }
 
+// What CLI11 found wrong, in the words of the program's other messages: what is wrong and
+// what is allowed, never the library's notation.
+std::string InWords(const CLI::App* command, const CLI::Error& error) {
+    std::string what = error.what();
+    const std::string name = command ? command->get_name() : kProgram;
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        // "The following argument(s) was/were not expected: A B"
+        const std::string extras = what.substr(what.find(": ") + 2);
+        const std::string first = extras.substr(0, extras.find(' '));
+        if (!first.empty() && first[0] == '-')
+            return "'" + EscapeControls(first) + "' is not an option of " + name;
+        return "'" + EscapeControls(first) + "' is one operand too many for " + name;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && command) {
+        // "--directory: 1 required TEXT missing"
+        const std::string option = what.substr(0, what.find(':'));
+        const CLI::Option* o = command->get_option_no_throw(option);
+        if (o && what.find(" missing") != std::string::npos)
+            return option + " needs a value after it" +
+                   (o->get_option_text().empty() ? std::string()
+                                                 : " (" + o->get_option_text() + ")");
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) && command) {
+        // "ARCHIVE is required"
+        const std::string missing = what.substr(0, what.find(' '));
+        if (command->get_option_no_throw(missing)) return name + " needs an " + missing;
+    }
+    return what;
+}
+
 int UsageError(const CLI::App& app, const CLI::Error& error) {
     std::string command = kProgram;
-    for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
-    Message(error.what());
+    const std::vector<CLI::App*> named = app.get_subcommands();
+    for (const CLI::App* sub : named) command += " " + sub->get_name();
+    Message(InWords(named.empty() ? nullptr : named.front(), error));
     return Hint(command);
 }
 
-// When the first operand names no command: the command nearest to it, or all of them.
+// The one-letter commands of 7-Zip's console (e is a command of its own: extract --flat).
+const std::pair<const char*, const char*> kShortNames[] = {
+    {"list", "l"}, {"extract", "x"}, {"test", "t"}};
+
+// Words that users of other archivers type for a command: the command each means.
+const std::pair<const char*, const char*> kMeanings[] = {
+    {"ls", "list"},        {"dir", "list"},      {"show", "list"},      {"contents", "list"},
+    {"tf", "list"},        {"tvf", "list"},      {"v", "list"},         {"view", "list"},
+    {"unpack", "extract"}, {"unzip", "extract"}, {"untar", "extract"},  {"get", "extract"},
+    {"xf", "extract"},     {"xvf", "extract"},   {"export", "extract"}, {"check", "test"},
+    {"verify", "test"},    {"validate", "test"}, {"search", "find"},    {"grep", "find"},
+    {"locate", "find"},    {"names", "lst"},     {"response", "lst"},   {"respfile", "lst"}};
+
+// When the first operand names no command: the command it means or is nearest to, or all of
+// them.
 bool UnknownCommand(const CLI::App& app, const std::vector<std::string>& args) {
     const auto first = std::find_if(args.begin(), args.end(),
                                     [](const std::string& a) { return a.empty() || a[0] != '-'; });
@@ -73,15 +118,19 @@ bool UnknownCommand(const CLI::App& app, const std::vector<std::string>& args) {
     size_t best = 3;  // no nearer than this: not a slip of the keyboard
     for (const CLI::App* command : app.get_subcommands({})) {
         const std::string& name = command->get_name();
-        if (first != args.end() && *first == name) return false;
+        if (first != args.end() && command->check_name(*first)) return false;
         names += (names.empty() ? "" : ", ") + name;
         if (first == args.end()) continue;
-        const size_t distance = Slips(*first, name);
-        if (distance < best) {
+        // A slip is at most a third of the word typed: "t" is no slip of "lst".
+        const size_t distance = Slips(CLI::detail::to_lower(*first), name);
+        if (distance < best && distance * 3 <= first->size()) {
             best = distance;
             nearest = name;
         }
     }
+    if (first != args.end())
+        for (const auto& meaning : kMeanings)
+            if (CLI::detail::to_lower(*first) == meaning.first) nearest = meaning.second;
     if (first == args.end()) {
         if (std::find(args.begin(), args.end(), "--help") != args.end() ||
             std::find(args.begin(), args.end(), "-h") != args.end() ||
@@ -123,6 +172,8 @@ int Run(std::vector<std::string> args) {
     SetUpResponseFile(app, run);
     for (CLI::App* command : app.get_subcommands({}))
         command->set_help_flag("-h,--help", "Print this help and exit");
+    for (const auto& shortName : kShortNames)
+        app.get_subcommand(shortName.first)->alias(shortName.second);
 
     if (UnknownCommand(app, args)) return kFatal;
     // The command's operands after its "--" are kept from CLI11, which would hand them to the
@@ -131,7 +182,7 @@ int Run(std::vector<std::string> args) {
                                    [](const std::string& a) { return a.empty() || a[0] != '-'; });
     if (name != args.end()) {
         const std::vector<CLI::App*> named =
-            app.get_subcommands([&name](const CLI::App* c) { return c->get_name() == *name; });
+            app.get_subcommands([&name](const CLI::App* c) { return c->check_name(*name); });
         const CLI::App* command = named.empty() ? nullptr : named.front();
         const size_t from = size_t(name - args.begin()) + 1;
         if (command && command->get_option_no_throw(kOperands)) {

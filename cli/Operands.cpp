@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Archives.h"
 #include "FileSystem.h"
 #include "NameMatch.h"
 #include "Output.h"
@@ -52,6 +53,11 @@ Operands SplitOperands(const std::vector<std::string>& operands, size_t beforeDa
                                                         : std::min<size_t>(1, operands.size());
     for (size_t k = 0; k < archives; ++k) {
         const std::string& operand = operands[k];
+        if (operand == "-") {
+            NotFromStandardInput();
+            split.unmatched = true;
+            continue;
+        }
         if (!IsWildcard(operand)) {
             split.archives.push_back(operand);
             continue;

@@ -72,9 +72,17 @@ void ProgressBar::Update(const ExtractionProgress& progress) {
     Draw(progress);
 }
 
-void ProgressBar::Finish(const ExtractionProgress& progress) {
+void ProgressBar::Finish(const ExtractionProgress& progress, bool stopped) {
     if (!shown_ || !drawnOnce_) return;
     lastColumns_ += 2;  // the terminal's own "^C" after the line, when Ctrl+C ended it
+    if (stopped) {
+        const std::string blank =
+            "\r" + std::string(size_t(std::clamp(lastColumns_, 0, TerminalColumns() - 1)), ' ') +
+            "\r";
+        std::fwrite(blank.data(), 1, blank.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
     Draw(progress);
     std::fputc('\n', stderr);
     std::fflush(stderr);

@@ -22,8 +22,10 @@ public:
     ProgressBar(std::string label, bool shown);
     // Redraws the line when the last drawing is at least kRedrawEvery old.
     void Update(const ExtractionProgress& progress);
-    // Draws the last state, when anything was drawn, and ends the line.
-    void Finish(const ExtractionProgress& progress);
+    // Draws the last state, when anything was drawn, and ends the line. After a stop the bar
+    // is cleared instead, with the terminal's "^C" after it, so that the summary that says
+    // what was done takes its line: its last figures (a rate falling, hours left) say nothing.
+    void Finish(const ExtractionProgress& progress, bool stopped = false);
 
     // The line for `progress` after `elapsed` seconds, at most `columns` columns: the bar is
     // kept, and a narrow terminal shortens the label and drops the figures least wanted. The

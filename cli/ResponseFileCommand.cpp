@@ -69,7 +69,8 @@ void SetUpResponseFile(CLI::App& app, Invocation& run) {
         "darvex-cli lst [OPTIONS] ARCHIVE [FILE]",
         "The file holds the names byte for byte as the archive holds them, as darvex.exe's "
         "Make Response File writes it. FILE is by default the archive's path with .lst for its "
-        "extension; - writes to standard output.\n"
+        "extension; - writes to standard output. A POD2 archive, the one read above all, is "
+        "never written over (as lst *.POD would ask of the second archive).\n"
         "\nExamples:\n"
         "  darvex-cli lst CARS.POD\n"
         "  darvex-cli lst CARS.POD - | head -2\n"));

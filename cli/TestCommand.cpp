@@ -3,12 +3,21 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "Archives.h"
 #include "Commands.h"
 #include "Console.h"
+#include "DirectoryReader.h"
 #include "EntryName.h"
+#include "EntryStream.h"
 #include "ExtractionEngine.h"
 #include "Help.h"
 #include "NameText.h"
@@ -28,133 +37,489 @@ struct TestOptions {
 // Reads of this size stay in the processor's cache, as cat's do: larger ones are slower to copy.
 const size_t kPiece = size_t(1) << 17;
 
-struct Problem {
-    int32_t entry;  // 0 for the archive as a whole
-    std::string what;
+// The directory is gone through in parts of this many entries at most, side by side.
+const int32_t kMostPerPart = 16384;
+// The written names' hashes held at once: the hash space is cut into as many slices as it
+// takes for each slice's names to fit, one pass over the names for each slice. 8 bytes each.
+const size_t kMostKeys = size_t(1) << 20;
+// The runs of bytes to read held at once; beyond it the nearest runs are read as one, the bytes
+// between them too.
+const size_t kMostRuns = 32768;
+// A part hands its keys to the slice in groups of this many.
+const size_t kKeysAtOnce = 4096;
+
+enum class Kind : uint8_t {
+    // in the order they are told for one entry
+    Cut,
+    Unsafe,
+    NotHeld,
+    NegativeSize,
+    NegativeOffset,
+    Beyond,
+    Repeat,
+    TableRunsIn,
 };
 
-// The length of each name's run in the name table (before it is cut), and where the table
-// ends; false when it cannot be read.
-bool NameRuns(files::InputFile& file, int32_t count, std::vector<uint32_t>& runs, int64_t& end,
-              std::vector<char>& buffer) {
-    runs.assign(size_t(count), 0);
-    int64_t at = pod2::NameTableOffset(count);
-    const int64_t size = file.Size();
-    size_t name = 0;
-    buffer.resize(kPiece);
-    while (name < runs.size()) {
-        const size_t want = size_t(std::min<int64_t>(int64_t(kPiece), size - at));
-        if (want == 0 || !file.ReadAt(at, buffer.data(), want)) return false;
-        for (size_t k = 0; k < want && name < runs.size(); ++k) {
-            if (buffer[k] == 0) ++name;
-            else ++runs[name];
-            if (name == runs.size()) end = at + int64_t(k) + 1;
-        }
-        at += int64_t(want);
+struct Problem {
+    int32_t entry;  // from 1
+    Kind kind;
+    int64_t number;  // Cut: the name's run; Repeat: the entry it repeats
+    std::string name;
+};
+
+std::string Describe(const Problem& p) {
+    switch (p.kind) {
+    case Kind::Cut:
+        return "name cut to " + std::to_string(pod2::kMaxNameLength) +
+               " characters (the name table holds " + std::to_string(p.number) + ")";
+    case Kind::Unsafe: return DescribeOutcome(EntryOutcome::UnsafeName);
+    case Kind::NotHeld: return DescribeOutcome(EntryOutcome::NameNotHeld);
+    case Kind::NegativeSize: return DescribeOutcome(EntryOutcome::NegativeSize);
+    case Kind::NegativeOffset: return DescribeOutcome(EntryOutcome::NegativeOffset);
+    case Kind::Beyond: return "bytes beyond the end of the archive";
+    case Kind::Repeat:
+        return "leads to the same file as entry " + std::to_string(p.number) + " (the later wins)";
+    case Kind::TableRunsIn: return "the name table runs into this entry's bytes";
     }
-    if (count == 0) end = at;
-    return true;
+    return "";
 }
 
-int TestOne(const std::string& path, const NameText& text, std::vector<char>& buffer) {
-    DirectoryRead read;
-    if (!ReadArchive(path, read)) return kFatal;
-    const PodDirectory& dir = read.directory;
-    const std::string archive = EscapeControls(path);
-    files::InputFile file;
-    if (!file.Open(path) || file.Stamp() != read.stamp) {
-        Message(archive + ": the archive changed while it was read");
-        return kFatal;
+// The file a safe name is written to, as a 64-bit hash: its components upper-cased by the
+// code page and joined by '\', the empty and "." ones left out, as OutputKey keys it. Names
+// with equal keys lead to one file; equal hashes are checked with SameWritten. Taken 8 bytes
+// at a time, since test hashes every name once for each slice.
+uint64_t WrittenKey(std::string_view name) {
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (unsigned c = 0; c < 256; ++c) table[c] = UpperAnsiByte((unsigned char)c);
+        return table;
+    }();
+    char key[pod2::kMaxNameLength + 8];
+    size_t used = 0, part = 0;  // the key's bytes, and where its last component starts
+    auto endPart = [&] {
+        if (used == part || (used == part + 1 && key[part] == '.')) used = part;
+        else key[used++] = '\\';
+        part = used;
+    };
+    for (size_t i = 0; i < name.size() && i < pod2::kMaxNameLength; ++i) {
+        const char c = name[i];
+        if (IsSeparator(c)) endPart();
+        else key[used++] = char(upper[(unsigned char)c]);
     }
-    const int64_t archiveSize = file.Size();
-    std::vector<uint32_t> runs;
-    int64_t tableEnd = 0;
-    if (!NameRuns(file, dir.count, runs, tableEnd, buffer)) {
-        Message(archive + ": read error in the name table");
-        return kFatal;
+    endPart();
+    if (used > 0) --used;  // the separator after the last component
+    auto mix = [](uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return x ^ (x >> 31);
+    };
+    uint64_t hash = 0x9E3779B97F4A7C15ull * (used + 1);
+    std::memset(key + used, 0, 8);
+    for (size_t i = 0; i < used; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, key + i, 8);
+        hash = mix(hash ^ word);
     }
+    return hash;
+}
+bool SameWritten(std::string_view a, std::string_view b) { return OutputKey::Same(a, b); }
 
-    std::vector<Problem> problems;
-    std::unordered_map<uint64_t, int32_t> files;  // output key -> the entry that last led there
-    files.reserve(size_t(dir.count));
-    std::vector<std::pair<int64_t, int64_t>> ranges;  // of the entries whose bytes are there
-    int32_t firstData = 0;                            // the entry whose bytes come first
-    for (int32_t i = 0; i < dir.count; ++i) {
-        const int32_t entry = i + 1;
-        const std::string_view name = dir.names[size_t(i)];
-        const int64_t size = dir.sizes[size_t(i)], offset = dir.offsets[size_t(i)];
-        if (runs[size_t(i)] > pod2::kMaxNameLength)
-            problems.push_back({entry, "name cut to " + std::to_string(pod2::kMaxNameLength) +
-                                           " characters (the name table holds " +
-                                           std::to_string(runs[size_t(i)]) + ")"});
-        const NameVerdict verdict = CheckName(name);
-        if (verdict == NameVerdict::Unsafe)
-            problems.push_back({entry, DescribeOutcome(EntryOutcome::UnsafeName)});
-        if (verdict == NameVerdict::NotHeld)
-            problems.push_back({entry, DescribeOutcome(EntryOutcome::NameNotHeld)});
-        if (size < 0) problems.push_back({entry, DescribeOutcome(EntryOutcome::NegativeSize)});
-        if (offset < 0) problems.push_back({entry, DescribeOutcome(EntryOutcome::NegativeOffset)});
-        if (size >= 0 && offset >= 0 && offset + size > archiveSize)
-            problems.push_back({entry, "bytes beyond the end of the archive"});
-        if (size > 0 && offset >= 0 && offset + size <= archiveSize) {
-            ranges.push_back({offset, offset + size});
-            if (firstData == 0 || offset < dir.offsets[size_t(firstData - 1)]) firstData = entry;
+// Runs work(part) for parts 0 to `parts` - 1 on up to `threads` threads, this one among them.
+// The first exception thrown in any is thrown again here, once all have stopped.
+template <class Work>
+void ForEachPart(size_t parts, unsigned threads, Work work) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex lock;
+    auto run = [&] {
+        try {
+            for (size_t part; !failed && (part = next++) < parts;) work(part);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!failure) failure = std::current_exception();
+            failed = true;
         }
-        if (verdict != NameVerdict::Safe) continue;
-        auto [at, isNew] = files.emplace(OutputKey::Of(name), entry);
-        // Equal hashes of names that are not one file are so rare that they are passed over.
-        if (!isNew && OutputKey::Same(name, dir.names[size_t(at->second - 1)])) {
-            problems.push_back({entry, "leads to the same file as entry " +
-                                           std::to_string(at->second) + " (the later wins)"});
-            at->second = entry;
-        } else if (!isNew) {
-            at->second = entry;
-        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads && t < parts; ++t) helpers.emplace_back(run);
+    } catch (...) {  // no more threads to be had: those there are do it all
     }
-    if (firstData != 0 && tableEnd > dir.offsets[size_t(firstData - 1)])
-        problems.push_back({firstData, "the name table runs into this entry's bytes"});
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.entry < b.entry; });
+    run();
+    for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+}
 
-    // Every byte that an entry holds, each read once however the entries overlap, and entries
-    // that follow one another read as one run.
-    std::sort(ranges.begin(), ranges.end());
-    size_t merged = 0;
-    for (const auto& range : ranges) {
-        if (merged > 0 && range.first <= ranges[merged - 1].second)
-            ranges[merged - 1].second = std::max(ranges[merged - 1].second, range.second);
-        else ranges[merged++] = range;
-    }
-    ranges.resize(merged);
-    int64_t bytes = 0, readTo = 0;
-    for (const auto& range : ranges) {
-        for (int64_t at = std::max(range.first, readTo); at < range.second;) {
-            const size_t want = size_t(std::min<int64_t>(int64_t(kPiece), range.second - at));
-            if (!file.ReadAt(at, buffer.data(), want)) {
-                Message(archive + ": read error at byte " + std::to_string(at) + ": " +
-                        DescribeSystemError(LastSystemError()));
-                return kFatal;
+// The runs of bytes the entries hold, each byte once however the entries overlap, and entries
+// that follow one another as one run; bounded by kMostRuns.
+class Runs {
+public:
+    void Add(int64_t start, int64_t end) {
+        auto at = runs_.upper_bound(start);
+        if (at != runs_.begin()) {
+            auto before = std::prev(at);
+            if (before->second + bridge_ >= start) {
+                start = before->first;
+                end = std::max(end, before->second);
+                runs_.erase(before);
             }
-            at += int64_t(want);
-            bytes += int64_t(want);
         }
-        readTo = std::max(readTo, range.second);
+        while (at != runs_.end() && at->first <= end + bridge_) {
+            end = std::max(end, at->second);
+            at = runs_.erase(at);
+        }
+        runs_.emplace_hint(at, start, end);
+        if (runs_.size() > kMostRuns) Thin();
+    }
+    std::vector<std::pair<int64_t, int64_t>> All() const {
+        return std::vector<std::pair<int64_t, int64_t>>(runs_.begin(), runs_.end());
+    }
+
+private:
+    // Reads the runs nearest to one another as one from now on, until half as many are left.
+    void Thin() {
+        while (runs_.size() > kMostRuns / 2) {
+            bridge_ = bridge_ == 0 ? 4096 : bridge_ * 2;
+            for (auto at = runs_.begin(); at != runs_.end();) {
+                auto after = std::next(at);
+                if (after != runs_.end() && at->second + bridge_ >= after->first) {
+                    at->second = std::max(at->second, after->second);
+                    runs_.erase(after);
+                } else {
+                    at = after;
+                }
+            }
+        }
+    }
+    std::map<int64_t, int64_t> runs_;
+    int64_t bridge_ = 0;  // a gap this small between two runs is read with them
+};
+
+// An entry whose written name's hash (32 bits of it, in its slice) another entry shares.
+struct Candidate {
+    int32_t index;   // from 0
+    uint64_t group;  // slice and hash
+};
+
+// The hashes of one slice's written names, as (hash << 32 | entry index), gathered from every
+// part of the directory, and the entries whose hash another shares found once all are in.
+class SliceKeys {
+public:
+    SliceKeys(uint32_t slice, size_t most) : slice_(slice), most_(most) { keys_.reserve(most); }
+    void Add(const std::vector<uint64_t>& keys) {
+        for (uint64_t key : keys) {
+            if (keys_.size() == most_) Compact();
+            keys_.push_back(key);
+        }
+    }
+    void Finish(std::vector<Candidate>& candidates) {
+        std::sort(keys_.begin(), keys_.end());
+        std::sort(moved_.begin(), moved_.end());
+        for (size_t k = 0; k < keys_.size();) {
+            size_t end = k + 1;
+            while (end < keys_.size() && Hash(keys_[end]) == Hash(keys_[k])) ++end;
+            const bool shared = end - k > 1 || HasMoved(Hash(keys_[k]));
+            for (; k < end; ++k)
+                if (shared) candidates.push_back(Make(keys_[k]));
+        }
+        for (uint64_t key : moved_) candidates.push_back(Make(key));
+    }
+
+private:
+    static uint32_t Hash(uint64_t key) { return uint32_t(key >> 32); }
+    Candidate Make(uint64_t key) const {
+        return {int32_t(uint32_t(key)), uint64_t(slice_) << 32 | Hash(key)};
+    }
+    bool HasMoved(uint32_t hash) const {
+        const auto at = std::lower_bound(moved_.begin(), moved_.end(), uint64_t(hash) << 32);
+        return at != moved_.end() && Hash(*at) == hash;
+    }
+    // Keeps the first entry of each hash and moves the later ones, which repeat it, aside; where
+    // that frees little (the slice holds more names than it was cut for), the room grows.
+    void Compact() {
+        std::sort(keys_.begin(), keys_.end());
+        size_t kept = 0;
+        for (size_t k = 0; k < keys_.size(); ++k) {
+            if (kept > 0 && Hash(keys_[kept - 1]) == Hash(keys_[k])) moved_.push_back(keys_[k]);
+            else keys_[kept++] = keys_[k];
+        }
+        keys_.resize(kept);
+        if (kept > most_ / 2) most_ *= 2;
+    }
+    uint32_t slice_;
+    size_t most_;
+    std::vector<uint64_t> keys_, moved_;
+};
+
+// The directory of one archive, gone through in parts side by side.
+class ArchiveTest {
+public:
+    ArchiveTest(StreamedArchive& archive, int32_t perPart, unsigned threads)
+        : archive_(archive), perPart_(perPart), threads_(threads) {
+        const int32_t count = archive.Count();
+        parts_ = count == 0 ? 0 : size_t((int64_t(count) + perPart - 1) / perPart);
+        const size_t most = std::min(kMostKeys, size_t(count));
+        slices_ = size_t(count) <= most ? 1 : uint32_t((uint64_t(count) * 4 / 3) / most + 1);
+        keysPerSlice_ = slices_ == 1 ? most : kMostKeys;
+    }
+
+    // Goes through the directory: false when it could not be read.
+    bool Check() {
+        keys_.emplace_back(0, keysPerSlice_);
+        ForEachPart(parts_, threads_, [&](size_t part) { CheckPart(part); });
+        if (readFailed_) return false;
+        keys_.front().Finish(candidates_);
+        keys_.clear();
+        for (const Problem& p : problems_)
+            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld) unsafe_.push_back(p.entry - 1);
+        std::sort(unsafe_.begin(), unsafe_.end());
+        for (uint32_t slice = 1; slice < slices_; ++slice) {
+            keys_.emplace_back(slice, keysPerSlice_);
+            ForEachPart(parts_, threads_, [&](size_t part) { HashPart(part, slice); });
+            if (readFailed_) return false;
+            keys_.front().Finish(candidates_);
+            keys_.clear();
+        }
+        if (!FindRepeats()) return false;
+        if (firstData_ >= 0 && archive_.tableEnd > firstOffset_)
+            problems_.push_back({firstData_ + 1, Kind::TableRunsIn, 0, firstName_});
+        std::sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) {
+            return a.entry != b.entry ? a.entry < b.entry : a.kind < b.kind;
+        });
+        return true;
+    }
+
+    // Reads every run of bytes the entries hold; false when one cannot be read, with the first
+    // byte that could not be and the system's reason.
+    bool ReadData(int64_t& failedAt, int& error) {
+        const std::vector<std::pair<int64_t, int64_t>> runs = runs_.All();
+        std::vector<int64_t> starts;  // where each run's pieces start, counted from 0
+        int64_t total = 0;
+        for (const auto& run : runs) {
+            starts.push_back(total);
+            total += (run.second - run.first + int64_t(kPiece) - 1) / int64_t(kPiece);
+        }
+        int64_t firstFailure = INT64_MAX;
+        ForEachPart(size_t(total), threads_, [&](size_t piece) {
+            thread_local std::vector<char> buffer;
+            buffer.resize(kPiece);
+            const size_t r = size_t(std::upper_bound(starts.begin(), starts.end(), int64_t(piece)) -
+                                    starts.begin() - 1);
+            const int64_t at = runs[r].first + (int64_t(piece) - starts[r]) * int64_t(kPiece);
+            const size_t want = size_t(std::min<int64_t>(int64_t(kPiece), runs[r].second - at));
+            if (!archive_.file.ReadAt(at, buffer.data(), want)) {
+                const int why = LastSystemError();
+                std::lock_guard<std::mutex> hold(lock_);
+                if (at < firstFailure) {
+                    firstFailure = at;
+                    error = why;
+                }
+                return;
+            }
+            bytesRead_ += int64_t(want);
+        });
+        failedAt = firstFailure;
+        return failedAt == INT64_MAX;
+    }
+
+    const std::vector<Problem>& Problems() const { return problems_; }
+    int64_t BytesRead() const { return bytesRead_; }
+
+private:
+    struct Span {
+        int32_t first, last;
+        int64_t nameAt, nameEnd;
+    };
+    Span SpanOf(size_t part) const {
+        const int32_t first = int32_t(int64_t(part) * perPart_);
+        const int32_t last =
+            int32_t(std::min<int64_t>(archive_.Count(), int64_t(first) + perPart_));
+        const int64_t end =
+            part + 1 < archive_.marks.size() ? archive_.marks[part + 1] : archive_.tableEnd;
+        return {first, last, archive_.marks[part], end};
+    }
+    uint32_t SliceOf(uint64_t hash) const { return uint32_t(hash >> 32) % slices_; }
+    static uint64_t KeyOf(uint64_t hash, int32_t index) {
+        return uint64_t(uint32_t(hash)) << 32 | uint32_t(index);
+    }
+
+    // Adds `key` to the part's own keys, which go to the slice's every few thousand.
+    void Gather(std::vector<uint64_t>& keys, uint64_t key) {
+        if (keys.capacity() == 0) keys.reserve(kKeysAtOnce);
+        keys.push_back(key);
+        if (keys.size() < kKeysAtOnce) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        keys_.front().Add(keys);
+        keys.clear();
+    }
+
+    // Everything but the repeats, and the written names of the first slice.
+    void CheckPart(size_t part) {
+        const Span span = SpanOf(part);
+        EntryStream stream(archive_.file, span.first, span.last, span.nameAt, span.nameEnd, true);
+        const int64_t archiveSize = archive_.file.Size();
+        std::vector<Problem> problems;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        std::vector<uint64_t> keys;
+        int32_t firstData = -1;
+        int64_t firstOffset = 0;
+        std::string firstName;
+        StreamedEntry e;
+        for (int32_t index = span.first; stream.Next(e); ++index) {
+            const int32_t entry = index + 1;
+            if (e.run > int64_t(pod2::kMaxNameLength))
+                problems.push_back({entry, Kind::Cut, e.run, std::string(e.name)});
+            const NameVerdict verdict = CheckName(e.name);
+            if (verdict == NameVerdict::Unsafe)
+                problems.push_back({entry, Kind::Unsafe, 0, std::string(e.name)});
+            if (verdict == NameVerdict::NotHeld)
+                problems.push_back({entry, Kind::NotHeld, 0, std::string(e.name)});
+            const int64_t size = e.size, offset = e.offset;
+            if (size < 0) problems.push_back({entry, Kind::NegativeSize, 0, std::string(e.name)});
+            if (offset < 0)
+                problems.push_back({entry, Kind::NegativeOffset, 0, std::string(e.name)});
+            if (size >= 0 && offset >= 0 && offset + size > archiveSize)
+                problems.push_back({entry, Kind::Beyond, 0, std::string(e.name)});
+            if (size > 0 && offset >= 0 && offset + size <= archiveSize) {
+                if (ranges.empty() || offset != ranges.back().second)
+                    ranges.push_back({offset, offset + size});
+                else ranges.back().second = offset + size;
+                if (firstData < 0 || offset < firstOffset) {
+                    firstData = index;
+                    firstOffset = offset;
+                    firstName.assign(e.name);
+                }
+            }
+            if (verdict != NameVerdict::Safe) continue;
+            const uint64_t hash = WrittenKey(e.name);
+            if (SliceOf(hash) == 0) Gather(keys, KeyOf(hash, index));
+        }
+        std::sort(ranges.begin(), ranges.end());
+        std::lock_guard<std::mutex> hold(lock_);
+        if (stream.Failed()) readFailed_ = true;
+        for (Problem& p : problems) problems_.push_back(std::move(p));
+        for (const auto& range : ranges) runs_.Add(range.first, range.second);
+        if (firstData >= 0 && (firstData_ < 0 || firstOffset < firstOffset_ ||
+                               (firstOffset == firstOffset_ && firstData < firstData_))) {
+            firstData_ = firstData;
+            firstOffset_ = firstOffset;
+            firstName_ = firstName;
+        }
+        keys_.front().Add(keys);
+    }
+
+    // The written names of slice `slice`.
+    void HashPart(size_t part, uint32_t slice) {
+        const Span span = SpanOf(part);
+        EntryStream stream(archive_.file, span.first, span.last, span.nameAt, span.nameEnd, false);
+        std::vector<uint64_t> keys;
+        StreamedEntry e;
+        for (int32_t index = span.first; stream.Next(e); ++index) {
+            const uint64_t hash = WrittenKey(e.name);
+            if (SliceOf(hash) == slice &&
+                !std::binary_search(unsafe_.begin(), unsafe_.end(), index))
+                Gather(keys, KeyOf(hash, index));
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        if (stream.Failed()) readFailed_ = true;
+        keys_.front().Add(keys);
+    }
+
+    // The candidates' names, read again, tell which of them truly lead to one file: each is
+    // told against the first entry of its file.
+    bool FindRepeats() {
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+        std::vector<std::string> names(candidates_.size());
+        ForEachPart(parts_, threads_, [&](size_t part) {
+            const Span span = SpanOf(part);
+            auto at =
+                std::lower_bound(candidates_.begin(), candidates_.end(), span.first,
+                                 [](const Candidate& c, int32_t index) { return c.index < index; });
+            if (at == candidates_.end() || at->index >= span.last) return;
+            EntryStream stream(archive_.file, span.first, span.last, span.nameAt, span.nameEnd,
+                               false);
+            StreamedEntry e;
+            for (int32_t index = span.first; at != candidates_.end() && stream.Next(e); ++index)
+                if (index == at->index) names[size_t(at++ - candidates_.begin())] = e.name;
+            if (stream.Failed()) {
+                std::lock_guard<std::mutex> hold(lock_);
+                readFailed_ = true;
+            }
+        });
+        if (readFailed_) return false;
+        std::unordered_map<uint64_t, std::vector<size_t>> firsts;  // group -> its files' firsts
+        for (size_t k = 0; k < candidates_.size(); ++k) {
+            std::vector<size_t>& seen = firsts[candidates_[k].group];
+            const auto first = std::find_if(seen.begin(), seen.end(), [&](size_t f) {
+                return SameWritten(names[f], names[k]);
+            });
+            if (first == seen.end()) seen.push_back(k);
+            else
+                problems_.push_back({candidates_[k].index + 1, Kind::Repeat,
+                                     candidates_[*first].index + 1, names[k]});
+        }
+        return true;
+    }
+
+    StreamedArchive& archive_;
+    int32_t perPart_;
+    unsigned threads_;
+    size_t parts_ = 0;
+    uint32_t slices_ = 1;
+    size_t keysPerSlice_ = 0;
+
+    std::mutex lock_;  // over what the parts add to
+    bool readFailed_ = false;
+    std::vector<Problem> problems_;
+    Runs runs_;
+    int32_t firstData_ = -1;  // the entry whose bytes come first, from 0
+    int64_t firstOffset_ = 0;
+    std::string firstName_;
+    std::vector<SliceKeys> keys_;  // the slice being gathered
+    std::vector<Candidate> candidates_;
+    std::vector<int32_t> unsafe_;  // the entries whose names are not safe, from 0, in order
+    std::atomic<int64_t> bytesRead_{0};
+};
+
+int TestOne(const std::string& path, const NameText& text) {
+    const unsigned threads = std::max(1u, std::min(files::ProcessorsToUse(), 16u));
+    StreamedArchive archive;
+    // Parts small enough to share among the threads, and large enough to cost nothing each.
+    int32_t perPart = kMostPerPart;
+    if (!OpenStreamed(path, archive, [&](int32_t count) {
+            return perPart = int32_t(
+                       std::clamp<int64_t>(count / (int64_t(threads) * 4), 1024, kMostPerPart));
+        }))
+        return kFatal;
+    const std::string shown = EscapeControls(path);
+    ArchiveTest test(archive, perPart, threads);
+    if (!test.Check()) {
+        Message(shown + ": read error in the directory: " + DescribeSystemError(LastSystemError()));
+        return kFatal;
+    }
+    int64_t failedAt = 0;
+    int error = 0;
+    if (!test.ReadData(failedAt, error)) {
+        Message(shown + ": read error at byte " + std::to_string(failedAt) + ": " +
+                DescribeSystemError(error));
+        return kFatal;
     }
 
     DataOutput out;
-    for (const Problem& p : problems) {
-        out << archive << ": entry ";
-        out.Number(p.entry) << " \"" << text.Shown(dir.names[size_t(p.entry - 1)])
-                            << "\": " << p.what << "\n";
+    for (const Problem& p : test.Problems()) {
+        out << shown << ": entry ";
+        out.Number(p.entry) << " \"" << text.Shown(p.name) << "\": " << Describe(p) << "\n";
     }
-    out << archive << ": "
-        << (problems.empty() ? "OK" : std::to_string(problems.size()) + " problems") << ", "
-        << std::to_string(dir.count) << " entries, " << Amount(bytes) << " read\n";
+    const size_t problems = test.Problems().size();
+    out << shown << ": " << (problems == 0 ? "OK" : std::to_string(problems) + " problems") << ", "
+        << std::to_string(archive.Count()) << " entries, " << Amount(test.BytesRead()) << " read\n";
     if (!out.Finish()) {
         Message("standard output: write failed: " + DescribeSystemError(out.Error()));
         return kFatal;
     }
-    return problems.empty() ? kAllDone : kSomeNotDone;
+    return problems == 0 ? kAllDone : kSomeNotDone;
 }
 
 int RunTest(const std::vector<std::string>& archives, const TestOptions& options) {
@@ -163,9 +528,8 @@ int RunTest(const std::vector<std::string>& archives, const TestOptions& options
     const NameText text(page);
     const Operands operands = SplitOperands(archives, archives.size(), true);
     int status = operands.unmatched ? kFatal : kAllDone;
-    std::vector<char> buffer;
     for (const std::string& path : operands.archives)
-        status = Worse(status, ForArchive(path, [&] { return TestOne(path, text, buffer); }));
+        status = Worse(status, ForArchive(path, [&] { return TestOne(path, text); }));
     return status;
 }
 

@@ -1,7 +1,7 @@
 # What a user downloads, made by `cmake --build <build> --target package` (CPack): from the
-# Windows build a zip of darvex.exe, darvex-cli.exe and a short read-me; from the native build
-# a .deb of darvex-cli with its manual page (made from its --help by help2man), bash
-# completion, and the README (the user's document; DEVELOPMENT.md stays in the source),
+# Windows build a zip of darvex.exe, darvex-cli.exe, a short read-me and the licence; from the
+# native build a .deb of darvex-cli with its manual page (made from its --help by help2man),
+# bash completion, and the README (the user's document; DEVELOPMENT.md stays in the source),
 # changelog and copyright in /usr/share/doc/darvex-cli.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Darvex")
@@ -17,7 +17,9 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS darvex RUNTIME DESTINATION .)
   install(TARGETS darvex-cli RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
   set(CPACK_PACKAGE_NAME darvex-cli)
   set(CPACK_GENERATOR DEB)

@@ -13,7 +13,8 @@ roff_text() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 
 {
   echo "[COMMANDS]"
-  for command in list extract test find lst; do
+  # The commands as the program's help lists them.
+  for command in $("$program" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]\{1,\}\).*/\1/p'); do
     echo ".SS \"$command\""
     echo ".nf"
     "$program" "$command" --help | roff_text

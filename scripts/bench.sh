@@ -9,7 +9,7 @@
 # Usage: bench.sh [ROUNDS]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-setup
+setup --bench
 say "building the benchmarks (logs in $build/logs)"
 build_native extract_bench list_bench cli_bench
 build_windows extract_bench_win load_bench window_bench

@@ -2,8 +2,8 @@
 # Makes the .deb of darvex-cli from the native build and checks it as a Debian user would meet
 # it: lintian shows no error, it holds the program, its manual page (which man renders), bash
 # completion (recommending bash-completion) and /usr/share/doc/darvex-cli with the user's README,
-# changelog and copyright, and the
-# installed program and completion work from the unpacked package.
+# changelog and copyright (the tree's LICENSE), and the installed program and completion work
+# from the unpacked package.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$DARVEX_ROOT"
@@ -37,12 +37,20 @@ done
 for text in "## The tests" "## Layout" "## How a click travels"; do
   ! grep -qF -- "$text" "$root/usr/share/doc/darvex-cli/README.md" || { echo "the README ships development: $text"; status=1; }
 done
+# The copyright it ships grants what the tree's LICENSE grants, to the same holders.
+copyright="$root/usr/share/doc/darvex-cli/copyright"
+shipped=$(sed -n '/^License: MIT$/,/^[^ ]/{/^ /p}' "$copyright" | sed 's/^ //; s/^\.$//')
+holders=$(sed -n 's/^Copyright: //p' "$copyright")
+if [ "$shipped" != "$(sed '1,/^Copyright (c) /d' LICENSE | sed '1{/^$/d}')" ] ||
+   ! grep -qxF "Copyright (c) $holders" LICENSE; then
+  echo "the package's copyright and LICENSE differ"; status=1
+fi
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = bash-completion ] || { echo "Recommends: \"$recommends\", not bash-completion"; status=1; }
 # The manual page renders without complaint and holds every command's help.
 page=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/darvex-cli.1.gz" 2>"$root/man-warnings")
 if [ -s "$root/man-warnings" ]; then echo "man warns:"; cat "$root/man-warnings"; status=1; fi
-for text in "darvex-cli - look inside" "Usage: darvex-cli extract" "--to-stdout" "Examples:"; do
+for text in "darvex-cli - look inside" "Usage: darvex-cli extract" "Usage: darvex-cli e " "--to-stdout" "Examples:"; do
   grep -qF -- "$text" <<<"$page" || { echo "the manual page lacks: $text"; status=1; }
 done
 # Completion of commands, options, archive names in any letter case and, after the archive,

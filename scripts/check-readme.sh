@@ -6,7 +6,8 @@
 # and a new sample folder, so what earlier runs or users left has no say. Each command must
 # show what the README shows under it, line for line (a "..." line stands for any lines left
 # out; times in a summary may differ), and exit 0: an example that fails on purpose says so
-# with `; echo "exit status $?"`.
+# with `; echo "exit status $?"`. Last, every script that README.md and DEVELOPMENT.md name must
+# be there.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$DARVEX_ROOT"
@@ -78,6 +79,10 @@ for ((k = 1; k <= count; k++)); do
     diff <(echo "$expected") <(echo "$output") | sed 's/^/    /' | head -20
     failed=$((failed + 1))
   fi
+done
+# Every script the two documents send a reader to is there.
+for script in $(grep -ohE 'scripts/[a-z-]+\.sh' README.md DEVELOPMENT.md | sort -u); do
+  [ -f "$script" ] || { echo "FAILED: the documents name $script, which is not there"; failed=$((failed + 1)); }
 done
 echo "README examples: $count run, $failed failed"
 [ "$failed" -eq 0 ] && [ "$count" -gt 0 ]

@@ -16,14 +16,15 @@ script_name="$(basename "$0" .sh)"
 
 say() { echo "$script_name: $*" >&2; }
 
-# Installs what is missing (quiet when nothing is).
-setup() { bash "$DARVEX_ROOT/scripts/setup.sh"; }
+# Installs what is missing (quiet when nothing is); `setup --bench` with the benchmarks' peers.
+setup() { bash "$DARVEX_ROOT/scripts/setup.sh" "$@"; }
 
 # build_in NAME [TARGET...] [-- CMAKE-OPTION...]: configures the whole project in
-# $build/NAME and builds the targets (all when none are named), any compiler warning failing
-# the build. What CMake and the compiler print goes to $build/logs/NAME-build.log, which is
-# shown, from its first error, when the build fails. A build named in DARVEX_BUILT (set by the
-# test command, which has built those already) is left as it is.
+# $build/NAME from the preset NAME and builds the targets (all when none are named), any
+# compiler warning failing the build. What CMake and the compiler print goes to
+# $build/logs/NAME-build.log, which is shown, from its first error, when the build fails. A
+# build named in DARVEX_BUILT (set by the test command, which has built those already) is left
+# as it is.
 build_in() {
   local name=$1; shift
   local targets=()
@@ -42,24 +43,20 @@ build_in() {
   fi
 }
 
-# configure_in NAME [CMAKE-OPTION...]: configures (or configures again) $build/NAME.
+# configure_in NAME [CMAKE-OPTION...]: configures (or configures again) $build/NAME from the
+# preset NAME of CMakePresets.json (which also says every warning is an error).
 configure_in() {
   local name=$1; shift
-  cmake -S "$DARVEX_ROOT" -B "$build/$name" -DDARVEX_WARNINGS_AS_ERRORS=ON "$@"
+  cmake --preset "$name" -S "$DARVEX_ROOT" -B "$build/$name" "$@"
 }
 
-# The two builds the program and its tests come from.
-native_options=(-DCMAKE_BUILD_TYPE=Release)
-windows_options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$DARVEX_ROOT/cmake/mingw-i686.cmake")
-build_native() { build_in native "$@" -- "${native_options[@]}"; }
-build_windows() { build_in win32 "$@" -- "${windows_options[@]}"; }
-# The clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which the sanitized
-# tests and the fuzz targets share (the fuzzer's coverage hooks in every library do the tests no
-# harm, and one build costs half of two).
-build_sanitized() {
-  build_in sanitized "$@" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARVEX_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-}
+# The builds, each a preset: the program and its tests natively (with the compile_commands.json
+# that clang-tidy reads) and for Windows, and the clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, which the sanitized tests and the fuzz targets share (the fuzzer's
+# coverage hooks in every library do the tests no harm, and one build costs half of two).
+build_native() { build_in native "$@"; }
+build_windows() { build_in win32 "$@"; }
+build_sanitized() { build_in sanitized "$@"; }
 
 # Makes the 32-bit Wine prefix $WINEPREFIX when it is missing, and puts Wine's own fonts
 # (fonts-wine: Tahoma, Marlett for the caption buttons, MS Sans Serif, Small Fonts) into its

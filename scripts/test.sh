@@ -41,7 +41,7 @@ suite native "native tests, case by case" 300 cpu "native:darvex_tests" \
 windows_suites() {
   local file="$build/win32/wine-suites.txt"
   # Configured again each time (a second or two), so that a program added since is known.
-  if ! { setup && configure_in win32 "${windows_options[@]}"; } >"$build/logs/win32-configure.log" 2>&1; then
+  if ! { setup && configure_in win32; } >"$build/logs/win32-configure.log" 2>&1; then
     say "the Windows build could not be configured, so its suites are not known (log: $build/logs/win32-configure.log)"
     [ -f "$file" ] || return 1
   fi
@@ -68,6 +68,8 @@ suite package "darvex-cli's .deb: lintian, man page, completion" 180 cpu \
   "native:darvex-cli native:darvex-cli-manpage native:darvex-cli-changelog" "bash scripts/check-package.sh"
 suite readme "the README's darvex-cli examples"  120 cpu "native:darvex-cli native:make_sample" \
   "bash scripts/check-readme.sh"
+# Last of its lane, so that it takes the processors the Wine lane leaves while it waits on windows.
+suite tidy "clang-tidy 14 over the native build's files" 300 cpu "" "bash scripts/tidy.sh"
 
 # --- What to run ---------------------------------------------------------------------------
 chosen=()
@@ -177,7 +179,7 @@ run_suite() {
   local took=$((SECONDS - start))
   if [ "$status" -eq 0 ]; then
     local summary
-    summary=$(tr -d '\r' <"$log" | grep -E '^\[  PASSED  \]|tests passed|^(fuzz|soak|wine soak|kill soak|format|lintian|README examples): ' |
+    summary=$(tr -d '\r' <"$log" | grep -E '^\[  PASSED  \]|tests passed|^(fuzz|soak|wine soak|kill soak|format|tidy|lintian|README examples): ' |
               sed 's/^\[  PASSED  \] //' | paste -sd ';' | sed 's/;/; /g')
     echo "ok      $name (${title[$name]}, ${took} s)${summary:+: $summary}" >"$out"
   else

@@ -41,8 +41,8 @@ TEST(PackedNamesTest, NamesComeBackAsAddedBeyondTheRoomReservedAndInPieces) {
 TEST(PackedNamesTest, AMoveTakesTheNamesAndClearingGivesThemBack) {
     PackedNames names(std::vector<std::string>{"A\\B.TXT", "", "C"});
     PackedNames moved = std::move(names);
-    EXPECT_TRUE(names.empty());
-    names.Add("AFTER");  // the moved-from names work again
+    EXPECT_TRUE(names.empty());  // NOLINT(bugprone-use-after-move): what a move leaves
+    names.Add("AFTER");          // the moved-from names work again
     EXPECT_EQ(Unpacked(names), (std::vector<std::string>{"AFTER"}));
     EXPECT_EQ(Unpacked(moved), (std::vector<std::string>{"A\\B.TXT", "", "C"}));
 

@@ -494,10 +494,10 @@ TEST(ExtractionEngineTest, RunningOutOfMemoryEndsWithOutcomes) {
 }
 
 // A worker that runs out of memory stops them all: the entry it was naming and every entry
-// not yet started say "not enough memory", and after it no entry is started but those the
-// other workers were starting at that moment. The calling thread's worker fails at its first
-// name (the failure is then known once the calling thread reports again); until then, the
-// names the others ask for wait, so none can get further than the entry it is starting.
+// not yet started say "not enough memory", and no entry is started after it: only those the
+// other workers were starting are finished. The calling thread's worker fails at its first
+// name; the others are held at their names until the calling thread reports again, by when
+// its worker has stopped and said why, so none can get further than the entry it is starting.
 TEST(ExtractionEngineTest, AWorkerOutOfMemoryStopsEveryWorker) {
     const int kFolders = 40, kPerFolder = 50;
     EngineRun run(Spread(kFolders, kPerFolder), kManyWorkers);
@@ -514,14 +514,13 @@ TEST(ExtractionEngineTest, AWorkerOutOfMemoryStopsEveryWorker) {
         if (name.empty() || name.front() != 'E')
             return std::string(name);  // a folder, asked for first
         std::unique_lock<std::mutex> hold(lock);
-        if (failedEntry < 0 && std::this_thread::get_id() == caller) {
+        const bool onCaller = std::this_thread::get_id() == caller;
+        if (onCaller && failedEntry < 0) {
             failedEntry = std::atoi(std::string(name.substr(1)).c_str());
             throw std::bad_alloc();
         }
-        if (failedEntry >= 0) {
-            ++startedSince;
-            reported.wait_for(hold, std::chrono::seconds(60), [&] { return known; });
-        }
+        if (failedEntry >= 0) ++startedSince;
+        if (!onCaller) reported.wait_for(hold, std::chrono::seconds(60), [&] { return known; });
         return std::string(name);
     };
     const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress&) {
@@ -534,12 +533,14 @@ TEST(ExtractionEngineTest, AWorkerOutOfMemoryStopsEveryWorker) {
     std::string failedFile = run.names[size_t(failedEntry)];
     failedFile[3] = '/';
     EXPECT_FALSE(fs::exists(run.Out(failedFile)));
-    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::NotTried), 0)
+    // Each other worker finishes at most the entry it was starting (whose name it may ask for
+    // just after the failure, having looked at the stop just before it).
+    const auto extracted = std::count(outcomes.begin(), outcomes.end(), EntryOutcome::Extracted);
+    EXPECT_LT(extracted, kManyWorkers);
+    EXPECT_LT(startedSince, size_t(kManyWorkers));
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::OutOfMemory),
+              kFolders * kPerFolder - extracted)
         << "every entry not written says why";
-    EXPECT_LT(startedSince, size_t(kManyWorkers)) << "at most one for each other worker";
-    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::Extracted) +
-                  std::count(outcomes.begin(), outcomes.end(), EntryOutcome::OutOfMemory),
-              kFolders * kPerFolder);
 }
 
 // The workers are as many as the processors this process may use, up to what the file system

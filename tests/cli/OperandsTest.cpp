@@ -122,6 +122,24 @@ TEST_F(OperandsTest, AnOperandThatStandsForNothingWritesNothing) {
     EXPECT_EQ(Tree(folder.Path()), (Files{"CARS.POD", "SOUNDS.POD", "NOTES.TXT", "README.TXT"}));
 }
 
+// list and find, given the archives that the shell's *.POD makes, tell how to name several.
+TEST_F(OperandsTest, ListAndFindTellHowToNameSeveralArchives) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"list", "CARS.POD", "SOUNDS.POD"}, "(darvex-cli list CARS.POD SOUNDS.POD --)"},
+        {{"find", "CARS.POD", "SOUNDS.POD", "HORN"},
+         "(darvex-cli find CARS.POD SOUNDS.POD -- TEXT)"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(c.first);
+        EXPECT_EQ(r.status, 2) << c.first[0];
+        EXPECT_NE(r.err.find("darvex-cli: SOUNDS.POD is an archive, not a pattern: to name several "
+                             "archives, end them with \"--\" " +
+                             c.second),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 // An archive operand that matches nothing makes the status 2 whatever the others do; list and
 // find still show what the others hold.
 TEST_F(OperandsTest, AnArchiveOperandThatMatchesNothingIsStatusTwoBesideOneThatIsFine) {

@@ -26,7 +26,7 @@ protected:
         archive.MakeResponseFile("WINDOW");
         EXPECT_EQ(form.shell.status, "Response File WINDOW.lst Was Created Successfully.");
         bool ok = false;
-        const std::string bytes = Get("WINDOW.lst", &ok);
+        std::string bytes = Get("WINDOW.lst", &ok);
         EXPECT_TRUE(ok);
         return bytes;
     }

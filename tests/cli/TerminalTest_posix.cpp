@@ -122,6 +122,30 @@ std::vector<std::string> Drawings(const std::string& screen) {
     return drawings;
 }
 
+// The lines as the terminal shows them at the end: each "\r" takes the cursor back to the
+// start of its line, and what comes after it is written over what was there.
+std::vector<std::string> Shown(const std::string& screen) {
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (size_t k = 0; k < screen.size(); ++k) {
+        const char c = screen[k];
+        if (c == '\r' && k + 1 < screen.size() && screen[k + 1] == '\n') {
+            lines.emplace_back();
+            column = 0;
+            ++k;
+        } else if (c == '\r') {
+            column = 0;
+        } else {
+            std::string& line = lines.back();
+            if (column < line.size()) line[column] = c;
+            else line += c;
+            ++column;
+        }
+    }
+    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+}
+
 class TerminalTest : public CliTest {
 protected:
     // An archive of one entry of `size` bytes, a hole of a sparse file: long to write, quick
@@ -189,6 +213,18 @@ TEST_F(TerminalTest, TheBarIsRedrawnInPlaceWithinTheWidthAndMovesDuringOneLargeE
     }
 }
 
+// The first drawing waits as long as the others: an extraction shorter than that shows only
+// its summary.
+TEST_F(TerminalTest, AShortExtractionDrawsNoBar) {
+    PutPod("SMALL.POD", Recipe({{"A\\ONE.TXT", "one"}, {"B\\TWO.TXT", "two"}}));
+    TerminalCli cli({"extract", "SMALL.POD", "-C", "OUT"}, folder.Path(), 80);
+    ASSERT_TRUE(cli.Started());
+    EXPECT_EQ(cli.Wait(), 0) << cli.Screen();
+    EXPECT_TRUE(std::regex_match(cli.Screen(), std::regex("darvex-cli: SMALL\\.POD: 2 extracted, "
+                                                          "6 B in [0-9.]+ s\r\n")))
+        << cli.Screen();
+}
+
 TEST_F(TerminalTest, NoBarWhenStandardErrorIsAFileEvenOnALongExtraction) {
     PutLargePod("LARGE.POD", kLarge);
     const std::string errors = folder.Child("ERRORS.TXT").string();
@@ -205,7 +241,8 @@ TEST_F(TerminalTest, NoBarWhenStandardErrorIsAFileEvenOnALongExtraction) {
 }
 
 // Ctrl+C stops inside a large entry: what was written of it is discarded (and not counted in the
-// summary), and a file that was at its path stays as it was.
+// summary), and a file that was at its path stays as it was. The bar is cleared: the summary
+// takes its line, and no figure of the stop (hours left at a falling rate) stays on the screen.
 TEST_F(TerminalTest, CtrlCInsideALargeEntryStopsAtOnceAndLeavesNoPartOfIt) {
     PutLargePod("LARGE.POD", kLarge);
     std::filesystem::create_directories(folder.Child("OLD/LARGE"));
@@ -220,9 +257,15 @@ TEST_F(TerminalTest, CtrlCInsideALargeEntryStopsAtOnceAndLeavesNoPartOfIt) {
         EXPECT_LT(Clock::now() - interrupted, std::chrono::seconds(2)) << "it stops at once";
         EXPECT_NE(cli.Screen().find("darvex-cli: interrupted"), std::string::npos) << cli.Screen();
         EXPECT_TRUE(std::regex_search(cli.Screen(),
-                                      std::regex("\r\ndarvex-cli: LARGE\\.POD: 0 extracted, 1 not "
+                                      std::regex("\rdarvex-cli: LARGE\\.POD: 0 extracted, 1 not "
                                                  "tried, 0 B in [0-9.]+ s\r\n")))
             << "no bytes of the entry dropped are counted: " << cli.Screen();
+        const std::vector<std::string> shown = Shown(cli.Screen());
+        ASSERT_GE(shown.size(), 3u) << cli.Screen();
+        EXPECT_EQ(shown[0].compare(0, 35, "darvex-cli: LARGE.POD: 0 extracted,"), 0) << shown[0];
+        EXPECT_EQ(shown[1].compare(0, 23, "darvex-cli: interrupted"), 0) << shown[1];
+        for (const std::string& line : shown)
+            EXPECT_EQ(line.find("LARGE.POD  ["), std::string::npos) << "a bar stays: " << line;
         if (out == "NEW") EXPECT_EQ(Tree(folder.Child("NEW")), (std::set<std::string>{"LARGE/"}));
         else EXPECT_EQ(Get("OLD/LARGE/ENTRY.BIN"), "the old file");
         EXPECT_EQ(Tree(folder.Child(out)).size(), 2u - (out == "NEW")) << "no temporary file";

@@ -57,6 +57,65 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
                   "BAD.POD: 9 problems, 10 entries, 19 B read\n");
 }
 
+TEST_F(TestCommandTest, EachRepeatIsToldAgainstTheFirstEntryOfItsFile) {
+    PutPod("SAME.POD", Recipe({{"A\\B.TXT", "1"},
+                               {"OTHER.TXT", "2"},
+                               {"a/b.txt", "3"},
+                               {"A\\.\\B.TXT", "4"},
+                               {"other.TXT", "5"},
+                               {"A\\B.TXT\\", "6"}}));
+    const CliResult r = Run({"test", "SAME.POD"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "SAME.POD: entry 3 \"a/b.txt\": leads to the same file as entry 1 (the later wins)\n"
+              "SAME.POD: entry 4 \"A\\.\\B.TXT\": leads to the same file as entry 1 (the later "
+              "wins)\n"
+              "SAME.POD: entry 5 \"other.TXT\": leads to the same file as entry 2 (the later "
+              "wins)\n"
+              "SAME.POD: entry 6 \"A\\B.TXT\\\": leads to the same file as entry 1 (the later "
+              "wins)\n"
+              "SAME.POD: 4 problems, 6 entries, 6 B read\n");
+}
+
+// More entries than test holds hashes of at once: the directory is gone through in parts side
+// by side and its written names in slices, and what it tells is what a small one would.
+TEST_F(TestCommandTest, AHugeDirectoryIsToldAsASmallOneIs) {
+    const int count = 1100000;
+    PodRecipe recipe;
+    recipe.entries.reserve(count);
+    for (int i = 0; i < count; ++i) recipe.entries.push_back({"D\\N" + std::to_string(i), ""});
+    // Repeats far apart (each of another hash, so in slices of their own), in other letter case;
+    // each third one told against the first.
+    std::string expected;
+    for (int k = 0; k < 12; ++k) {
+        const int first = 1000 + k * 7919, second = 500000 + k * 31, third = count - 1 - k;
+        recipe.entries[size_t(second)].name = "d/n" + std::to_string(first);
+        if (k % 3 == 0) recipe.entries[size_t(third)].name = "D\\.\\N" + std::to_string(first);
+    }
+    recipe.entries[777777].name = "D\\AUX.TXT";
+    recipe.entries[777778].data = "bytes";
+    recipe.entries[999999].name = "D\\" + std::string(40, 'L');
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = recipe.entries[size_t(i)].name;
+        const std::string at = "MANY.POD: entry " + std::to_string(i + 1) + " \"";
+        if (name.rfind("d/n", 0) == 0 || name.rfind("D\\.\\N", 0) == 0)
+            expected +=
+                at + name + "\": leads to the same file as entry " +
+                std::to_string(std::stoi(name.substr(
+                                   name.find('N') == std::string::npos ? 3 : name.find('N') + 1)) +
+                               1) +
+                " (the later wins)\n";
+        if (i == 777777) expected += at + name + "\": unsafe name\n";
+        if (i == 999999)
+            expected += at + name.substr(0, 32) +
+                        "\": name cut to 32 characters (the name table holds 42)\n";
+    }
+    Put("MANY.POD", BuildPod(recipe));
+    const CliResult r = Run({"test", "MANY.POD"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, expected + "MANY.POD: 18 problems, 1100000 entries, 5 B read\n");
+}
+
 TEST_F(TestCommandTest, AnArchiveThatCannotBeReadIsStatusTwo) {
     PutPod("GOOD.POD", Recipe({{"A.TXT", "a"}}));
     std::string cut = BuildPod(Recipe({{"A.TXT", "a"}, {"B.TXT", "b"}}));

@@ -34,6 +34,7 @@ TEST_F(UsageTest, HelpFitsEightyColumnsWithExamplesAndTheExitStatusOnce) {
         {{"extract", "--help"},
          "Usage: darvex-cli extract [OPTIONS] ARCHIVE [PATTERN...]\n"
          "   or: darvex-cli extract [OPTIONS] ARCHIVE... -- [PATTERN...]\n"},
+        {{"e", "--help"}, "Usage: darvex-cli e [OPTIONS] ARCHIVE [PATTERN...]\n"},
         {{"test", "--help"}, "Usage: darvex-cli test [OPTIONS] ARCHIVE...\n"},
         {{"find", "-h"},
          "Usage: darvex-cli find [OPTIONS] ARCHIVE TEXT [PATTERN...]\n"
@@ -98,21 +99,41 @@ TEST_F(UsageTest, BadUsageIsOneMessageAndAHintWithStatusTwo) {
     }
 }
 
-TEST_F(UsageTest, AnUnknownCommandIsNamedWithTheNearestOne) {
+// Every message says what is wrong and what is allowed, in the words of the others; none is
+// the option library's.
+TEST_F(UsageTest, BadUsageIsToldInWords) {
     struct Case {
-        std::string typed, message;
+        std::vector<std::string> args;
+        std::string message;
     };
     const Case cases[] = {
-        {"lsit", "darvex-cli: 'lsit' is not a command; did you mean 'list'?\n"},
-        {"extarct", "darvex-cli: 'extarct' is not a command; did you mean 'extract'?\n"},
-        {"tset", "darvex-cli: 'tset' is not a command; did you mean 'test'?\n"},
-        {"unpack",
-         "darvex-cli: 'unpack' is not a command (one of list, extract, test, find, lst)\n"},
+        {{"extract", "--overwrite=ask", "A.POD"},
+         "--overwrite: \"ask\" is not a choice; give always or never"},
+        {{"list", "--format=csv", "A.POD"},
+         "--format: \"csv\" is not a format; give table, tsv or json"},
+        {{"extract", "-j", "-C", "e"},
+         "--jobs: \"-C\" is not a number of workers; give a number from 1 to 64"},
+        {{"extract", "--jobs=0", "A.POD"},
+         "--jobs: \"0\" is not a number of workers; give a number from 1 to 64"},
+        {{"extract", "--no-such-option", "A.POD"},
+         "'--no-such-option' is not an option of extract"},
+        {{"extract", "A.POD", "-C"}, "--directory needs a value after it (DIR)"},
+        {{"list", "--format"}, "--format needs a value after it (FORMAT)"},
+        {{"lst"}, "lst needs an ARCHIVE"},
+        {{"lst", "A.POD", "A.lst", "MORE"}, "'MORE' is one operand too many for lst"},
     };
     for (const Case& c : cases) {
-        const CliResult r = Run({c.typed, "A.POD"});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, c.message + "Try 'darvex-cli --help' for more information.\n");
+        const CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "darvex-cli: " + c.message);
+    }
+    for (const char* command : {"list", "extract", "test", "lst"}) {
+        const CliResult r = Run({command, "-"});
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "darvex-cli: -: an archive cannot be read from standard input (its directory "
+                  "and entries are read by offset); give its file name")
+            << command;
     }
 }
 
