@@ -17,14 +17,17 @@
 namespace {
 
 // What the status line says once the entries asked for are done: "Ready" when all of them
-// were written; how many were, when the user stopped the command; else how many were not.
-std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped) {
+// were written; how many were, when the user stopped the command; else how many were not, and
+// whether for want of memory.
+std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped, bool noMemory) {
     if (notExtracted == 0) return "Ready";
-    if (stopped)
-        return "Stopped - " + std::to_string(tried - notExtracted) + " of " +
-               std::to_string(tried) + " files were extracted.";
-    return "Ready - " + std::to_string(notExtracted) + " of " + std::to_string(tried) +
-           " files could not be extracted.";
+    const bool counted = stopped && !noMemory;  // then it tells what was written
+    return std::string(noMemory  ? "Not enough memory - "
+                       : stopped ? "Stopped - "
+                                 : "Ready - ") +
+           std::to_string(counted ? tried - notExtracted : notExtracted) + " of " +
+           std::to_string(tried) +
+           (counted ? " files were extracted." : " files could not be extracted.");
 }
 
 // Runs `work` on a thread of its own while the window answers what waits for it, about every
@@ -69,7 +72,7 @@ constexpr int32_t kManyEntries = 50000;
 
 }  // namespace
 
-const std::vector<std::string>& PodArchive::Folders() {
+const FolderPlan& PodArchive::Folders() {
     if (!folders_) folders_ = FoldersFor(pod_.FileName);
     return *folders_;
 }
@@ -77,10 +80,13 @@ const std::vector<std::string>& PodArchive::Folders() {
 void PodArchive::MakeFolders() {
     if (!TablesDescribePodPath()) return;
     files::OutputFolders made(appFolder_);
-    for (const std::string& folder : Folders()) made.MakeFolder(folder);
+    Folders().ForEach(pod_.FileName, [&](const std::string& folder) {
+        made.MakeFolder(folder);
+        return true;
+    });
 }
 
-int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped,
+int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped, bool& noMemory,
                             const std::string& folder) {
     ExtractionJob job;
     job.archivePath = pod_.PodPath;
@@ -103,10 +109,17 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped,
             // The reason is only left without the system's words.
         }
     };
-    // The folders of every name, found once for each directory.
-    if (pod_.TotalFiles >= kManyEntries)
-        stop = WhileAnswering(ui_.shell, [this, &job] { job.folders = &Folders(); });
-    else job.folders = &Folders();
+    // The folders of every name, found once for each directory; without the memory for them
+    // nothing is written.
+    try {
+        if (pod_.TotalFiles >= kManyEntries)
+            stop = WhileAnswering(ui_.shell, [this, &job] { job.folders = &Folders(); });
+        else job.folders = &Folders();
+    } catch (const std::bad_alloc&) {
+        stopped = stop;
+        noMemory = true;
+        return int32_t(entries.size());
+    }
     // The name of the entry last started, whenever it changes; and at every report the window
     // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
@@ -137,9 +150,15 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped,
     }
     failures_ = std::move(failures);
     failureCount_ = failureCount;
-    if (outcomes.size() != entries.size()) return int32_t(entries.size());  // no memory at all
+    if (outcomes.size() != entries.size()) {  // no memory at all
+        noMemory = true;
+        return int32_t(entries.size());
+    }
     int32_t notExtracted = 0;
-    for (EntryOutcome outcome : outcomes) notExtracted += outcome != EntryOutcome::Extracted;
+    for (EntryOutcome outcome : outcomes) {
+        notExtracted += outcome != EntryOutcome::Extracted;
+        noMemory = noMemory || outcome == EntryOutcome::OutOfMemory;
+    }
     return notExtracted;
 }
 
@@ -148,19 +167,19 @@ void PodArchive::ExtractFile(int32_t entry) {
     failureCount_ = 0;
     ui_.shell.SetBusyPointer(true);
     int32_t notExtracted = 1;
-    bool stopped = false;
+    bool stopped = false, noMemory = false;
     // After a rejected file the tables describe another archive: nothing of them is written.
     if (TablesDescribePodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
         if (exists)
             ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
         // The folders of every name are made even when there is no such entry.
-        const int32_t missed =
-            Extract(exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{}, stopped);
+        const int32_t missed = Extract(
+            exists ? std::vector<int32_t>{entry} : std::vector<int32_t>{}, stopped, noMemory);
         notExtracted = exists ? missed : 1;
         stopped = stopped && exists;
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, 1, stopped));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, 1, stopped, noMemory));
     ui_.shell.SetBusyPointer(false);
 }
 
@@ -170,18 +189,19 @@ void PodArchive::ExtractAll() {
     ui_.shell.SetBusyPointer(true);
     const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
-    bool stopped = false;
+    bool stopped = false, noMemory = false;
     if (total > 0) {
         ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[0]));
         try {
             std::vector<int32_t> entries(static_cast<size_t>(total));
             for (int32_t i = 1; i <= total; ++i) entries[size_t(i - 1)] = i;
-            notExtracted = Extract(entries, stopped);
+            notExtracted = Extract(entries, stopped, noMemory);
         } catch (const std::bad_alloc&) {
             notExtracted = total;  // not even the list of entries fits: none is written
+            noMemory = true;
         }
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped, noMemory));
     ui_.shell.SetBusyPointer(false);
 }
 
@@ -191,16 +211,17 @@ void PodArchive::ExtractEntries(const std::vector<int32_t>& entries, const std::
     ui_.shell.SetBusyPointer(true);
     const int32_t total = TablesDescribePodPath() ? int32_t(entries.size()) : 0;
     int32_t notExtracted = 0;
-    bool stopped = false;
+    bool stopped = false, noMemory = false;
     if (total > 0) {
         ui_.shell.SetStatus("Extracting - " +
                             std::string(pod_.FileName[size_t(entries.front() - 1)]));
         try {
-            notExtracted = Extract(entries, stopped, folder);
+            notExtracted = Extract(entries, stopped, noMemory, folder);
         } catch (const std::bad_alloc&) {
             notExtracted = total;
+            noMemory = true;
         }
     }
-    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped));
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped, noMemory));
     ui_.shell.SetBusyPointer(false);
 }

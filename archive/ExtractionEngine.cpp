@@ -642,11 +642,12 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
     workers.front()->reporter = &reporter;
 
     if (job.folders) {
-        for (const std::string& folder : *job.folders) {
+        job.folders->ForEach(tables.Names(), [&](const std::string& folder) {
             workers.front()->folders.MakeFolder(job.diskName ? job.diskName(folder) : folder);
             reporter.Tick();
-            if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
-        }
+            return !run.Stopped();
+        });
+        if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
     }
     if (!Plan(run, reporter)) return refuseAll(EntryOutcome::NotTried);
     run.planned = true;
@@ -686,32 +687,6 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
     reporter.Now();
 }
 
-template <class NameAt>
-std::vector<std::string> FoldersOf(size_t count, const NameAt& nameAt) {
-    std::vector<std::string> folders;
-    std::unordered_set<std::string> made;
-    // The folder parts, as written, of safe names already seen: a name with one of them needs
-    // nothing more, safe or not (names are views into the directory, which outlives this).
-    std::unordered_set<std::string_view> seen;
-    std::string folder;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view name = nameAt(i);
-        const size_t last = name.rfind('\\');
-        if (last == std::string_view::npos) continue;
-        const std::string_view written = name.substr(0, last + 1);
-        if (seen.count(written) != 0 || !IsSafeRelativeName(name)) continue;
-        seen.insert(written);
-        folder.clear();
-        const NameComponents parts(name);
-        for (auto part = parts.begin(); part != parts.end() && part.End() <= last; ++part) {
-            folder += *part;
-            folder += '\\';
-            if (part.EndsInBackslash() && made.insert(folder).second) folders.push_back(folder);
-        }
-    }
-    return folders;
-}
-
 }  // namespace
 
 std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob& job,
@@ -735,17 +710,81 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
     }
 }
 
-std::vector<std::string> FoldersFor(const EntryTables& tables) {
-    return FoldersOf(tables.Count(), [&](size_t i) { return tables.Name(i); });
+class FolderPlanner {
+public:
+    // The names of the entries at `indexAt(0)` to `indexAt(count - 1)` (from 0) of `names`
+    // that need folders, once for each folder part as written (up to the last '\\'): the
+    // parts are told apart by an open-addressing table of indices, 8 bytes a name.
+    template <class IndexAt>
+    static FolderPlan Plan(const PackedNames& names, size_t count, const IndexAt& indexAt) {
+        FolderPlan plan;
+        plan.names_.reserve(count);
+        std::vector<uint32_t> seen(count * 2 + 1, 0);  // index + 1, 0 for none
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t index = uint32_t(indexAt(i));
+            const std::string_view name = names[index];
+            const std::string_view written = WrittenFolder(name);
+            if (written.empty()) continue;
+            size_t at = std::hash<std::string_view>()(written) % seen.size();
+            for (; seen[at] != 0; at = at + 1 == seen.size() ? 0 : at + 1)
+                if (WrittenFolder(names[seen[at] - 1]) == written) break;
+            if (seen[at] != 0 || !IsSafeRelativeName(name)) continue;
+            seen[at] = index + 1;
+            plan.names_.push_back(index);
+        }
+        return plan;
+    }
+
+    // The part of `name` up to its last '\\', that included.
+    static std::string_view WrittenFolder(std::string_view name) {
+        const size_t last = name.rfind('\\');
+        return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+    }
+};
+
+void FolderPlan::ForEach(const PackedNames& names,
+                         const std::function<bool(const std::string& folder)>& make) const {
+    std::string folder, before;            // this name's folders, and the last name's
+    std::vector<size_t> made, madeBefore;  // where each folder of them ends
+    for (uint32_t index : names_) {
+        const std::string_view name = names[index];
+        const size_t last = name.rfind('\\');
+        folder.clear();
+        made.clear();
+        const NameComponents parts(name);
+        for (auto part = parts.begin(); part != parts.end() && part.End() <= last; ++part) {
+            folder += *part;
+            folder += '\\';
+            if (!part.EndsInBackslash()) continue;
+            made.push_back(folder.size());
+            const bool hadIt = std::find(madeBefore.begin(), madeBefore.end(), folder.size()) !=
+                                   madeBefore.end() &&
+                               before.compare(0, folder.size(), folder) == 0;
+            if (!hadIt && !make(folder)) return;
+        }
+        folder.swap(before);
+        made.swap(madeBefore);
+    }
 }
 
-std::vector<std::string> FoldersFor(const EntryTables& tables,
-                                    const std::vector<int32_t>& entries) {
-    return FoldersOf(entries.size(), [&](size_t i) { return tables.Name(size_t(entries[i] - 1)); });
+std::vector<std::string> FolderPlan::List(const PackedNames& names) const {
+    std::vector<std::string> folders;
+    ForEach(names, [&](const std::string& folder) {
+        folders.push_back(folder);
+        return true;
+    });
+    return folders;
 }
 
-std::vector<std::string> FoldersFor(const PackedNames& names) {
-    return FoldersOf(names.size(), [&](size_t i) { return names[i]; });
+FolderPlan FoldersFor(const EntryTables& tables) { return FoldersFor(tables.Names()); }
+
+FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries) {
+    return FolderPlanner::Plan(tables.Names(), entries.size(),
+                               [&](size_t i) { return size_t(entries[i] - 1); });
+}
+
+FolderPlan FoldersFor(const PackedNames& names) {
+    return FolderPlanner::Plan(names, names.size(), [](size_t i) { return i; });
 }
 
 unsigned ExtractionThreadsFor(unsigned processors) {

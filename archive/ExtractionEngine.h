@@ -36,6 +36,7 @@ public:
     int32_t Size(size_t index) const { return sizes_[index]; }
     int32_t Offset(size_t index) const { return offsets_[index]; }
     std::string_view Name(size_t index) const { return (*names_)[index]; }
+    const PackedNames& Names() const { return *names_; }
 
 private:
     const int32_t* sizes_;
@@ -81,13 +82,36 @@ struct ExtractionProgress {
     bool planned = false;       // false while the entries are still being planned
 };
 
+// The folders that names need, kept as the numbers of the names that need them: a few bytes a
+// name, and no folder copied (the names are the directory's, which outlives the plan). Made by
+// FoldersFor.
+class FolderPlan {
+public:
+    // Calls `make` with each folder in turn, until it returns false: the folders of each name
+    // of the plan from the top down (a folder before the folders inside it), each ending with
+    // '\', but those the name before it has had already. A folder comes once for the names of
+    // one run that share it; it may come again after names of other folders.
+    void ForEach(const PackedNames& names,
+                 const std::function<bool(const std::string& folder)>& make) const;
+    // Every folder of the plan, in that order.
+    std::vector<std::string> List(const PackedNames& names) const;
+
+private:
+    friend class FolderPlanner;
+    std::vector<uint32_t> names_;  // indices of the names, from 0
+};
+
+// What planning the folders costs per entry, at most: the plan's 4 bytes, and a table of 8
+// while it is made.
+constexpr size_t kFolderPlanBytesPerEntry = 12;
+
 struct ExtractionJob {
     std::string archivePath;
     files::FileStamp archiveStamp;  // the archive as its directory was read; checked first
     std::string outputFolder;
     std::vector<int32_t> entries;  // entry numbers (1 to the count), in order
-    // Folders made before any file, in this order, relative to outputFolder; none when null.
-    const std::vector<std::string>* folders = nullptr;
+    // Folders made before any file, in its order, relative to outputFolder; none when null.
+    const FolderPlan* folders = nullptr;
     files::ExistingFile existing = files::ExistingFile::Replace;
     // Whether a helper process deletes the temporary file of a replacement that a kill cuts
     // short (files::Sweeper), started at the first replacement: darvex-cli asks for it. On
@@ -129,13 +153,12 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
                                   std::vector<char>& buffer,
                                   const std::function<void(const ExtractionProgress&)>& progress);
 
-// The folders that the safe names among the entries need, each once, in the order to make them
-// (a folder before the folders inside it); each ends with '\'. Only a component that a
-// backslash ends makes a folder ("A/B\C" needs "A\B\" only). All entries, or those of
-// `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
-std::vector<std::string> FoldersFor(const EntryTables& tables);
-std::vector<std::string> FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries);
-std::vector<std::string> FoldersFor(const PackedNames& names);
+// The folders that the safe names among the entries need, as FolderPlan::ForEach gives them.
+// Only a component that a backslash ends makes a folder ("A/B\C" needs "A\B\" only). All
+// entries, or those of `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
+FolderPlan FoldersFor(const EntryTables& tables);
+FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries);
+FolderPlan FoldersFor(const PackedNames& names);
 
 // Worker threads for this machine: one per processor this process may use, up to what the
 // file system gains from (files::UsefulWriters).

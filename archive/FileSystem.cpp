@@ -63,12 +63,9 @@ void OutputFile::ClearNote() {
 bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,
                           size_t bufferSize) {
     if (!IsOpen() || failed_ || !in.IsOpen() || offset < 0 || size < 0) return false;
-    const int64_t direct = CopyDirect(in, offset, size);
-    if (direct < 0) return false;
-    offset += direct;
-    size -= direct;
+    const int64_t most = int64_t(std::min(bufferSize, kCopyPiece));
     while (size > 0) {
-        const size_t piece = size_t(std::min<int64_t>(size, int64_t(bufferSize)));
+        const size_t piece = size_t(std::min<int64_t>(size, most));
         if (piece == 0 || !in.ReadAt(offset, buffer, piece)) return false;
         if (!Write(buffer, piece)) return false;
         offset += int64_t(piece);

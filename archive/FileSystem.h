@@ -55,7 +55,7 @@ public:
     void Close();
 
 private:
-    friend class OutputFile;  // copies straight from the file where the platform can
+    friend class OutputFile;
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
@@ -163,21 +163,21 @@ public:
                   const OutputOptions& options = {});
     bool Create(const std::string& path);  // replaces any file there
     bool Write(const void* data, size_t size);
-    // Appends `size` bytes of `in` read from `offset`. Where the platform cannot copy file to
-    // file itself, the bytes pass through `buffer` in pieces of `bufferSize` (not 0), so memory
-    // stays bounded whatever `size` is. False when `in` holds fewer bytes there or a write
-    // fails (then WriteFailed()).
+    // Appends `size` bytes of `in` read from `offset`, passing them through `buffer` (of
+    // `bufferSize` bytes, not 0) in pieces of kCopyPiece at most, so memory stays bounded
+    // whatever `size` is. False when `in` holds fewer bytes there or a write fails (then
+    // WriteFailed()).
     bool CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer, size_t bufferSize);
+    // The piece that copies a large file fastest on the platform, as measured: natively 256 KiB,
+    // which stays in the processor's cache between the read and the write (faster here than the
+    // kernel's own copy_file_range and sendfile); under Wine, whose every call costs more, 1 MiB.
+    static const size_t kCopyPiece;
     bool WriteFailed() const { return failed_; }
     // Done when the output path now holds exactly what was written.
     Result Commit();
     void Discard();
 
 private:
-    // What the platform copies of `in` itself, without the bytes passing through the program:
-    // the bytes copied, which may be fewer than `size` (none where it cannot); -1 when a read or
-    // a write failed.
-    int64_t CopyDirect(InputFile& in, int64_t offset, int64_t size);
     bool IsOpen() const;
     // Create's own work, each platform its own way, once the folder is open and the name known.
     Result CreateIn(OutputFolders::Held& held, std::string_view folder);

@@ -269,26 +269,7 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-// The kernel copies file to file without the bytes passing through the program, where the
-// file systems allow it.
-int64_t OutputFile::CopyDirect(InputFile& in, int64_t offset, int64_t size) {
-    int64_t copied = 0;
-    while (copied < size) {
-        off_t from = off_t(offset + copied);
-        const ssize_t put =
-            ::copy_file_range(in.fd_, &from, fd_, nullptr, size_t(size - copied), 0);
-        if (put > 0) {
-            copied += put;
-            continue;
-        }
-        if (put < 0 && errno == EINTR) continue;
-        if (put == 0) return -1;  // the input ends early
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
-        failed_ = true;
-        return -1;
-    }
-    return copied;
-}
+const size_t OutputFile::kCopyPiece = size_t(256) << 10;
 
 // Gives the unnamed file the name `name` in its folder: through the descriptor itself where the
 // system permits it (AT_EMPTY_PATH), else through its entry in /proc/self/fd. Fails with EEXIST

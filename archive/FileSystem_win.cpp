@@ -278,7 +278,7 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-int64_t OutputFile::CopyDirect(InputFile&, int64_t, int64_t) { return 0; }
+const size_t OutputFile::kCopyPiece = size_t(1) << 20;
 
 // Moves the whole temporary file over the target while it is still open, right after its mark
 // is cleared: a kill leaves it behind only between those two calls.

@@ -71,10 +71,12 @@ private:
     void EnableDirectoryCommands(bool enabled);
     void ClearDirectory();
     // Extraction.cpp.
-    const std::vector<std::string>& Folders();  // folders_, found now if need be
+    const FolderPlan& Folders();  // folders_, found now if need be
     // Writes `entries` with the folders of every name first; returns how many were not
-    // written. `stopped` tells whether the user asked the window to stop meanwhile.
-    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped,
+    // written. `stopped` tells whether the user asked the window to stop meanwhile, `noMemory`
+    // whether memory ran out (then nothing is written half).
+    // `folder` is where they go, the application folder when empty.
+    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped, bool& noMemory,
                     const std::string& folder = "");
 
     std::string appFolder_;
@@ -84,7 +86,7 @@ private:
     std::optional<files::FileStamp> podPathStamp_;
     // What MakeFolders makes for the tables, in order; found when first needed, so that a
     // load takes no longer than reading the directory.
-    std::optional<std::vector<std::string>> folders_;
+    std::optional<FolderPlan> folders_;
     unsigned threads_ = 0;
     std::vector<Failure> failures_;
     int32_t failureCount_ = 0;

@@ -179,7 +179,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     if (reshaped) shaping = Reshape(dir, job.entries, x.options, archive, x.claims);
     if (job.entries.empty() && shaping.clashes.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, reshaped ? shaping.names : dir.names);
-    const std::vector<std::string> folders = FoldersFor(tables, job.entries);
+    const FolderPlan folders = FoldersFor(tables, job.entries);
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;

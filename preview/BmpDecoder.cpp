@@ -107,7 +107,7 @@ DecodeResult DecodeBmp(const unsigned char* bytes, size_t size, Image& out, uint
 
     out.width = h.width;
     out.height = h.height;
-    if (!TryResize(out.rgba, size_t(h.width) * size_t(h.height) * 4)) return DecodeResult::TooLarge;
+    if (!TryResize(out.rgba, size_t(h.width) * size_t(h.height) * 4)) return DecodeResult::NoMemory;
     bool anyAlpha = false;
     for (int y = 0; y < h.height; ++y) {
         const unsigned char* line =

@@ -34,4 +34,5 @@ enum class DecodeResult {
     Decoded,
     Damaged,   // the header or the pixels are not what the format allows, or are cut short
     TooLarge,  // more pixels than the limit allows
+    NoMemory,  // the memory for the pixels is not to be had
 };

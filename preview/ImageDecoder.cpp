@@ -4,10 +4,18 @@
 #include "PcxDecoder.h"
 #include "TgaDecoder.h"
 
-DecodeResult DecodeImage(const unsigned char* bytes, size_t size, const ImageInfo& info, Image& out,
+namespace {
+
+uint64_t PixelBytes(int width, int height) {
+    return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) * 4 : 0;
+}
+
+}  // namespace
+
+DecodeResult DecodeImage(const unsigned char* bytes, size_t size, ImageInfo& info, Image& out,
                          SystemDecoder system, uint64_t maxBytes) {
     out = Image{};
-    if (uint64_t(info.width) * uint64_t(info.height) * 4 > maxBytes) return DecodeResult::TooLarge;
+    if (PixelBytes(info.width, info.height) > maxBytes) return DecodeResult::TooLarge;
     DecodeResult result = DecodeResult::Damaged;
     switch (info.format) {
     case ImageFormat::Bmp: result = DecodeBmp(bytes, size, out, maxBytes); break;
@@ -16,7 +24,14 @@ DecodeResult DecodeImage(const unsigned char* bytes, size_t size, const ImageInf
     case ImageFormat::Png:
     case ImageFormat::Jpeg:
     case ImageFormat::Gif:
-        if (system) result = system(bytes, size, out);
+        if (!system) break;
+        result = system(bytes, size, maxBytes, out);
+        // The header read here only told whether to ask; what the decoder makes governs.
+        if (out.width > 0 && out.height > 0) {
+            info.width = out.width;
+            info.height = out.height;
+        }
+        if (PixelBytes(out.width, out.height) > maxBytes) result = DecodeResult::TooLarge;
         break;
     case ImageFormat::None: break;
     }

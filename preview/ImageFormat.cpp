@@ -20,13 +20,6 @@ bool EndsWithTgaExtension(std::string_view name) {
            (ext[3] | 0x20) == 'a';
 }
 
-// TGA 2.0 files end with "TRUEVISION-XFILE." and a zero byte.
-bool HasTgaFooter(const unsigned char* bytes, size_t size) {
-    static const char kFooter[] = "TRUEVISION-XFILE.";  // with its zero byte: 18
-    return size >= 26 + sizeof kFooter &&
-           std::memcmp(bytes + size - sizeof kFooter, kFooter, sizeof kFooter) == 0;
-}
-
 unsigned ReadU16Big(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
 uint32_t ReadU32Big(const unsigned char* p) {
     return uint32_t(ReadU16Big(p)) << 16 | ReadU16Big(p + 2);
@@ -50,29 +43,45 @@ bool ReadPngInfo(const unsigned char* b, size_t size, ImageInfo& info) {
     return true;
 }
 
-// GIF: the logical screen's size, and the global colour table's depth (8 without one).
+// GIF: the logical screen's size, grown to hold the first frame where that reaches past it
+// (a decoder may make the frame's own size), and the global colour table's depth (8 without
+// one). A file without a frame has nothing to show.
 bool ReadGifInfo(const unsigned char* b, size_t size, ImageInfo& info) {
-    if (size < 13) return false;
+    constexpr size_t kScreen = 13, kFrame = 10;
+    if (size < kScreen) return false;
     info.width = ReadU16(b + 6);
     info.height = ReadU16(b + 8);
     info.bitsPerPixel = (b[10] & 0x80) ? (b[10] & 0x07) + 1 : 8;
+    size_t at = kScreen + ((b[10] & 0x80) ? size_t(3) << ((b[10] & 0x07) + 1) : 0);
+    while (at < size && b[at] == 0x21) {  // extensions: a label, then blocks up to an empty one
+        at += 2;
+        while (at < size && b[at] != 0) at += 1 + size_t(b[at]);
+        ++at;
+    }
+    if (at >= size || b[at] != 0x2C || size - at < kFrame) return false;
+    const int right = ReadU16(b + at + 1) + ReadU16(b + at + 5);
+    const int bottom = ReadU16(b + at + 3) + ReadU16(b + at + 7);
+    info.width = info.width > right ? info.width : right;
+    info.height = info.height > bottom ? info.height : bottom;
     return info.width > 0 && info.height > 0;
 }
 
-// JPEG: the frame header's size, and its bits a sample times its components.
+// JPEG: the frame header's size, and its bits a sample times its components. Markers are
+// found as decoders find them: bytes other than 0xFF before one are skipped, and so are fill
+// bytes and a stuffed 0xFF 0x00.
 bool ReadJpegInfo(const unsigned char* b, size_t size, ImageInfo& info) {
     size_t at = 2;
     while (at + 4 <= size) {
-        if (b[at] != 0xFF) return false;
-        const unsigned marker = b[at + 1];
-        if (marker == 0xFF) {  // a fill byte
+        if (b[at] != 0xFF || b[at + 1] == 0xFF) {  // stray bytes, fill bytes
             ++at;
             continue;
         }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {  // markers without a length
-            at += 2;
+        const unsigned marker = b[at + 1];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;  // a stuffed zero, and the markers without a length
             continue;
         }
+        if (marker == 0xD8 || marker == 0xD9) return false;  // a second start, or the end
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
@@ -88,6 +97,12 @@ bool ReadJpegInfo(const unsigned char* b, size_t size, ImageInfo& info) {
 }
 
 }  // namespace
+
+bool EndsWithTgaFooter(const unsigned char* bytes, size_t size) {
+    static const char kFooter[] = "TRUEVISION-XFILE.";  // with its zero byte: 18
+    return size >= sizeof kFooter &&
+           std::memcmp(bytes + size - sizeof kFooter, kFooter, sizeof kFooter) == 0;
+}
 
 const char* FormatName(ImageFormat format) {
     switch (format) {
@@ -112,7 +127,9 @@ ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size, std::stri
     if (size >= 4 && bytes[0] == 0x0A && (bytes[1] <= 5 && bytes[1] != 1) && bytes[2] <= 1 &&
         (bytes[3] == 1 || bytes[3] == 2 || bytes[3] == 4 || bytes[3] == 8))
         return ImageFormat::Pcx;
-    if (EndsWithTgaExtension(name) || HasTgaFooter(bytes, size)) return ImageFormat::Tga;
+    if (EndsWithTgaExtension(name) ||
+        (size >= kTgaHeaderAndFooter && EndsWithTgaFooter(bytes, size)))
+        return ImageFormat::Tga;
     return ImageFormat::None;
 }
 

@@ -123,7 +123,7 @@ DecodeResult DecodePcx(const unsigned char* bytes, size_t size, Image& out, uint
     LineReader reader(bytes + kHeaderSize, dataEnd - kHeaderSize, h.runLength);
     out.width = h.width;
     out.height = h.height;
-    if (!TryResize(out.rgba, size_t(h.width) * size_t(h.height) * 4)) return DecodeResult::TooLarge;
+    if (!TryResize(out.rgba, size_t(h.width) * size_t(h.height) * 4)) return DecodeResult::NoMemory;
     unsigned char* pixel = out.rgba.data();
     const unsigned mask = (1u << h.bits) - 1;
     for (int y = 0; y < h.height; ++y) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Allocation.h"
+
 Placement FitPicture(int width, int height, int areaWidth, int areaHeight) {
     Placement p;
     if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) return p;
@@ -25,7 +27,7 @@ std::vector<uint32_t> ComposeOnCheckerboard(const Image& image, const Placement&
     std::vector<uint32_t> out;
     if (p.width <= 0 || p.height <= 0 || image.width <= 0 || image.height <= 0) return out;
     square = std::max(1, square);
-    out.resize(size_t(p.width) * size_t(p.height));
+    if (!TryResize(out, size_t(p.width) * size_t(p.height))) return out;  // nothing to paint
     uint32_t* to = out.data();
     for (int y = 0; y < p.height; ++y) {
         const int sy = int(int64_t(y) * image.height / p.height);

@@ -11,6 +11,7 @@
 const char kCannotShowImage[] = "cannot show this image";
 const char kTooLargeToPreview[] = "too large to preview";
 const char kCannotPlaySound[] = "cannot play this sound";
+const char kNoMemoryToShow[] = "not enough memory to show it";
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string ImageSizeLine(const ImageInfo& info) {
 // entry is too large.
 bool ReadWhole(ByteSource& entry, std::vector<unsigned char>& bytes, Preview& p) {
     if (!TryResize(bytes, size_t(entry.Size()))) {
-        p.notice = kTooLargeToPreview;
+        p.notice = kNoMemoryToShow;
         return false;
     }
     return bytes.empty() || entry.ReadAt(0, bytes.data(), bytes.size());
@@ -46,13 +47,18 @@ bool PreviewImage(ByteSource& entry, const std::vector<unsigned char>& head, Ima
     ImageInfo info;
     const bool known = ReadImageInfo(header.data(), header.size(), format, info);
     if (!known && format == ImageFormat::Tga) return false;
-    p.sizeLine = known ? ImageSizeLine(info) : FormatName(format);
+    // The size line follows the decoding: the system's decoder may find another size.
     const DecodeResult result =
         !known   ? DecodeResult::Damaged
         : !whole ? DecodeResult::TooLarge
                  : DecodeImage(bytes.data(), bytes.size(), info, p.image, system);
-    if (result == DecodeResult::Decoded) p.kind = PreviewKind::Image;
-    else p.notice = result == DecodeResult::TooLarge ? kTooLargeToPreview : kCannotShowImage;
+    p.sizeLine = known ? ImageSizeLine(info) : FormatName(format);
+    switch (result) {
+    case DecodeResult::Decoded: p.kind = PreviewKind::Image; break;
+    case DecodeResult::Damaged: p.notice = kCannotShowImage; break;
+    case DecodeResult::TooLarge: p.notice = kTooLargeToPreview; break;
+    case DecodeResult::NoMemory: p.notice = kNoMemoryToShow; break;
+    }
     return true;
 }
 
@@ -80,8 +86,13 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
     if (!ReadWhole(entry, bytes, p) || !IsAnsiText(bytes.data(), bytes.size())) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const size_t lines = CountLines(text);
-    p.kind = PreviewKind::Text;
     p.text = WithWindowsLineEnds(text);
+    if (p.text.empty()) {
+        p.notice = kNoMemoryToShow;
+        return true;
+    }
+    p.kind = PreviewKind::Text;
+    p.lines = lines;
     p.sizeLine = (Wording() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
                             << ByteCount(entry.Size()) << ", text")
                      .Text();
@@ -97,7 +108,13 @@ void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, Prev
     // Text first: no picture or sound is all printable characters, but a text may start with
     // what looks like a signature ("BM").
     if (PreviewText(entry, head, p)) return;
-    const ImageFormat format = DetectImageFormat(head.data(), head.size(), name);
+    ImageFormat format = DetectImageFormat(head.data(), head.size(), name);
+    // A TGA 2.0 footer ends the entry, which may reach past the start read above.
+    unsigned char tail[kTgaFooterSize];
+    if (format == ImageFormat::None && size > int64_t(head.size()) &&
+        entry.ReadAt(size - int64_t(sizeof tail), tail, sizeof tail) &&
+        EndsWithTgaFooter(tail, sizeof tail))
+        format = ImageFormat::Tga;
     if (format != ImageFormat::None && format != ImageFormat::Tga &&
         PreviewImage(entry, head, format, system, p))
         return;

@@ -17,21 +17,25 @@
 enum class PreviewKind { Bytes, Text, Image, Sound };
 
 // Entries up to these sizes are read whole to be shown as text, a picture or a sound; the
-// bytes view of any entry reads only what is on screen. Text goes into an edit control, which
-// takes about a second a MiB to lay out under Wine.
+// bytes view of any entry reads only what is on screen. A text of a few lines goes into an
+// edit control, which under Wine takes about half a second a MiB and a few microseconds a line
+// to lay out; one of more lines into a list that draws only the lines on screen.
 constexpr int64_t kMaxTextBytes = int64_t(1) << 20;
+constexpr size_t kMaxEditLines = 10000;
 constexpr int64_t kMaxWholeEntryBytes = int64_t(64) << 20;
 
 // The notices, as the viewer words them.
 extern const char kCannotShowImage[];
 extern const char kTooLargeToPreview[];
 extern const char kCannotPlaySound[];
+extern const char kNoMemoryToShow[];
 
 struct Preview {
     PreviewKind kind = PreviewKind::Bytes;
     std::string sizeLine;              // "64 × 64, 8-bit, PCX" (the × is the ANSI byte 0xD7)
     std::string notice;                // "" when nothing stands in the way
     std::string text;                  // Text: the lines, each ended by CR LF
+    size_t lines = 0;                  // Text: how many
     Image image;                       // Image
     WavSound sound;                    // Sound: where the samples lie in `bytes`
     std::vector<unsigned char> bytes;  // Sound: the whole entry

@@ -1,5 +1,7 @@
 #include "TextDetection.h"
 
+#include "Allocation.h"
+
 bool IsAnsiText(const unsigned char* bytes, size_t size) {
     if (size == 0) return false;
     for (size_t i = 0; i < size; ++i) {
@@ -10,8 +12,13 @@ bool IsAnsiText(const unsigned char* bytes, size_t size) {
 }
 
 std::string WithWindowsLineEnds(std::string_view text) {
+    size_t added = 0;  // an LF or a CR on its own each grows by one
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ||
+            (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++added;
     std::string out;
-    out.reserve(text.size() + text.size() / 16);
+    if (!TryReserve(out, text.size() + added)) return out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r') {

@@ -10,7 +10,7 @@
 bool IsAnsiText(const unsigned char* bytes, size_t size);
 
 // The text with every line ended by CR LF, the one line end an edit control shows: LF, CR LF
-// and a CR on its own each end a line.
+// and a CR on its own each end a line. Empty where the memory for it is not to be had.
 std::string WithWindowsLineEnds(std::string_view text);
 
 // The number of lines, counted as WithWindowsLineEnds ends them: a last line without its end

@@ -103,7 +103,7 @@ DecodeResult DecodeTga(const unsigned char* bytes, size_t size, Image& out, uint
     const bool alpha = (h.descriptor & 0x0F) != 0;
     out.width = h.width;
     out.height = h.height;
-    if (!TryResize(out.rgba, size_t(pixels) * 4)) return DecodeResult::TooLarge;
+    if (!TryResize(out.rgba, size_t(pixels) * 4)) return DecodeResult::NoMemory;
     const unsigned char* at = bytes + h.data;
     const unsigned char* end = bytes + size;
     size_t run = 0;  // pixels left in the current packet

@@ -19,11 +19,13 @@ std::vector<uint64_t> BlocksFor(uint64_t count) {
     std::vector<uint64_t> blocks = {
         count * pod2::kMaxNameLength,  // the names, each at its longest
         count * kPlanBytesPerEntry,    // Extract All's plan and outcomes
-        count * sizeof(int32_t),       // the entry numbers Extract All asks for
-        count * sizeof(int32_t),       // and the job's copy of them
-        count * sizeof(int32_t),       // sizes
-        count * sizeof(int32_t),       // offsets
-        count * sizeof(uint32_t),      // where each name ends
+        count * sizeof(uint32_t),      // the folder plan, kept with the directory
+        count * (kFolderPlanBytesPerEntry - sizeof(uint32_t)),  // its table while it is made
+        count * sizeof(int32_t),   // the entry numbers Extract All asks for
+        count * sizeof(int32_t),   // and the job's copy of them
+        count * sizeof(int32_t),   // sizes
+        count * sizeof(int32_t),   // offsets
+        count * sizeof(uint32_t),  // where each name ends
     };
     for (uint64_t& b : blocks) b += kBlockOverhead;
     std::sort(blocks.begin(), blocks.end(), std::greater<uint64_t>());

@@ -91,6 +91,13 @@ void EntryViewer::CreateControls() {
 
     switch (preview_.kind) {
     case PreviewKind::Text:
+        if (preview_.lines > kMaxEditLines) {
+            lines_ = std::make_unique<TextList>(preview_.text);
+            text_ = lines_->Create(hwnd_, IDC_VIEW_TEXT);
+            if (text_) views_[viewCount_++] = {TabOf(preview_.kind), text_};
+            else SetWindowTextA(sizeLine_, kNoMemoryToShow);
+            break;
+        }
         text_ = MakeChild(hwnd_, "EDIT", "",
                           WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                               ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
@@ -143,7 +150,8 @@ void EntryViewer::SetFonts() {
     const WPARAM dialog = reinterpret_cast<WPARAM>(fonts_->For(0));
     for (HWND c : {tabs_, sizeLine_, notice_, play_})
         if (c) SendMessageA(c, WM_SETFONT, dialog, FALSE);
-    if (text_) SendMessageA(text_, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_), FALSE);
+    if (lines_ && text_) lines_->SetFont(fixedFont_);
+    else if (text_) SendMessageA(text_, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_), FALSE);
     bytes_.SetFont(fixedFont_);
     picture_.SetDpi(dpi_);
     if (oldFixed) DeleteObject(oldFixed);
@@ -245,11 +253,14 @@ bool EntryViewer::OnKey(HWND control, WPARAM key) {
         return true;
     case 'A':
         if (!ctrl || control != text_) return false;
-        SendMessageA(text_, EM_SETSEL, 0, -1);
+        if (lines_) lines_->SelectAll();
+        else SendMessageA(text_, EM_SETSEL, 0, -1);
         return true;
     case 'C':
-        if (!ctrl || control != bytes_.Handle()) return false;
-        bytes_.CopySelectedRow();
+        if (!ctrl) return false;
+        if (control == bytes_.Handle()) bytes_.CopySelectedRow();
+        else if (lines_ && control == text_) lines_->CopySelectedLines();
+        else return false;
         return true;
     }
     return false;
@@ -263,8 +274,10 @@ LRESULT CALLBACK EntryViewer::KeyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
     case WM_KEYDOWN:
         if (viewer->OnKey(hwnd, wp)) return 0;
         break;
-    case WM_CHAR:  // what the keys above made of themselves: no beep
-        if (wp == '\t' || wp == 27 || wp == '\r' || wp == 1) return 0;
+    case WM_CHAR:  // what the keys above made of themselves: no beep; the lines take none
+        if (wp == '\t' || wp == 27 || wp == '\r' || wp == 1 ||
+            (viewer->lines_ && hwnd == viewer->text_))
+            return 0;
         break;
     case WM_NCDESTROY: RemoveWindowSubclass(hwnd, KeyProc, 0); break;
     }
@@ -318,6 +331,7 @@ LRESULT EntryViewer::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (item->CtlID == IDC_VIEW_PICTURE) picture_.Draw(*item);
+        else if (item->CtlID == IDC_VIEW_TEXT && lines_) lines_->DrawLine(*item);
         else if (item->CtlID == IDC_VIEW_BYTES && !bytes_.DrawRow(*item)) ShowNotice();
         return TRUE;
     }

@@ -16,6 +16,7 @@
 #include "PictureView_win.h"
 #include "Preview.h"
 #include "SoundPlayer_win.h"
+#include "TextList_win.h"
 
 class EntryViewer;
 
@@ -69,6 +70,7 @@ private:
     BytesList bytes_;
     PictureView picture_;
     SoundPlayer player_;
+    std::unique_ptr<TextList> lines_;  // the text view of a text of many lines
 
     HWND hwnd_ = nullptr;
     int dpi_ = 96;

@@ -3,7 +3,11 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "Allocation.h"
 
 namespace {
 
@@ -25,7 +29,8 @@ struct WholeRect {
     INT x, y, width, height;
 };
 constexpr INT kArgb32 = 0x26200A;  // PixelFormat32bppARGB: B, G, R, A bytes, not premultiplied
-constexpr UINT kReadOnly = 1;
+constexpr int kOutOfMemory = 3;    // a status
+constexpr UINT kReadOnly = 1, kUserBuffer = 4;  // ImageLockModeRead, ImageLockModeUserInputBuf
 
 using Startup = int(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
 using Shutdown = void(WINAPI*)(ULONG_PTR);
@@ -41,8 +46,9 @@ Fn Function(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// The bitmap's pixels into `out`, once GDI+ runs and the picture is open.
-DecodeResult Copy(HMODULE gdiplus, void* bitmap, Image& out) {
+// The bitmap's pixels into `out`, once GDI+ runs and the picture is open: first its size, as
+// GDI+ gives it, then, within `maxBytes`, the pixels, which GDI+ writes straight into `out`.
+DecodeResult Copy(HMODULE gdiplus, void* bitmap, uint64_t maxBytes, Image& out) {
     UINT width = 0, height = 0;
     auto getWidth = Function<Dimension>(gdiplus, "GdipGetImageWidth");
     auto getHeight = Function<Dimension>(gdiplus, "GdipGetImageHeight");
@@ -52,29 +58,30 @@ DecodeResult Copy(HMODULE gdiplus, void* bitmap, Image& out) {
         getHeight(bitmap, &height) != 0 || width == 0 || height == 0 || width > 65535 ||
         height > 65535)
         return DecodeResult::Damaged;
-    const WholeRect all = {0, 0, INT(width), INT(height)};
-    LockedBits bits = {};
-    if (lock(bitmap, &all, kReadOnly, kArgb32, &bits) != 0) return DecodeResult::Damaged;
     out.width = int(width);
     out.height = int(height);
-    out.rgba.resize(size_t(width) * size_t(height) * 4);
-    for (UINT y = 0; y < height; ++y) {
-        const auto* from = static_cast<const unsigned char*>(bits.scan0) + INT_PTR(y) * bits.stride;
-        unsigned char* to = out.rgba.data() + size_t(y) * width * 4;
-        for (UINT x = 0; x < width; ++x, from += 4, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[3];
-        }
+    if (uint64_t(width) * height * 4 > maxBytes) return DecodeResult::TooLarge;
+    if (!TryResize(out.rgba, size_t(width) * height * 4)) return DecodeResult::NoMemory;
+    const WholeRect all = {0, 0, INT(width), INT(height)};
+    LockedBits bits = {};
+    bits.width = width;
+    bits.height = height;
+    bits.stride = INT(width * 4);
+    bits.pixelFormat = kArgb32;
+    bits.scan0 = out.rgba.data();
+    if (lock(bitmap, &all, kReadOnly | kUserBuffer, kArgb32, &bits) != 0) {
+        out.rgba = std::vector<unsigned char>();
+        return DecodeResult::Damaged;
     }
     unlock(bitmap, &bits);
+    for (size_t i = 0; i < out.rgba.size(); i += 4) std::swap(out.rgba[i], out.rgba[i + 2]);
     return DecodeResult::Decoded;
 }
 
 }  // namespace
 
-DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, Image& out) {
+DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, uint64_t maxBytes,
+                               Image& out) {
     DecodeResult result = DecodeResult::Damaged;
     HMODULE ole = LoadLibraryA("ole32.dll");
     HMODULE gdiplus = LoadLibraryA("gdiplus.dll");
@@ -95,8 +102,10 @@ DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, Image& o
     const StartupInput input;
     if (stream && startup(&token, &input, nullptr) == 0) {
         void* bitmap = nullptr;
-        if (fromStream(stream, &bitmap) == 0 && bitmap) {
-            result = Copy(gdiplus, bitmap, out);
+        const int opened = fromStream(stream, &bitmap);
+        if (opened == kOutOfMemory) result = DecodeResult::NoMemory;
+        if (opened == 0 && bitmap) {
+            result = Copy(gdiplus, bitmap, maxBytes, out);
             dispose(bitmap);
         }
         shutdown(token);
@@ -105,6 +114,6 @@ DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, Image& o
     if (memory) GlobalFree(memory);
     if (gdiplus) FreeLibrary(gdiplus);
     if (ole) FreeLibrary(ole);
-    if (result != DecodeResult::Decoded) out = Image{};
+    if (result != DecodeResult::Decoded) out.rgba = std::vector<unsigned char>();
     return result;
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Image.h"
 
-// The picture (a GIF's first frame) as RGBA; Damaged when GDI+ cannot decode it or is missing.
-DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, Image& out);
+// The picture (a GIF's first frame) as RGBA, as a SystemDecoder; Damaged when GDI+ cannot
+// decode it or is missing.
+DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, uint64_t maxBytes,
+                               Image& out);

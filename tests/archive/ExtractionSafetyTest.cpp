@@ -192,7 +192,7 @@ TEST(ExtractionNamesTest, NamesWindowsCannotHoldAreRefusedAlikeEverywhere) {
     for (const std::string& name : notHeld) s.entries.push_back({name, "refused"});
     s.entries.push_back({"FINE.TXT", "fine"});
     EngineRun run(s);
-    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     const std::vector<EntryOutcome> outcomes = run.Run();
     for (size_t k = 0; k < std::size(notHeld); ++k)
@@ -236,7 +236,7 @@ TEST(ExtractionNamesTest, NothingIsWrittenThroughALink) {
     SaveFile((outside / "F.TXT").string(), "outside file");
     fs::create_directory_symlink(outside, run.Out("A"));
     fs::create_symlink(outside / "F.TXT", run.Out("F.TXT"));
-    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     for (files::ExistingFile existing : {files::ExistingFile::Replace, files::ExistingFile::Keep}) {
         run.job.existing = existing;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FileSizeLimit.h"
 #include "FileSystem.h"
@@ -51,6 +52,32 @@ protected:
     TempFolder folder;
     files::OutputFolders folders{folder.Path()};
 };
+
+// A large entry is copied through the caller's buffer in pieces: every byte lands once and in
+// order from any offset, with a buffer larger or smaller than a piece, and an input that ends
+// early is a failed read, not a failed write.
+TEST_F(OutputFileTest, CopyFromCopiesTheRangeWholeThroughTheBufferInPieces) {
+    std::string bytes(3 * files::OutputFile::kCopyPiece + 12345, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131) ^ (i >> 11));
+    Put("IN.BIN", bytes);
+    files::InputFile in;
+    ASSERT_TRUE(in.Open(Path("IN.BIN")));
+    for (size_t bufferSize : {size_t(4096), files::OutputFile::kCopyPiece + 1, size_t(4) << 20}) {
+        std::vector<char> buffer(bufferSize);
+        files::OutputFile out;
+        ASSERT_EQ(out.Create(folders, "", "OUT.BIN"), Result::Done);
+        ASSERT_TRUE(out.CopyFrom(in, 7, int64_t(bytes.size()) - 10, buffer.data(), bufferSize));
+        ASSERT_TRUE(out.CopyFrom(in, 0, 3, buffer.data(), bufferSize));
+        ASSERT_EQ(out.Commit(), Result::Done);
+        EXPECT_EQ(Get("OUT.BIN"), bytes.substr(7, bytes.size() - 10) + bytes.substr(0, 3))
+            << bufferSize;
+    }
+    std::vector<char> buffer(files::OutputFile::kCopyPiece);
+    files::OutputFile out;
+    ASSERT_EQ(out.Create(folders, "", "SHORT.BIN"), Result::Done);
+    EXPECT_FALSE(out.CopyFrom(in, 100, int64_t(bytes.size()), buffer.data(), buffer.size()));
+    EXPECT_FALSE(out.WriteFailed());
+}
 
 TEST_F(OutputFileTest, ANewFileIsMadeUnderItsNameAndAFileThereIsReplacedWhole) {
     Put("OLD.BIN", std::string(5000, 'o'));

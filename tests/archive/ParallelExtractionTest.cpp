@@ -27,6 +27,9 @@
 #else
 #include <sched.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -333,7 +336,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
     EXPECT_EQ(seen.back().bytesDone, 10);
     EXPECT_EQ(seen.back().bytesTotal, 17);
 
-    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     EXPECT_EQ(run.Run()[3], EntryOutcome::Extracted);
     EXPECT_EQ(LoadFile(run.folder.Child("OUT/SUB/DEEP.BIN").string()), s.entries[3].data);
@@ -395,7 +398,7 @@ TEST(ExtractionEngineTest, AStopIsSeenBeforeEveryEntry) {
     for (int i = 0; i < 200; ++i)
         s.entries.push_back({"DIR\\F" + std::to_string(i), Pattern(size_t(i % 9), unsigned(i))});
     EngineRun run(s, 1);
-    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     run.job.progressInterval = std::chrono::milliseconds(0);
     std::atomic<bool> stop{false};
@@ -445,7 +448,7 @@ TEST(ExtractionEngineTest, PlanningReportsAndCanBeStopped) {
     PodRecipe s;
     for (int i = 0; i < 20000; ++i) s.entries.push_back({"D\\" + std::to_string(i), "x"});
     EngineRun run(s);
-    const std::vector<std::string> folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Tables());
     run.job.folders = &folders;
     run.job.progressInterval = std::chrono::milliseconds(0);
     std::atomic<bool> stop{false};
@@ -491,6 +494,42 @@ TEST(ExtractionEngineTest, RunningOutOfMemoryEndsWithOutcomes) {
     EXPECT_EQ(size_t(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::OutOfMemory)), n);
     EXPECT_STREQ(DescribeOutcome(EntryOutcome::OutOfMemory), "not enough memory");
     EXPECT_TRUE(Tree(run.Out()).empty());
+}
+
+// Without the memory to plan the folders (a few bytes a name), Extract Selected and Extract
+// All write nothing and say why.
+TEST(ExtractionEngineTest, WithoutMemoryForTheFoldersNothingIsWrittenAndTheStatusSaysSo) {
+    PodRecipe s;
+    for (int i = 0; i < 200000; ++i)
+        s.entries.push_back({"D" + std::to_string(i % 997) + "\\F" + std::to_string(i), "x"});
+    ArchiveFixture f;
+    f.Put("TEST.POD", BuildPod(s));
+    f.archive.LoadPod("TEST.POD");
+    ASSERT_EQ(f.form.shell.status, "Ready");
+#ifdef __GLIBC__
+    // What the load gave back stays in the heap, where the plan would find room: large blocks
+    // are to come from the system, as the squeeze limits them.
+    mallopt(M_MMAP_THRESHOLD, 64 << 10);
+    malloc_trim(0);
+#endif
+    for (bool all : {false, true}) {
+        bool squeezed = false;
+        {
+            MemorySqueeze squeeze(1 << 20);  // less than the plan of 200000 names
+            squeezed = squeeze.Active();
+            if (squeezed && all) f.archive.ExtractAll();
+            else if (squeezed) f.archive.ExtractFile(1);
+        }
+        if (!squeezed) GTEST_SKIP() << "memory cannot be squeezed in this run";
+        EXPECT_EQ(f.form.shell.status,
+                  all ? "Not enough memory - 200000 of 200000 files could not be extracted."
+                      : "Not enough memory - 1 of 1 files could not be extracted.");
+        EXPECT_EQ(Tree(f.folder.Path()), (std::set<std::string>{"TEST.POD"}));
+    }
+    // With the memory, both write.
+    f.archive.ExtractFile(1);
+    EXPECT_EQ(f.form.shell.status, "Ready");
+    EXPECT_EQ(LoadFile(f.folder.Child("D0/F0").string()), "x");
 }
 
 // A worker that runs out of memory stops them all: the entry it was naming and every entry
@@ -620,7 +659,7 @@ TEST(ExtractionEngineTest, AShortNameAndItsLongNameAreWrittenInEntryOrder) {
         for (int i = 0; i < 300; ++i)  // others, so that many workers run
             s.entries.push_back({"OTHER\\" + std::to_string(i), Pattern(size_t(i), unsigned(i))});
         EngineRun run(s, 8);
-        const std::vector<std::string> folders = FoldersFor(run.Tables());
+        const FolderPlan folders = FoldersFor(run.Tables());
         run.job.folders = &folders;
         run.Run();
         EXPECT_TRUE(LoadFile(run.Out(c.result).string()) == s.entries[2].data) << c.what;
@@ -631,8 +670,9 @@ TEST(ExtractionEngineTest, AShortNameAndItsLongNameAreWrittenInEntryOrder) {
 TEST(ExtractionEngineTest, FoldersComeOnceEachAndBeforeTheFoldersInside) {
     const std::vector<std::string> names = {"A\\B\\C.TXT",  "A\\D.TXT",   "TOP.TXT", "A\\B\\E.TXT",
                                             "..\\X\\Y.TXT", "F\\G\\H\\I", "f\\g\\J", "A\\B\\"};
+    const PackedNames packed(names);
     EXPECT_EQ(
-        FoldersFor(PackedNames(names)),
+        FoldersFor(packed).List(packed),
         (std::vector<std::string>{"A\\", "A\\B\\", "F\\", "F\\G\\", "F\\G\\H\\", "f\\", "f\\g\\"}));
 }
 

@@ -174,12 +174,25 @@ TEST(ImageDecoderTest, EveryPictureCutShortIsDamagedAndNeverReadPastItsEnd) {
 
 // --- PNG, JPEG and GIF: the system decodes them
 
-// A stand-in for the system's decoder: a picture of the size it is told to make.
-int gSystemWidth = 0, gSystemHeight = 0;
-DecodeResult FakeSystem(const unsigned char*, size_t, Image& out) {
+// A stand-in for the system's decoder: it says it makes a picture of the size it is told,
+// and makes its pixels only within the limit, as it is to.
+int gSystemWidth = 0, gSystemHeight = 0, gSystemAsked = 0;
+DecodeResult FakeSystem(const unsigned char*, size_t, uint64_t maxBytes, Image& out) {
+    ++gSystemAsked;
     out.width = gSystemWidth;
     out.height = gSystemHeight;
-    out.rgba.assign(size_t(gSystemWidth) * size_t(gSystemHeight) * 4, 7);
+    const uint64_t bytes = uint64_t(gSystemWidth) * uint64_t(gSystemHeight) * 4;
+    if (bytes > maxBytes) return DecodeResult::TooLarge;
+    out.rgba.assign(size_t(bytes), 7);
+    return DecodeResult::Decoded;
+}
+// One that makes pixels it should not: `gCarelessExtra` bytes more than its size, and past the
+// limit too.
+size_t gCarelessExtra = 0;
+DecodeResult CarelessSystem(const unsigned char*, size_t, uint64_t, Image& out) {
+    out.width = gSystemWidth;
+    out.height = gSystemHeight;
+    out.rgba.assign(size_t(gSystemWidth) * size_t(gSystemHeight) * 4 + gCarelessExtra, 7);
     return DecodeResult::Decoded;
 }
 
@@ -209,15 +222,55 @@ TEST(ImageDecoderTest, PngJpegAndGifGiveTheirHeadersFactsAndTheSystemsPixels) {
         d = Decode(c.file, "X.BIN", kMaxImageBytes, FakeSystem);
         EXPECT_EQ(d.result, DecodeResult::Decoded) << name;
         EXPECT_EQ(d.image.rgba.size(), size_t(c.width) * size_t(c.height) * 4) << name;
-        // A system decoder that makes another size than the header's: refused.
-        gSystemWidth = c.width + 1;
-        d = Decode(c.file, "X.BIN", kMaxImageBytes, FakeSystem);
-        EXPECT_EQ(d.result, DecodeResult::Damaged) << name;
-        EXPECT_TRUE(d.image.rgba.empty()) << name;
-        // Too large for the limit: the system decoder is not asked.
+        // Too large by the header: the system decoder is not asked.
+        gSystemAsked = 0;
         d = Decode(c.file, "X.BIN", uint64_t(c.width) * uint64_t(c.height) * 4 - 1, FakeSystem);
         EXPECT_EQ(d.result, DecodeResult::TooLarge) << name;
+        EXPECT_EQ(gSystemAsked, 0) << name;
+        // A decoder that makes pixels beyond what it says, or beyond the limit: refused.
+        gCarelessExtra = 4;
+        d = Decode(c.file, "X.BIN", kMaxImageBytes, CarelessSystem);
+        EXPECT_EQ(d.result, DecodeResult::Damaged) << name;
+        EXPECT_TRUE(d.image.rgba.empty()) << name;
+        gCarelessExtra = 0;
+        gSystemWidth = c.width + 1;
+        d = Decode(c.file, "X.BIN", uint64_t(c.width) * uint64_t(c.height) * 4, CarelessSystem);
+        EXPECT_EQ(d.result, DecodeResult::TooLarge) << name;
+        EXPECT_TRUE(d.image.rgba.empty()) << name;
     }
+}
+
+TEST(ImageDecoderTest, TheSizeTheSystemsDecoderGivesGovernsTheLimitAndTheSizeLine) {
+    // The header says 14 x 9; the decoder finds another frame.
+    const std::string file = JpegFile(TestPicture(14, 9, 16));
+    const uint64_t limit = 64 * 64 * 4;
+    const struct {
+        int width, height;
+        DecodeResult result;
+    } cases[] = {
+        {64, 64, DecodeResult::Decoded},
+        {65, 64, DecodeResult::TooLarge},
+        {8192, 8192, DecodeResult::TooLarge},
+        {3, 2, DecodeResult::Decoded},
+    };
+    for (const auto& c : cases) {
+        gSystemWidth = c.width;
+        gSystemHeight = c.height;
+        const Decoded d = Decode(file, "X.BIN", limit, FakeSystem);
+        const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(d.result, c.result) << what;
+        EXPECT_EQ(d.info.width, c.width) << what;
+        EXPECT_EQ(d.info.height, c.height) << what;
+        EXPECT_EQ(d.image.rgba.size(),
+                  c.result == DecodeResult::Decoded ? size_t(c.width) * size_t(c.height) * 4 : 0)
+            << what;
+    }
+}
+
+std::string Bytes(std::initializer_list<unsigned> values) {
+    std::string s;
+    for (unsigned v : values) s += char(v);
+    return s;
 }
 
 std::string Patched(std::string file, size_t at, std::initializer_list<unsigned char> bytes) {
@@ -229,7 +282,7 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
     const Picture p = TestPicture(8, 4, 16);
     const std::string pcx8 = PcxFile(TestPicture(8, 4, 200), 8, 1), pcx24 = PcxFile(p, 8, 3);
     const std::string bmp = BmpFile(p, 24), tga = TgaFile(p, 24, true), gif = GifFile(p);
-    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false);
+    const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false), jpeg = JpegFile(p);
     const struct {
         const char* what;
         std::string file;
@@ -278,6 +331,21 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
         {"BMP run-length coded", Patched(BmpFile(p, 8), 30, {1}), "A.BMP", DecodeResult::Damaged},
         {"TGA whose colour map lies past its end", Patched(TgaFile(p, 8, true), 5, {0xFF, 0xFF}),
          "A.TGA", DecodeResult::Damaged},
+        // A decoder skips what is no marker and finds a frame of 8192 x 8192 where a length
+        // read off a stuffed zero would jump over it to the real 8 x 4.
+        {"JPEG whose stray bytes hide a frame of 8192 x 8192",
+         jpeg.substr(0, 2) +
+             Bytes({0xFF, 0x00, 0x00, 0x0F, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x20, 0x00, 0x20, 0x00,
+                    0x01, 0x01, 0x11, 0x00}) +
+             jpeg.substr(2),
+         "A.JPG", DecodeResult::TooLarge},
+        {"GIF of 1 x 1 whose frame is 60000 x 60000",
+         Patched(Patched(gif, 6, {1, 0, 1, 0}), 786, {0x60, 0xEA, 0x60, 0xEA}), "A.GIF",
+         DecodeResult::TooLarge},
+        {"GIF of 1 x 1 whose frame lies at 60000, 60000",
+         Patched(Patched(gif, 6, {1, 0, 1, 0}), 782, {0x60, 0xEA, 0x60, 0xEA}), "A.GIF",
+         DecodeResult::TooLarge},
+        {"GIF without a frame", gif.substr(0, 781) + ";", "A.GIF", DecodeResult::Damaged},
     };
     for (const auto& c : cases) {
         const Decoded d = Decode(c.file, c.name);
@@ -326,19 +394,13 @@ TEST(ImageDecoderTest, TheFormatComesFromTheBytesAndOnlyTgaFromTheName) {
 
 namespace {
 
-std::string Bytes(std::initializer_list<unsigned> values) {
-    std::string s;
-    for (unsigned v : values) s += char(v);
-    return s;
-}
-
-// The first pixel of a decoded picture, as 0xRRGGBBAA.
-uint32_t FirstPixels(const Image& image, int x) {
-    const unsigned char* p = &image.rgba[size_t(x) * 4];
+// Pixel `i` of a decoded picture, counted row by row from the top left, as 0xRRGGBBAA.
+uint32_t PixelAt(const Image& image, size_t i) {
+    const unsigned char* p = &image.rgba[i * 4];
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-TEST(ImageDecoderTest, LessCommonLayoutsOfBmpAndTgaComeOutTheRightWayRound) {
+TEST(ImageDecoderTest, LessCommonLayoutsComeOutTheRightWayRound) {
     // A BMP of 2 x 1 pixels, 16 bits with masks of 5, 6 and 5 bits: pure red, then pure green.
     std::string bitfields = Bytes({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0});  // data at 66
     bitfields += Bytes({40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0});
@@ -352,22 +414,41 @@ TEST(ImageDecoderTest, LessCommonLayoutsOfBmpAndTgaComeOutTheRightWayRound) {
     // A TGA of 2 x 1 pixels, 24 bits, stored right to left: black, then red on screen.
     std::string mirrored = Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x30});
     mirrored += Bytes({0, 0, 0xFF, 0, 0, 0});
+    // A colour-mapped TGA of 2 x 1 whose map starts at index 2: its entries are blue and
+    // white, and the pixels' indices 2 and 3.
+    std::string mapped = Bytes({0, 1, 1, 2, 0, 2, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0x20});
+    mapped += Bytes({0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 2, 3});
+    // A TGA of 2 x 1, 32 bits without alpha bits: the fourth bytes, 0, are no transparency.
+    std::string opaque = Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x20});
+    opaque += Bytes({0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+    // A PCX of 2 x 2 whose run of three blue pixels covers the end of the first line and all of
+    // the second: index 1 is red, 5 blue.
+    std::string runOn(128, '\0');
+    runOn.replace(0, 12, Bytes({0x0A, 5, 1, 8, 0, 0, 0, 0, 1, 0, 1, 0}));
+    runOn[65] = 1;
+    runOn[66] = 2;
+    runOn += Bytes({0x01, 0xC3, 0x05, 12});
+    for (int i = 0; i < 256; ++i)
+        runOn += i == 1 ? Bytes({0xFF, 0, 0}) : i == 5 ? Bytes({0, 0, 0xFF}) : Bytes({9, 9, 9});
     const struct {
         const char* what;
         std::string file;
         const char* name;
-        uint32_t first, second;
+        uint32_t first, last;  // the top left pixel and the bottom right one
     } cases[] = {
         {"BMP with 5-6-5 masks", bitfields, "A.BMP", 0xFF0000FF, 0x00FF00FF},
         {"OS/2 BMP", core, "A.BMP", 0x0000FFFF, 0xFFFFFFFF},
         {"TGA right to left", mirrored, "A.TGA", 0x000000FF, 0xFF0000FF},
+        {"TGA whose colour map starts past index 0", mapped, "A.TGA", 0x0000FFFF, 0xFFFFFFFF},
+        {"TGA of 32 bits without alpha bits", opaque, "A.TGA", 0xFF0000FF, 0x00FF00FF},
+        {"PCX with a run from one line into the next", runOn, "A.PCX", 0xFF0000FF, 0x0000FFFF},
     };
     for (const auto& c : cases) {
         const Decoded d = Decode(c.file, c.name);
         ASSERT_EQ(d.result, DecodeResult::Decoded) << c.what;
         ASSERT_EQ(d.image.width, 2) << c.what;
-        EXPECT_EQ(FirstPixels(d.image, 0), c.first) << c.what;
-        EXPECT_EQ(FirstPixels(d.image, 1), c.second) << c.what;
+        EXPECT_EQ(PixelAt(d.image, 0), c.first) << c.what;
+        EXPECT_EQ(PixelAt(d.image, d.image.rgba.size() / 4 - 1), c.last) << c.what;
     }
 }
 

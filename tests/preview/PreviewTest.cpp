@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ImageFormat.h"
 #include "ImageWriter.h"
 #include "Preview.h"
 
@@ -40,6 +41,9 @@ Preview Of(const std::string& bytes, const std::string& name) {
 TEST(PreviewTest, EachEntryOpensInTheViewItsBytesCallFor) {
     const Picture p = TestPicture(4, 3, 100);
     const std::string pcx = PcxFile(p, 8, 1), tga = TgaFile(p, 24, true);
+    // Its footer: no extension or developer area, then the signature.
+    const std::string tga2 = TgaFile(TestPicture(40, 40, 100), 24, false) + std::string(8, '\0') +
+                             "TRUEVISION-XFILE." + std::string(1, '\0');
     const std::string wav = WavFile(1, 11025, 8, 2205);
     const std::string binary = std::string("\x01\x02\x00\x03", 4);
     const struct {
@@ -60,6 +64,8 @@ TEST(PreviewTest, EachEntryOpensInTheViewItsBytesCallFor) {
         {"TGA named so", tga, "ART\\SKY.TGA", PreviewKind::Image, "4 \xD7 3, 24-bit, TGA", ""},
         {"TGA named otherwise", tga, "ART\\SKY.BIN", PreviewKind::Bytes,
          std::to_string(tga.size()) + " bytes", ""},
+        {"TGA 2.0 of more than the start read named otherwise", tga2, "ART\\SKY.BIN",
+         PreviewKind::Image, "40 \xD7 40, 24-bit, TGA", ""},
         {"PCX cut short", pcx.substr(0, 140), "A.PCX", PreviewKind::Bytes, "4 \xD7 3, 8-bit, PCX",
          kCannotShowImage},
         {"PCX with a header that cannot be", pcx.substr(0, 60), "A.PCX", PreviewKind::Bytes, "PCX",
@@ -122,7 +128,7 @@ TEST(PreviewTest, ALargeEntryIsNotReadWholeToChooseItsView) {
     const Preview bytes = MakePreview(zeros, "BIG.BIN");
     EXPECT_EQ(bytes.kind, PreviewKind::Bytes);
     EXPECT_EQ(bytes.sizeLine, "1073741824 bytes");
-    EXPECT_LE(zeros.bytesRead, 4096);
+    EXPECT_LE(zeros.bytesRead, 4096 + int64_t(kTgaFooterSize));  // the start, and a footer
 
     // A picture or text larger than what is read whole: its size, and the bytes view.
     SparseEntry picture(PcxFile(TestPicture(4, 4), 8, 3), kMaxWholeEntryBytes + 1);
@@ -135,7 +141,7 @@ TEST(PreviewTest, ALargeEntryIsNotReadWholeToChooseItsView) {
     const Preview notText = MakePreview(text, "LONG.TXT");
     EXPECT_EQ(notText.kind, PreviewKind::Bytes);
     EXPECT_EQ(notText.notice, kTooLargeToPreview);
-    EXPECT_LE(text.bytesRead, 4096);
+    EXPECT_LE(text.bytesRead, 4096 + int64_t(kTgaFooterSize));
     SparseEntry justText(std::string(size_t(kMaxTextBytes), 'x'), kMaxTextBytes);
     EXPECT_EQ(MakePreview(justText, "LONG.TXT").kind, PreviewKind::Text);
 }

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HexRows.h"
 #include "PodWriter.h"
 #include "TextDetection.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -45,6 +47,49 @@ TEST(TextDetectionTest, EveryLineEndBecomesCrLfAndTheLinesAreCounted) {
         EXPECT_EQ(WithWindowsLineEnds(c.text), c.shown) << c.text;
         EXPECT_EQ(CountLines(c.text), c.lines) << c.text;
     }
+}
+
+TEST(TextLinesTest, EachLineIsFoundByItsNumberWithItsWidthInColumns) {
+    const struct {
+        std::string text;  // with CR LF ends, as the viewer holds it
+        std::vector<std::string> lines;
+        size_t widest;
+    } cases[] = {
+        {"one\r\ntwo\r\n", {"one", "two"}, 3},
+        {"one\r\n\r\nlast", {"one", "", "last"}, 4},
+        {"\r\n", {""}, 0},
+        {"a\tb\r\n\t\t\r\n", {"a\tb", "\t\t"}, 16},  // tabs reach the next column of 8
+        {"cr\ralone\r\n", {"cr\ralone"}, 8},
+        {"", {}, 0},
+    };
+    for (const auto& c : cases) {
+        const TextLines lines(c.text);
+        ASSERT_TRUE(lines.Ready());
+        ASSERT_EQ(lines.Count(), c.lines.size()) << c.text;
+        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(lines.Line(i), c.lines[i]) << c.text;
+        EXPECT_EQ(lines.WidestColumns(), c.widest) << c.text;
+        EXPECT_EQ(lines.Line(c.lines.size()), "") << c.text;
+    }
+    // A million one-character lines: a number each.
+    std::string many;
+    for (int i = 0; i < 1000000; ++i) many += char('a' + i % 26), many += "\r\n";
+    const TextLines millions(many);
+    ASSERT_EQ(millions.Count(), 1000000u);
+    EXPECT_EQ(millions.Line(999999), std::string(1, char('a' + 999999 % 26)));
+}
+
+TEST(TextLinesTest, TheColumnsOnScreenComeWithTabsAsSpaces) {
+    const struct {
+        std::string line;
+        size_t first, count;
+        std::string shown;
+    } cases[] = {
+        {"abcdef", 0, 3, "abc"},      {"abcdef", 4, 10, "ef"},  {"abcdef", 6, 3, ""},
+        {"a\tb", 0, 10, "a       b"}, {"a\tb", 3, 6, "     b"}, {"\tx", 8, 1, "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextLines::Columns(c.line, c.first, c.count), c.shown)
+            << c.line << " " << c.first;
 }
 
 TEST(HexRowsTest, ARowIsItsOffsetItsBytesInHexAndTheSameBytesAsCharacters) {

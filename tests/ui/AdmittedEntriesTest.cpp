@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 // The names at their longest, a size, an offset, where the name ends; Extract All's entry
-// numbers, twice, and its plan.
-constexpr uint64_t kEntryBytes = 32 + 4 + 4 + 4 + 8 + kPlanBytesPerEntry;
+// numbers, twice, its plan and its folder plan.
+constexpr uint64_t kEntryBytes = 32 + 4 + 4 + 4 + 8 + kPlanBytesPerEntry + kFolderPlanBytesPerEntry;
 
 std::vector<uint64_t> Regions(size_t count, uint64_t size) {
     return std::vector<uint64_t>(count, size);

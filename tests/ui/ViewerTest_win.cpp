@@ -21,6 +21,7 @@
 #include "DarvexDriver_win.h"
 #include "EntryViewer_win.h"
 #include "FileSystem.h"
+#include "GdiplusDecoder_win.h"
 #include "ImageWriter.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
@@ -736,6 +737,164 @@ TEST(ViewerDpiTest, TheViewerScalesWithTheDpiAndLaysItselfOutAgainWhenItChanges)
     const std::vector<RECT> moved = Layout(at96.Handle()), fresh = Layout(at144.Handle());
     for (size_t i = 0; i < moved.size(); ++i)
         EXPECT_TRUE(EqualRect(&moved[i], &fresh[i])) << "control " << i;
+}
+
+// --- Pictures that ask for more than a viewer holds
+
+// The viewers of a window in this process, by the entries they show: each row of lstName in
+// turn, opened with Enter as the dialog keys deliver it.
+std::vector<HWND> OpenEveryRow(MainWindow& window, int rows) {
+    std::vector<HWND> opened;
+    for (int row = 0; row < rows; ++row) {
+        SendMessageA(window.Control(IDC_LST_NAME), LB_SETCURSEL, WPARAM(row), 0);
+        SetFocus(window.Control(IDC_LST_NAME));
+        SendMessageA(window.Handle(), WM_COMMAND, IDOK, 0);
+        PumpMessages();
+        HWND found = nullptr;
+        const std::string title = RowOf(window.Control(IDC_LST_NAME), row) + " - Darvex";
+        for (HWND v : Viewers(GetCurrentProcessId()))
+            if (TextOf(v) == title) found = v;
+        opened.push_back(found);
+    }
+    return opened;
+}
+
+// A JPEG whose frame is `side` x `side` for a decoder, which skips the stuffed zero after its
+// start, and 1 x 1 for a reader that takes the zero for a marker with a length: that length
+// jumps over the real frame to a false one.
+std::string JpegBehindAStuffedZero(int side) {
+    std::string real = JpegFile(TestPicture(8, 8, 4));
+    const size_t frame = real.find("\xFF\xC0");
+    for (size_t at : {frame + 5, frame + 7}) {
+        real[at] = char(side >> 8);
+        real[at + 1] = char(side & 0xFF);
+    }
+    const std::string inner = real.substr(2);
+    const size_t length = inner.size() + 2;
+    return std::string("\xFF\xD8\xFF\x00", 4) + char(length >> 8) + char(length & 0xFF) + inner +
+           std::string("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00", 13);
+}
+
+// A GIF whose logical screen is 1 x 1 and whose frame is `side` x `side`.
+std::string GifOfALargeFrame(int side) {
+    std::string gif = GifFile(TestPicture(14, 9, 16));
+    gif.replace(6, 4, std::string("\x01\x00\x01\x00", 4));
+    const size_t frame = 13 + 3 * 256 + 1;  // after the screen, its colour table and ','
+    for (size_t at : {frame + 4, frame + 6}) {
+        gif[at] = char(side & 0xFF);
+        gif[at + 1] = char(side >> 8);
+    }
+    return gif;
+}
+
+TEST(ViewerPictureMemoryTest, PicturesLargerThanTheirHeadersSeemSaySoAndTheProgramGoesOn) {
+    TempFolder folder{"APP"};
+    PodRecipe s;
+    s.entries = {{"HIDDEN.JPG", JpegBehindAStuffedZero(16384)},
+                 {"SCREEN.GIF", GifOfALargeFrame(16384)},
+                 {"SMALL.PNG", PngFile(ClearPicture())}};
+    ASSERT_TRUE(SaveFile(folder.Child("PICS.POD").string(), BuildPod(s)));
+    auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
+    ClickButton(window->Control(IDC_CMD_LOAD));
+    PumpMessages();
+    const std::vector<HWND> viewers = OpenEveryRow(*window, 3);
+    const char* sizeLines[] = {"16384 \xD7 16384, 24-bit, JPEG - too large to preview",
+                               "16384 \xD7 16384, 8-bit, GIF - too large to preview",
+                               "6 \xD7 4, 32-bit, PNG"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(viewers[i]) << s.entries[i].name;
+        EXPECT_EQ(TextOf(GetDlgItem(viewers[i], IDC_VIEW_SIZE)), sizeLines[i]);
+        EXPECT_EQ(bool(GetDlgItem(viewers[i], IDC_VIEW_PICTURE)), i == 2) << s.entries[i].name;
+        EXPECT_TRUE(Visible(GetDlgItem(viewers[i], IDC_VIEW_BYTES)) || i == 2);
+    }
+    DestroyWindow(window->Handle());
+    PumpMessages();
+    window.reset();
+}
+
+// --- A text of many lines
+
+TEST(ViewerTextTest, AMiBOfOneCharacterLinesShowsEveryLineAndCopiesThemAll) {
+    TempFolder folder{"APP"};
+    // Lines of one character, ended by LF and by CR LF in turn, up to a MiB.
+    std::string text, shown;
+    size_t lines = 0;
+    for (; text.size() + 3 <= (1u << 20); ++lines) {
+        const char c = char('a' + lines % 26);
+        text += c;
+        text += lines % 3 ? "\n" : "\r\n";
+        shown += c;
+        shown += "\r\n";
+    }
+    PodRecipe s;
+    s.entries = {{"SHORT.TXT", text}};
+    ASSERT_TRUE(SaveFile(folder.Child("TEXT.POD").string(), BuildPod(s)));
+    auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
+    ClickButton(window->Control(IDC_CMD_LOAD));
+    PumpMessages();
+    HWND viewer = OpenEveryRow(*window, 1)[0];
+    ASSERT_TRUE(viewer);
+    HWND view = GetDlgItem(viewer, IDC_VIEW_TEXT);
+    ASSERT_TRUE(Visible(view));
+    EXPECT_EQ(Ask(view, LB_GETCOUNT), LRESULT(lines));
+    EXPECT_EQ(TextOf(GetDlgItem(viewer, IDC_VIEW_SIZE)),
+              std::to_string(lines) + " lines, " + std::to_string(text.size()) + " bytes, text");
+    EXPECT_EQ(RowOf(view, 0), "a");
+    EXPECT_EQ(RowOf(view, 27), "b");
+    EXPECT_EQ(RowOf(view, int(lines - 1)), std::string(1, char('a' + (lines - 1) % 26)));
+    EXPECT_TRUE(TextOf(view) == shown);
+
+    // Ctrl+A and Ctrl+C copy every line, each with its CR LF.
+    SetForegroundWindow(viewer);
+    SetFocus(view);
+    PumpFor(200);
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    for (WORD key : {WORD('A'), WORD('C')}) {
+        INPUT in[4] = {};
+        for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[3].ki.wVk = VK_CONTROL;
+        in[1].ki.wVk = in[2].ki.wVk = key;
+        in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, in, sizeof(INPUT));
+        PumpFor(300);
+    }
+    std::string copied;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            copied = static_cast<const char*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    EXPECT_EQ(copied.size(), shown.size());
+    EXPECT_TRUE(copied == shown);
+    DestroyWindow(window->Handle());
+    PumpMessages();
+    window.reset();
+}
+
+// GDI+ itself, as the viewer asks it: the size first, and pixels only within the limit.
+TEST(GdiplusDecoderTest, TheSizeComesFirstAndPixelsOnlyWithinTheLimit) {
+    const Picture p = TestPicture(30, 20, 16);
+    for (const std::string& file : {PngFile(p), GifFile(p)}) {
+        Image image;
+        ASSERT_EQ(DecodeWithGdiplus(reinterpret_cast<const unsigned char*>(file.data()),
+                                    file.size(), 30 * 20 * 4, image),
+                  DecodeResult::Decoded);
+        ASSERT_EQ(image.rgba.size(), 30u * 20 * 4);
+        const uint32_t corner = p.At(29, 19);
+        EXPECT_EQ(image.rgba[(19 * 30 + 29) * 4], (corner >> 16) & 0xFF);
+        EXPECT_EQ(image.rgba[(19 * 30 + 29) * 4 + 2], corner & 0xFF);
+        EXPECT_EQ(DecodeWithGdiplus(reinterpret_cast<const unsigned char*>(file.data()),
+                                    file.size(), 30 * 20 * 4 - 1, image),
+                  DecodeResult::TooLarge);
+        EXPECT_EQ(image.width, 30);
+        EXPECT_EQ(image.height, 20);
+        EXPECT_TRUE(image.rgba.empty());
+    }
 }
 
 // --- Closing the main window
