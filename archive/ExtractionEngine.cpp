@@ -662,7 +662,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
             return refuseAll(refused);
     }
     run.workers = unsigned(workers.size());
-    if (job.sweepAfterKill && job.existing == files::ExistingFile::Replace) {
+    if (job.sweepAfterKill) {
         sweeper.emplace(job.outputFolder, run.workers);
         run.sweeper = &*sweeper;
     }
@@ -681,6 +681,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
     }
     workers.front()->Work();
     crew.Wait(reporter, job.progressInterval);
+    if (sweeper && !sweeper->Finish() && job.sweeperLost) job.sweeperLost();
     if (run.outOfMemory)
         for (EntryOutcome& outcome : run.outcomes)
             if (outcome == EntryOutcome::NotTried) outcome = EntryOutcome::OutOfMemory;

@@ -51,10 +51,12 @@ OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view f
     return CreateIn(*held, folder);
 }
 
-void OutputFile::NoteTemp(const std::string& temp, uint64_t identity, bool onlyIfEmpty) {
+void OutputFile::Note(const std::string& name, uint64_t identity, bool onlyIfEmpty) {
     if (options_.sweeper)
-        options_.sweeper->Note(options_.writer, folder_, temp, identity, onlyIfEmpty);
+        options_.sweeper->Note(options_.writer, folder_, name, identity, onlyIfEmpty);
 }
+
+bool OutputFile::OneWrite() const { return options_.size >= 0 && options_.size <= kOneWrite; }
 
 void OutputFile::ClearNote() {
     if (options_.sweeper) options_.sweeper->Clear(options_.writer);

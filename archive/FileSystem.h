@@ -14,7 +14,9 @@
 
 #include "ByteSource.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+struct _BY_HANDLE_FILE_INFORMATION;
+#else
 struct stat;
 #endif
 
@@ -131,16 +133,18 @@ struct OutputOptions {
 };
 
 // A new content for a file, made so that the file at the output path is only ever the old one
-// or the whole new one, and no temporary file is left behind where the platform allows it:
-// - A new file that takes one write is made directly at its path (and goes again if the write
-//   fails). A kill between its creation and its one write can leave it empty, never half
-//   written.
-// - A larger new file is made without a name natively (O_TMPFILE) and named when whole; on
-//   Windows it is marked to go when its handle closes until it is whole.
+// or the whole new one, even after a kill, and no temporary file is left behind where the
+// platform allows it:
+// - A new file appears at its path only when whole. Natively it is made without a name
+//   (O_TMPFILE) and named when whole; on Windows it is marked to go when its handle closes until
+//   it is whole. With a Sweeper of OutputOptions, one that takes one write is made directly at
+//   its path natively, and the sweeper, told of it until it is closed, removes it should a kill
+//   cut that write short; so is any new file where the system makes no unnamed files.
 // - Where a file is there, the content is written to a temporary file of its own (unnamed
-//   natively until whole, marked on Windows) that Commit moves over it. Only the short step
-//   between naming the whole temporary file and moving it can leave it behind, and a Sweeper
-//   of OutputOptions deletes it then.
+//   natively until whole, marked on Windows) that Commit moves over it, once every error the
+//   system gives for it (at the close too) is known: a failure leaves the old file as it was.
+//   Only the short step between naming the whole temporary file and moving it can leave it
+//   behind, and the sweeper deletes it then.
 // Temporary files are made only under names that are free, so they never replace anyone's file.
 class OutputFile {
 public:
@@ -168,9 +172,10 @@ public:
     // whatever `size` is. False when `in` holds fewer bytes there or a write fails (then
     // WriteFailed()).
     bool CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer, size_t bufferSize);
-    // The piece that copies a large file fastest on the platform, as measured: natively 256 KiB,
-    // which stays in the processor's cache between the read and the write (faster here than the
-    // kernel's own copy_file_range and sendfile); under Wine, whose every call costs more, 1 MiB.
+    // The piece that copies a large file fastest on the platform, as measured: natively 128 KiB,
+    // which stays in the processor's cache between the read and the write even on a busy
+    // machine (about twice as fast here as the kernel's own copy_file_range and sendfile); under
+    // Wine, whose every call costs more, 1 MiB.
     static const size_t kCopyPiece;
     bool WriteFailed() const { return failed_; }
     // Done when the output path now holds exactly what was written.
@@ -184,10 +189,11 @@ private:
     // A file is at the target: what may be done about it, with `replacing` the folder's note
     // that files tend to be there.
     Result Existing(bool& replacing);
-    // The temporary name `temp` (of the file `identity` where not 0; empty, with `onlyIfEmpty`)
-    // may be left behind from here until ClearNote: the sweeper, if any, is told.
-    void NoteTemp(const std::string& temp, uint64_t identity = 0, bool onlyIfEmpty = false);
+    // The file named `name` beside the target (of the file `identity` where not 0; empty, with
+    // `onlyIfEmpty`) may be left behind from here until ClearNote: the sweeper, if any, is told.
+    void Note(const std::string& name, uint64_t identity = 0, bool onlyIfEmpty = false);
     void ClearNote();
+    bool OneWrite() const;  // the content's size is known and takes one Write
 
     OutputFolders* folders_ = nullptr;
     std::unique_ptr<OutputFolders> ownFolders_;  // for Create(path): the path's own folder
@@ -199,26 +205,34 @@ private:
     OutputOptions options_;
 #ifdef _WIN32
     bool OpenNew(const std::string& path, bool markToGo);
+    bool OpenTarget(const std::string& path);
     Result MoveOver();
     std::string folderPath_;  // the target's folder, ending in '\'
     void* handle_ = nullptr;
     bool deleteOnClose_ = false;  // the file goes when its handle closes, until Commit
 #else
-    Result CreateUnnamed();
+    Result CreateNew();
+    Result CreateReplacement();
+    bool MakeAtName();
     Result Decide(const struct stat& st);
     Result OpenNamedTemp();
     Result CopyToNamed();
     bool LinkAs(const std::string& name);
     bool LinkUnderTempName();
-    Result CommitUnnamed();
+    Result NameUnnamed();
+    Result MoveTemp();
+    void RemoveNamed();
     int fd_ = -1;
     int dir_ = -1;          // the target's folder
     bool unnamed_ = false;  // the file has no name until Commit links it in
+    bool atName_ = false;   // the file has the target's name (temp_ is then "")
 #endif
 };
 
-#ifndef _WIN32
-// Which file of which volume `st` describes, as FileStamp::identity holds it.
+// Which file of which volume `st` (`info`) describes, as FileStamp::identity holds it.
+#ifdef _WIN32
+int64_t FileIdentity(const ::_BY_HANDLE_FILE_INFORMATION& info);
+#else
 int64_t FileIdentity(const struct stat& st);
 #endif
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <sched.h>
 
 #include "EntryName.h"
@@ -159,37 +160,67 @@ OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::IsOpen() const { return fd_ >= 0; }
 
+namespace {
+
+const int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
 OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_view) {
     dir_ = held.fd;
 
-    // A small new file is made where it goes, as any program makes a file; a large one without
-    // a name, so that a kill part-way leaves nothing. Where files were there before in this
-    // folder, the next one is taken to be there too, and no create is tried that would fail.
-    const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
+    // Where files were there before in this folder, the next one is taken to be there too, and
+    // no create is tried that would fail.
     if (held.replacing && options_.existing == ExistingFile::Replace)
         return Existing(held.replacing);
-    if (oneWrite) {
-        fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666);
-        if (fd_ >= 0) return Result::Done;
+    if (OneWrite() && options_.sweeper) {
+        if (MakeAtName()) return Result::Done;
         if (errno != EEXIST) return Result::Failed;
         return Existing(held.replacing);
     }
     struct stat st;
     if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return Existing(held.replacing);
-    return CreateUnnamed();
+    return CreateNew();
 }
 
-// The content goes to a file without a name in the target's folder (O_TMPFILE), named at
-// Commit; where the system cannot make one, to a file under its own name or a temporary one.
-OutputFile::Result OutputFile::CreateUnnamed() {
+// A new file. With a sweeper, one that takes one write is made where it goes, as any program
+// makes a file, and the sweeper knows it until it is closed: a kill that cuts its write short
+// leaves nothing. Otherwise, and for a larger one, it is made without a name (O_TMPFILE) and
+// named when whole. Where the system makes no unnamed files, it is made where it goes for the
+// sweeper to know, or without one under a temporary name that Commit moves to its own.
+OutputFile::Result OutputFile::CreateNew() {
+    if (OneWrite() && options_.sweeper) return MakeAtName() ? Result::Done : Result::Failed;
     fd_ = ::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
     if (unnamed_) return Result::Done;
-    if (replace_) return OpenNamedTemp();
-    fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd_ >= 0 ? Result::Done : Result::Failed;
+    if (options_.sweeper) return MakeAtName() ? Result::Done : Result::Failed;
+    return OpenNamedTemp();
+}
+
+// The content of a replacement goes to a file without a name, or where the system makes none,
+// to a temporary file under a free name.
+OutputFile::Result OutputFile::CreateReplacement() {
+    fd_ = ::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+    return unnamed_ ? Result::Done : OpenNamedTemp();
+}
+
+// Makes the file at the target's name, noted for the sweeper, if any, from before it is made
+// (as an empty file: one that holds anything is someone else's) until it is closed. False, with
+// errno, when it cannot be made.
+bool OutputFile::MakeAtName() {
+    Note(name_, 0, true);
+    fd_ = ::openat(dir_, name_.c_str(), kNewFile, 0666);
+    if (fd_ < 0) {
+        const int error = errno;
+        ClearNote();
+        errno = error;
+        return false;
+    }
+    atName_ = true;
+    if (options_.sweeper) Note(name_, Sweeper::IdentityOf(fd_));
+    return true;
 }
 
 OutputFile::Result OutputFile::Existing(bool& replacing) {
@@ -197,16 +228,12 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT || !replacing) return Result::Failed;
         replacing = false;  // the folder's files are new after all
-        const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
-        if (!oneWrite) return CreateUnnamed();
-        fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666);
-        return fd_ >= 0 ? Result::Done : Result::Failed;
+        return CreateNew();
     }
     const Result decided = Decide(st);
     if (decided != Result::Done) return decided;
     replacing = true;
-    return CreateUnnamed();
+    return CreateReplacement();
 }
 
 // What may be done about the file `st` at the target: Done when it may be replaced.
@@ -229,12 +256,11 @@ OutputFile::Result OutputFile::OpenNamedTemp() {
         if (candidate.empty()) return Result::Failed;
         // Told before the file is made, of an empty file alone: one there already that holds
         // anything is someone else's.
-        NoteTemp(candidate, 0, true);
-        fd_ = ::openat(dir_, candidate.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        Note(candidate, 0, true);
+        fd_ = ::openat(dir_, candidate.c_str(), kNewFile, 0666);
         if (fd_ >= 0) {
             temp_ = candidate;
-            if (options_.sweeper) NoteTemp(temp_, Sweeper::IdentityOf(fd_));
+            if (options_.sweeper) Note(temp_, Sweeper::IdentityOf(fd_));
             return Result::Done;
         }
         const int error = errno;
@@ -269,7 +295,7 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
-const size_t OutputFile::kCopyPiece = size_t(256) << 10;
+const size_t OutputFile::kCopyPiece = size_t(128) << 10;
 
 // Gives the unnamed file the name `name` in its folder: through the descriptor itself where the
 // system permits it (AT_EMPTY_PATH), else through its entry in /proc/self/fd. Fails with EEXIST
@@ -293,7 +319,7 @@ bool OutputFile::LinkUnderTempName() {
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return false;
-        NoteTemp(candidate, identity);
+        Note(candidate, identity);
         if (LinkAs(candidate)) {
             temp_ = candidate;
             return true;
@@ -307,9 +333,13 @@ bool OutputFile::LinkUnderTempName() {
 
 // Names the whole unnamed file: the target's name where nothing was there, else a temporary
 // name that Commit moves over the target.
-OutputFile::Result OutputFile::CommitUnnamed() {
+OutputFile::Result OutputFile::NameUnnamed() {
+    unnamed_ = false;
     if (!replace_) {
-        if (LinkAs(name_)) return Result::Done;
+        if (LinkAs(name_)) {
+            atName_ = true;
+            return Result::Done;
+        }
         if (errno != EEXIST) return CopyToNamed();
         struct stat st;  // a file was made there meanwhile
         if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Result::Failed;
@@ -317,7 +347,7 @@ OutputFile::Result OutputFile::CommitUnnamed() {
         if (decided != Result::Done) return decided;
     }
     if (LinkUnderTempName()) return Result::Done;
-    return errno == EEXIST || !temp_.empty() ? Result::Failed : CopyToNamed();
+    return errno == EEXIST ? Result::Failed : CopyToNamed();
 }
 
 // Where the system cannot name an unnamed file at all (no /proc, say), its bytes are copied to
@@ -325,15 +355,9 @@ OutputFile::Result OutputFile::CommitUnnamed() {
 OutputFile::Result OutputFile::CopyToNamed() {
     const int unnamed = fd_;
     fd_ = -1;
-    unnamed_ = false;
     Result named = Result::Failed;
-    if (replace_) {
-        named = OpenNamedTemp();
-    } else {
-        fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666);
-        if (fd_ >= 0) named = Result::Done;
-    }
+    if (replace_) named = OpenNamedTemp();
+    else if (MakeAtName()) named = Result::Done;
     bool ok = named == Result::Done;
     struct stat st;
     off_t from = 0;
@@ -349,43 +373,65 @@ OutputFile::Result OutputFile::CopyToNamed() {
     return ok ? Result::Done : Result::Failed;
 }
 
+// Moves the whole temporary file to the target's name: over the file there when one is replaced,
+// else only while none is there (one made there meanwhile is decided on as at the start).
+OutputFile::Result OutputFile::MoveTemp() {
+    if (!replace_) {
+        if (::renameat2(dir_, temp_.c_str(), dir_, name_.c_str(), RENAME_NOREPLACE) == 0)
+            return Result::Done;
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return Result::Failed;
+        struct stat st;  // there, or the system cannot tell while it moves
+        if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            const Result decided = Decide(st);
+            if (decided != Result::Done) return decided;
+        } else if (errno != ENOENT) {
+            return Result::Failed;
+        }
+    }
+    return ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0 ? Result::Done
+                                                                     : Result::Failed;
+}
+
+// Every error the system still has to give (a write that did not land, which a network file
+// system tells only at the close) is taken before the file is moved over the target, so that a
+// failure leaves the file there as it was.
 OutputFile::Result OutputFile::Commit() {
     if (fd_ < 0) return Result::Failed;
-    Result result = failed_ ? Result::Failed : unnamed_ ? CommitUnnamed() : Result::Done;
+    Result result = failed_ ? Result::Failed : unnamed_ ? NameUnnamed() : Result::Done;
     if (result != Result::Done) {
         Discard();
         return result;
     }
-    // What was named holds the content from here on. A temporary name is moved over the target
-    // at once, before the close, so that a kill finds it there for as short a time as can be.
-    const std::string written = temp_.empty() ? name_ : temp_;
-    unnamed_ = false;
-    bool ok = true;
-    if (!temp_.empty()) {
-        ok = ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
-        if (!ok) ::unlinkat(dir_, temp_.c_str(), 0);
-        ClearNote();
-    }
-    // A close that fails shows that a write did not land: the file goes again.
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (ok && !closed) {
-        ::unlinkat(dir_, name_.c_str(), 0);
-        ok = false;
+    if (closed && !temp_.empty()) result = MoveTemp();
+    if (!closed || result != Result::Done) {
+        RemoveNamed();
+        return closed ? result : Result::Failed;
     }
+    ClearNote();
+    atName_ = false;
     temp_.clear();
-    return ok ? Result::Done : Result::Failed;
+    return Result::Done;
+}
+
+// Removes the file this content made under a name (its own or a temporary one).
+void OutputFile::RemoveNamed() {
+    if (atName_ || !temp_.empty()) {
+        ::unlinkat(dir_, (atName_ ? name_ : temp_).c_str(), 0);
+        ClearNote();
+    }
+    atName_ = false;
+    temp_.clear();
 }
 
 void OutputFile::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        if (!unnamed_) ::unlinkat(dir_, (temp_.empty() ? name_ : temp_).c_str(), 0);
-        if (!temp_.empty()) ClearNote();
     }
     unnamed_ = false;
-    temp_.clear();
+    RemoveNamed();
 }
 
 // Measured on Linux (ext4): eight writers make 200,000 small files 2.8 times as fast as two,

@@ -28,6 +28,11 @@ bool SetDeleteOnClose(HANDLE h, bool on) {
 
 }  // namespace
 
+int64_t FileIdentity(const BY_HANDLE_FILE_INFORMATION& info) {
+    return int64_t(uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow) ^
+           int64_t(uint64_t(info.dwVolumeSerialNumber) << 48);
+}
+
 InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
@@ -59,8 +64,7 @@ FileStamp InputFile::Stamp() const {
     stamp.size = int64_t(uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
     stamp.modified = int64_t(uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 |
                              info.ftLastWriteTime.dwLowDateTime);
-    stamp.identity = int64_t(uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow) ^
-                     int64_t(uint64_t(info.dwVolumeSerialNumber) << 48);
+    stamp.identity = FileIdentity(info);
     return stamp;
 }
 
@@ -196,6 +200,24 @@ bool OutputFile::OpenNew(const std::string& path, bool markToGo) {
     return true;
 }
 
+// Makes the new file at the target itself, marked to go until it is whole. The sweeper, if any,
+// is told of it as an empty file from before it is made until it is marked (a kill between the
+// two would leave it empty at its name); a file the system refuses to mark stays told of.
+bool OutputFile::OpenTarget(const std::string& path) {
+    Note(name_, 0, true);
+    if (!OpenNew(path, true)) {
+        const DWORD error = GetLastError();
+        ClearNote();
+        SetLastError(error);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (deleteOnClose_) ClearNote();
+    else if (options_.sweeper && GetFileInformationByHandle(H(handle_), &info))
+        Note(name_, uint64_t(FileIdentity(info)));
+    return true;
+}
+
 OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_view folder) {
     SetFolderPath(folderPath_, folders_->root_, folder);
 
@@ -203,8 +225,7 @@ OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_v
     // no create is tried that would fail.
     if (held.replacing && options_.existing == ExistingFile::Replace)
         return Existing(held.replacing);
-    const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
-    if (OpenNew(folderPath_ + name_, !oneWrite)) return Result::Done;
+    if (OpenTarget(folderPath_ + name_)) return Result::Done;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return Result::Failed;
     return Existing(held.replacing);
@@ -216,8 +237,7 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     if (!GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &there)) {
         if (!replacing) return Result::Failed;
         replacing = false;  // the folder's files are new after all
-        const bool oneWrite = options_.size >= 0 && options_.size <= kOneWrite;
-        return OpenNew(target, !oneWrite) ? Result::Done : Result::Failed;
+        return OpenTarget(target) ? Result::Done : Result::Failed;
     }
     if (there.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Result::ThroughLink;
     if (there.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Result::Failed;
@@ -240,10 +260,12 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::string candidate = options_.tempName(name_, attempt);
         if (candidate.empty()) return Result::Failed;
-        NoteTemp(candidate, 0, true);
+        Note(candidate, 0, true);
         if (OpenNew(folderPath_ + candidate, true)) {
             temp_ = candidate;
-            NoteTemp(temp_);
+            BY_HANDLE_FILE_INFORMATION info;
+            if (options_.sweeper && GetFileInformationByHandle(H(handle_), &info))
+                Note(temp_, uint64_t(FileIdentity(info)));
             return Result::Done;
         }
         const DWORD e = GetLastError();
@@ -280,36 +302,18 @@ bool OutputFile::Write(const void* data, size_t size) {
 
 const size_t OutputFile::kCopyPiece = size_t(1) << 20;
 
-// Moves the whole temporary file over the target while it is still open, right after its mark
-// is cleared: a kill leaves it behind only between those two calls.
+// Moves the whole temporary file over the target once it is closed, so that every error the
+// system gives for it is known first and a failure leaves the target as it was. Its mark is
+// cleared just before the close; from there until the move only the sweeper's note covers it.
 OutputFile::Result OutputFile::MoveOver() {
-    const std::string target = folderPath_ + name_;
-    const int wide = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
-    std::vector<char> block(sizeof(FILE_RENAME_INFO) + sizeof(WCHAR) * size_t(wide > 0 ? wide : 1));
-    FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = DWORD(sizeof(WCHAR) * size_t(wide > 0 ? wide - 1 : 0));
-    const bool named =
-        wide > 0 && MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, info->FileName, wide) > 0;
     if (deleteOnClose_ && !SetDeleteOnClose(H(handle_), false)) return Result::Failed;
     deleteOnClose_ = false;
-    if (named &&
-        SetFileInformationByHandle(H(handle_), FileRenameInfo, info, DWORD(block.size()))) {
-        ClearNote();
-        const bool closed = CloseHandle(H(handle_)) != 0;
-        handle_ = nullptr;
-        temp_.clear();
-        if (!closed) DeleteFileA(target.c_str());
-        return closed ? Result::Done : Result::Failed;
-    }
-    // Where a file cannot be renamed through its handle: closed first, then moved by name.
     const bool closed = CloseHandle(H(handle_)) != 0;
     handle_ = nullptr;
     const std::string temp = folderPath_ + temp_;
     temp_.clear();
-    const bool moved =
-        closed && MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const bool moved = closed && MoveFileExA(temp.c_str(), (folderPath_ + name_).c_str(),
+                                             MOVEFILE_REPLACE_EXISTING);
     if (!moved) DeleteFileA(temp.c_str());
     ClearNote();
     return moved ? Result::Done : Result::Failed;
@@ -334,6 +338,7 @@ OutputFile::Result OutputFile::Commit() {
     const bool closed = CloseHandle(H(handle_)) != 0;
     handle_ = nullptr;
     if (!closed) DeleteFileA((folderPath_ + name_).c_str());
+    ClearNote();
     return closed ? Result::Done : Result::Failed;
 }
 
@@ -342,7 +347,7 @@ void OutputFile::Discard() {
         CloseHandle(H(handle_));  // with the mark, closing deletes the file
         handle_ = nullptr;
         if (!deleteOnClose_) DeleteFileA((folderPath_ + (temp_.empty() ? name_ : temp_)).c_str());
-        if (!temp_.empty()) ClearNote();
+        ClearNote();
     }
     deleteOnClose_ = false;
     temp_.clear();

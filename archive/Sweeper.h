@@ -9,7 +9,9 @@
 // The helper starts when the first name is noted: natively a fork of this process; on
 // Windows this program started again, whose main() must begin with RunSweeperIfAsked. It ends
 // when the Sweeper goes (without deleting anything) or, after a kill, once it has deleted
-// what the notes name.
+// what the notes name. It lives apart from the program's job, so that a signal meant for the
+// job does not end it with the program: natively in a session of its own, on Windows in a
+// process group of its own with no console (under Wine also a Unix session of its own).
 #pragma once
 
 #include <atomic>
@@ -25,7 +27,7 @@ class Sweeper {
 public:
     // Notes for `writers` writers (at most kMostWriters), of files below the folder `root`.
     Sweeper(std::string root, unsigned writers);
-    ~Sweeper();  // ends the helper, which then deletes nothing
+    ~Sweeper();  // Finish, where not called yet
     Sweeper(const Sweeper&) = delete;
     Sweeper& operator=(const Sweeper&) = delete;
 
@@ -40,6 +42,11 @@ public:
               uint64_t identity = 0, bool onlyIfEmpty = false);
     // The name noted for `writer` is gone: it was moved over its target, or deleted.
     void Clear(unsigned writer);
+    // Ends the helper, which then deletes nothing, waiting for it a short while at most (one
+    // that is stopped is ended). False when the helper was lost before: it ended or was
+    // stopped (by another's signal) while it was to sweep, so that a kill of the program
+    // meanwhile would have left what was noted.
+    bool Finish();
 
     static constexpr unsigned kMostWriters = 64;
     static constexpr size_t kMostPath = 1000;  // bytes of one note's path below the root
@@ -53,6 +60,8 @@ public:
         char path[kMostPath];  // folder and name below the root, separated by '\'
     };
     struct Shared {
+        uint32_t magic;  // on Windows, what the helper checks it was given a Sweeper's notes by
+        uint32_t owner;  // the program's process id
         uint32_t rootLength;
         char root[kMostRoot];
         Slot slot[kMostWriters];
@@ -75,6 +84,7 @@ private:
 #ifdef _WIN32
     void* mapping_ = nullptr;
     void* done_ = nullptr;  // set when the Sweeper goes: the helper ends without deleting
+    void* helper_ = nullptr;
 #else
     int done_ = -1;  // this end of a socket pair: a byte on it ends the helper, its close sweeps
     int helper_ = -1;
@@ -82,7 +92,8 @@ private:
 };
 
 // The helper's side: when this program was started as a Sweeper's helper, does its work and
-// returns true (main() then returns at once); otherwise false. Natively always false.
-bool RunSweeperIfAsked(int argc, char** argv);
+// returns the status main() returns at once: 0, or 2 when it was started so with anything but
+// what a Sweeper gives (a user's try, say). -1 otherwise, and natively always.
+int RunSweeperIfAsked(int argc, char** argv);
 
 }  // namespace files

@@ -55,8 +55,14 @@ void DeleteBelow(int root, const char* path, uint32_t length, uint64_t identity,
 // pair and the shared notes, waits for the other end to close, and sweeps when no byte came
 // first (the parent died without saying it was done).
 [[noreturn]] void Help(int link, const Sweeper::Shared& shared) {
-    // Signals that end the program with its terminal or by a Ctrl+C leave the helper to sweep.
-    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) ::signal(sig, SIG_IGN);
+    // A session of its own: a signal to the program's process group (a kill of the whole job,
+    // the terminal closing) does not reach the helper, and the signals that still may (to this
+    // process alone) are ignored, as are those that end the program by a Ctrl+C.
+    ::setsid();
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+        ::signal(sig, SIG_IGN);
+    const char ready = 1;  // the program goes on only once the helper is out of its group
+    if (::write(link, &ready, 1) != 1) ::_exit(1);
     // Nothing of the parent's stays open here (a pipe to a reader that waits for its end, say).
     if (link != 0) {
         ::dup2(link, 0);
@@ -107,23 +113,48 @@ bool Sweeper::Start() {
     }
     done_ = ends[1];
     helper_ = pid;
-    return true;
+    char ready = 0;
+    ssize_t got;
+    do got = ::read(done_, &ready, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 1;
 }
 
-Sweeper::~Sweeper() {
+Sweeper::~Sweeper() { Finish(); }
+
+bool Sweeper::Finish() {
+    bool kept = true;
     if (helper_ > 0) {
         const char done = 1;
         ssize_t put;  // a helper killed meanwhile raises no SIGPIPE here
         do put = ::send(done_, &done, 1, MSG_NOSIGNAL);
         while (put < 0 && errno == EINTR);
         ::close(done_);
-        while (::waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+        kept = put == 1;
+        // A helper that ends in order exits with 0 at once; one stopped by someone is ended.
+        const int kMostWaitMs = 2000;
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; ended == 0 && waited < kMostWaitMs; ++waited) {
+            ended = ::waitpid(helper_, &status, WNOHANG);
+            if (ended < 0 && errno == EINTR) ended = 0;
+            if (ended == 0) ::usleep(1000);
         }
+        if (ended == 0) {
+            ::kill(helper_, SIGKILL);
+            while (::waitpid(helper_, &status, 0) < 0 && errno == EINTR) {
+            }
+            kept = false;
+        }
+        kept = kept && ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        helper_ = -1;
     }
     if (shared_) ::munmap(shared_, sizeof(Shared));
+    shared_ = nullptr;
+    return kept;
 }
 
-bool RunSweeperIfAsked(int, char**) { return false; }
+int RunSweeperIfAsked(int, char**) { return -1; }
 
 uint64_t Sweeper::IdentityOf(int fd) {
     struct stat st;

@@ -6,26 +6,79 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "FileSystem.h"
 
 namespace files {
 
 namespace {
 
 const char kAsHelper[] = "--darvex-sweeper";
+const uint32_t kMagic = 0x50575344;  // what a Sweeper's notes begin with
 
-// Deletes `path` (only when it is empty, with `onlyIfEmpty`), retrying for a while: a killed
-// process's handles may still be closing.
-void DeleteSoon(const char* path, bool onlyIfEmpty) {
-    WIN32_FILE_ATTRIBUTE_DATA there;
-    if (onlyIfEmpty && (!GetFileAttributesExA(path, GetFileExInfoStandard, &there) ||
-                        there.nFileSizeLow != 0 || there.nFileSizeHigh != 0))
-        return;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (DeleteFileA(path)) return;
+// Opens `path` itself, not what a reparse point there leads to, with `access` and `share`, and
+// only when it is a folder (`folder`) or a plain file, and no link: neither a reparse point as
+// its handle shows it nor as its name does (Wine shows a Unix link to a folder only by its
+// name). Null otherwise, with the system's error where the open failed.
+HANDLE OpenItself(const char* path, DWORD access, DWORD share, bool folder,
+                  BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileA(path, access, share, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const DWORD named = GetFileAttributesA(path);
+    if (GetFileInformationByHandle(h, &info) && named != INVALID_FILE_ATTRIBUTES &&
+        !((info.dwFileAttributes | named) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder)
+        return h;
+    CloseHandle(h);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+// Deletes the file the note `slot` names below `root`: each folder on the way opened and held
+// as itself (no link followed, none renamed meanwhile), then the file itself, deleted through
+// its handle only when it is the noted file (its identity, where noted) and, with
+// onlyIfEmpty, empty. The open is retried for a while: a killed process's handles may still be
+// closing.
+void DeleteNoted(const std::string& root, const Sweeper::Slot& slot, uint32_t length) {
+    std::vector<HANDLE> held;
+    std::string path = root;
+    BY_HANDLE_FILE_INFORMATION info;
+    uint32_t start = 0;
+    bool ok = true;
+    for (uint32_t at = 0; at <= length && ok; ++at) {
+        if (at < length && slot.path[at] != '\\') continue;
+        const uint32_t size = at - start;
+        path += '\\';
+        path.append(slot.path + start, size);
+        start = at + 1;
+        if (at == length) break;
+        HANDLE folder = OpenItself(path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, true, info);
+        ok = folder != nullptr;
+        if (ok) held.push_back(folder);
+    }
+    for (int attempt = 0; ok && attempt < 200; ++attempt) {
+        HANDLE file =
+            OpenItself(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, info);
+        if (file) {
+            const bool size0 = info.nFileSizeLow == 0 && info.nFileSizeHigh == 0;
+            if ((slot.identity == 0 || uint64_t(FileIdentity(info)) == slot.identity) &&
+                (!slot.onlyIfEmpty || size0)) {
+                FILE_DISPOSITION_INFO gone = {};
+                gone.DeleteFile = TRUE;
+                SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+            }
+            CloseHandle(file);
+            break;
+        }
         const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return;
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
         Sleep(10);
     }
+    for (HANDLE h : held) CloseHandle(h);
 }
 
 HANDLE Handle(const char* number) {
@@ -47,71 +100,88 @@ bool Sweeper::Start() {
     if (!view) return false;
     shared_ = new (view) Shared;
     for (Slot& slot : shared_->slot) slot.length.store(0, std::memory_order_relaxed);
+    shared_->magic = kMagic;
+    shared_->owner = GetCurrentProcessId();
     shared_->rootLength = uint32_t(root_.size());
     std::memcpy(shared_->root, root_.data(), root_.size());
 
     done_ = CreateEventA(&inherited, TRUE, FALSE, nullptr);
     HANDLE self = nullptr;
     if (!done_ || !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
-                                   &self, SYNCHRONIZE, TRUE, 0))
+                                   &self, SYNCHRONIZE | PROCESS_QUERY_INFORMATION, TRUE, 0))
         return false;
     char program[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     // The handles as numbers: an inherited handle has the same number in the helper.
-    char command[MAX_PATH + 64];
-    wsprintfA(command, "\"%s\" %s %lu %lu %lu", program, kAsHelper,
+    char command[MAX_PATH + 80];
+    wsprintfA(command, "\"%s\" %s %lu %lu %lu %lu", program, kAsHelper,
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mapping)),
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(self)),
-              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(done_)));
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(done_)),
+              static_cast<unsigned long>(GetCurrentProcessId()));
     // No standard handles: a reader of this program's output is not kept waiting for the helper.
+    // A process group of its own, with no console: no Ctrl+C or Ctrl+Break meant for the
+    // program reaches it, and under Wine it gets a Unix session of its own, so that a signal
+    // to the program's process group does not either.
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION helper = {};
     const bool started = length > 0 && length < MAX_PATH &&
-                         CreateProcessA(program, command, nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                                        nullptr, nullptr, &startup, &helper);
+                         CreateProcessA(program, command, nullptr, nullptr, TRUE,
+                                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr,
+                                        nullptr, &startup, &helper);
     if (started) {
         CloseHandle(helper.hThread);
-        CloseHandle(helper.hProcess);
+        helper_ = helper.hProcess;
     }
     CloseHandle(self);
     return started;
 }
 
-Sweeper::~Sweeper() {
+Sweeper::~Sweeper() { Finish(); }
+
+bool Sweeper::Finish() {
+    bool kept = true;
     if (done_) {
+        // A helper that ended before it was told is one a kill of this program would have found
+        // missing.
+        kept = !helper_ || WaitForSingleObject(helper_, 0) != WAIT_OBJECT_0;
         SetEvent(done_);
         CloseHandle(done_);
+        done_ = nullptr;
     }
+    if (helper_) CloseHandle(helper_);
+    helper_ = nullptr;
     if (shared_) UnmapViewOfFile(shared_);
+    shared_ = nullptr;
     if (mapping_) CloseHandle(mapping_);
+    mapping_ = nullptr;
+    return kept;
 }
 
 // The helper: waits until the Sweeper goes or its program ends, and after an end that the
-// Sweeper did not see, deletes what the notes name.
-bool RunSweeperIfAsked(int argc, char** argv) {
-    if (argc != 5 || std::strcmp(argv[1], kAsHelper) != 0) return false;
+// Sweeper did not see, deletes what the notes name. Only what a Sweeper gave it is taken: its
+// notes, its program and the program's number.
+int RunSweeperIfAsked(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], kAsHelper) != 0) return -1;
+    if (argc != 6) return 2;
     HANDLE mapping = Handle(argv[2]);
     HANDLE waits[2] = {Handle(argv[3]), Handle(argv[4])};  // the program, the Sweeper's end
+    const DWORD owner = DWORD(reinterpret_cast<uintptr_t>(Handle(argv[5])));
     const auto* shared = static_cast<const Sweeper::Shared*>(
         MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(Sweeper::Shared)));
-    if (!shared) return true;
-    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return true;
-    if (WaitForSingleObject(waits[1], 0) == WAIT_OBJECT_0) return true;  // it ended in order
-    char path[Sweeper::kMostRoot + 1 + Sweeper::kMostPath + 1];
-    if (shared->rootLength > Sweeper::kMostRoot) return true;
-    std::memcpy(path, shared->root, shared->rootLength);
-    path[shared->rootLength] = '\\';
-    char* below = path + shared->rootLength + 1;
+    if (!shared || shared->magic != kMagic || shared->owner != owner ||
+        GetProcessId(waits[0]) != owner || shared->rootLength > Sweeper::kMostRoot)
+        return 2;
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return 0;
+    if (WaitForSingleObject(waits[1], 0) == WAIT_OBJECT_0) return 0;  // it ended in order
+    const std::string root(shared->root, shared->rootLength);
     for (const Sweeper::Slot& slot : shared->slot) {
         const uint32_t length = slot.length.load(std::memory_order_acquire);
-        if (length == 0 || length > Sweeper::kMostPath) continue;
-        std::memcpy(below, slot.path, length);
-        below[length] = '\0';
-        DeleteSoon(path, slot.onlyIfEmpty);
+        if (length > 0 && length <= Sweeper::kMostPath) DeleteNoted(root, slot, length);
     }
-    return true;
+    return 0;
 }
 
 }  // namespace files

@@ -187,6 +187,12 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.existing = x.options.keepOld ? files::ExistingFile::Keep : x.options.existing;
     job.threads = x.options.threads;
     job.sweepAfterKill = true;
+    job.sweeperLost = [&x] {
+        Message(EscapeControls(x.options.directory) +
+                ": the helper that removes what a kill leaves was stopped or ended early; had "
+                "darvex-cli been killed meanwhile, temporary files (names that begin with ~) "
+                "could be left");
+    };
     job.stop = &x.stop;
 #ifndef _WIN32
     job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };

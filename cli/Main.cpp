@@ -209,7 +209,9 @@ int Run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
     // Started again by itself, to sweep up after a kill during an extraction.
-    if (files::RunSweeperIfAsked(argc, argv)) return 0;
+    const int swept = files::RunSweeperIfAsked(argc, argv);
+    if (swept > 0) Message("--darvex-sweeper is only for darvex-cli's own use");
+    if (swept >= 0) return swept;
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {

@@ -496,7 +496,7 @@ int TestOne(const std::string& path, const NameText& text) {
     const std::string shown = EscapeControls(path);
     ArchiveTest test(archive, perPart, threads);
     if (!test.Check()) {
-        Message(shown + ": read error in the directory: " + DescribeSystemError(LastSystemError()));
+        Message(shown + ": read error in the directory (it changed or the disk failed)");
         return kFatal;
     }
     int64_t failedAt = 0;

@@ -1,13 +1,19 @@
-// The kill soak: darvex-cli extract killed at random moments while it replaces files, then the
-// output folder checked. Two archives hold the same names with other sizes and bytes, and the
-// rounds extract them over each other in turn, so every run replaces every file. After each
-// kill every file must be whole: the old one or the new one, nothing in between; any other
-// file in the folder is a leftover (a temporary file the killed run left behind), counted and
-// removed.
+// The kill soak: darvex-cli extract killed at random moments, then the output folder checked.
+// Two archives hold the same names with other sizes and bytes. Half the runs extract one over
+// the files of the other, so that they replace every file; the other half write into an empty
+// folder, so that every file is new. After each kill every file must be whole: the old one or
+// the new one where one was there, the new one or none where none was, nothing in between; any
+// other file in the folder is a leftover (a temporary file the killed run left behind), counted
+// and removed.
 //
-// Natively the kill is SIGKILL; in the Windows build, run under Wine, TerminateProcess.
-// Usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]] (3000 entries by default)
-// Prints "kill soak: ..." and exits 1 when a file was half written or missing.
+// Natively the kill is SIGKILL, to darvex-cli alone in half the runs and to its whole process
+// group in the other half (as `timeout -s KILL` or a job control kill sends it). In the Windows
+// build, run under Wine, it is TerminateProcess. With --wine, the native program runs the
+// Windows darvex-cli.exe under `wine` (the paths it is given as Z:\...) and kills the process
+// group of each run, as closing the terminal it runs in would.
+// Usage: kill_soak [--wine] DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]] (3000 entries by
+// default). Prints "kill soak: ..." and exits 1 when a file was half written, or missing where
+// one was there.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,9 +89,9 @@ struct Counts {
     long leftovers = 0, halfWritten = 0, missing = 0;
 };
 
-// Every file of `out` whole, of one archive or the other; anything else is counted, and
-// leftovers are removed.
-Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2]) {
+// Every file of `out` whole, of one archive or the other, or, with `mayMiss`, not there;
+// anything else is counted, and leftovers are removed.
+Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2], bool mayMiss) {
     Counts c;
     std::set<std::string> expected;
     for (size_t i = 0; i < entries[0].size(); ++i) {
@@ -96,6 +102,7 @@ Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2])
         std::error_code error;
         const int64_t size = int64_t(fs::file_size(file, error));
         if (error) {
+            if (mayMiss) continue;
             ++c.missing;
             std::printf("  missing: %s\n", relative.c_str());
             continue;
@@ -107,7 +114,8 @@ Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2])
         }
     }
     std::vector<fs::path> extra;
-    for (const auto& item : fs::recursive_directory_iterator(out)) {
+    std::error_code none;
+    for (const auto& item : fs::recursive_directory_iterator(out, none)) {
         if (item.is_directory()) continue;
         std::string relative = fs::relative(item.path(), out).generic_string();
         if (!expected.count(relative)) extra.push_back(item.path());
@@ -119,6 +127,8 @@ Counts Check(const fs::path& out, const std::vector<PodFileEntry> (&entries)[2])
     }
     return c;
 }
+
+bool underWine = false;  // natively, darvex-cli.exe under wine
 
 // A killed darvex-cli's helper (the sweeper, which deletes a temporary file the kill left) ends
 // a moment after it: each wait lasts until the helper has ended too.
@@ -143,7 +153,7 @@ Child Start(const std::vector<std::string>& args) {
     return c;
 }
 
-void Kill(Child& c) { TerminateProcess(c.info.hProcess, 9); }
+void Kill(Child& c, bool) { TerminateProcess(c.info.hProcess, 9); }
 
 // True when the helper had not ended within a few seconds and was ended here: under Wine a
 // process started by one that is killed while it starts it never gets past its start-up.
@@ -156,40 +166,96 @@ bool Wait(Child& c) {
     Sleep(200);          // the system closes what the processes held
     return !ended;
 }
+
+std::string ProgramPath(const fs::path& path) { return path.string(); }
 #else
 struct Child {
     pid_t pid = -1;
 };
 
-Child Start(const std::vector<std::string>& args) {
+// Each run is the leader of a process group of its own, which a kill of the group ends.
+Child Start(std::vector<std::string> args) {
+    if (underWine) args.insert(args.begin(), "wine");
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     Child c;
-    if (posix_spawn(&c.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "kill_soak: cannot start %s\n", args[0].c_str());
+    const int failed = posix_spawnp(&c.pid, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        std::fprintf(stderr, "kill_soak: cannot start %s\n", argv[0]);
         std::exit(2);
     }
     return c;
 }
 
-void Kill(Child& c) { kill(c.pid, SIGKILL); }
+void Kill(Child& c, bool group) { kill(group ? -c.pid : c.pid, SIGKILL); }
+
+// The processes whose parent this program is now: under Wine only the helpers (Wine's own
+// processes, which the first run starts, stay for the others).
+std::vector<pid_t> Children() {
+    std::vector<pid_t> found;
+    std::error_code none;
+    for (const auto& item : fs::directory_iterator("/proc", none)) {
+        const std::string name = item.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = LoadFile((item.path() / "stat").string());
+        const size_t end = stat.rfind(')');
+        int parent = 0;
+        if (end == std::string::npos ||
+            std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) != 1 || parent != getpid())
+            continue;
+        if (underWine && LoadFile((item.path() / "cmdline").string()).find("--darvex-sweeper") ==
+                             std::string::npos)
+            continue;
+        found.push_back(pid_t(std::atoi(name.c_str())));
+    }
+    return found;
+}
 
 // This program adopts the helper of a killed darvex-cli (it is a subreaper), so it can wait for
-// it as for its own child.
+// it as for its own child. True when one had not ended within a few seconds and was ended here
+// (under Wine, as in the Windows build's wait).
 bool Wait(Child& c) {
     waitpid(c.pid, nullptr, 0);
-    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    for (int waited = 0; waited < 3000; waited += 5) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (Children().empty()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    for (pid_t left : Children()) {
+        kill(left, SIGKILL);
+        waitpid(left, nullptr, 0);
+    }
+    return true;
+}
+
+std::string ProgramPath(const fs::path& path) {
+    if (!underWine) return path.string();
+    std::string windows = "Z:" + path.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
 }
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    if (argc > 1 && std::strcmp(argv[1], "--wine") == 0) {
+        underWine = true;
+        --argc;
+        ++argv;
+    }
+#endif
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: kill_soak DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]]\n");
+        std::fprintf(stderr,
+                     "usage: kill_soak [--wine] DARVEX_CLI WORK_FOLDER KILLS [SEED [ENTRIES]]\n");
         return 2;
     }
     const int count = argc == 6 ? std::max(kFolders, std::atoi(argv[5])) : 3000;
@@ -215,39 +281,67 @@ int main(int argc, char** argv) {
         }
     }
     const fs::path out = work / "OUT";
-    auto extract = [&](int which) {
-        std::vector<std::string> args = {cli,  "extract",   "-q", archive[which].string(),
-                                         "-C", out.string()};
+    auto extract = [&](int which, bool keep = false) {
+        std::vector<std::string> args = {cli,  "extract",       "-q", ProgramPath(archive[which]),
+                                         "-C", ProgramPath(out)};
+        if (keep) args.push_back("-k");
         if (const char* jobs = std::getenv("DARVEX_SOAK_JOBS"))
             args.insert(args.end(), {"-j", jobs});
         return Start(args);
     };
+    // Runs into an empty folder write new files.
+    auto empty = [&] {
+        fs::remove_all(out);
+        fs::create_directories(out);
+    };
 
-    // A whole run first, then one timed: the kills fall anywhere inside such a run.
-    Child first = extract(0);
-    Wait(first);
-    const Clock::time_point start = Clock::now();
-    Child timed = extract(1);
-    Wait(timed);
-    const double runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Counts total = Check(out, entries);
+    // A whole run of each kind first, timed: the kills fall anywhere inside such a run.
+    double runSeconds[2] = {0, 0};  // replacing, writing new files
+    Counts total;
+    for (int fresh = 1; fresh >= 0; --fresh) {
+        if (fresh) empty();
+        const Clock::time_point start = Clock::now();
+        Child timed = extract(fresh ? 0 : 1);
+        Wait(timed);
+        runSeconds[fresh] = std::chrono::duration<double>(Clock::now() - start).count();
+        const Counts whole = Check(out, entries, false);
+        total.leftovers += whole.leftovers;
+        total.halfWritten += whole.halfWritten;
+        total.missing += whole.missing;
+    }
 
-    std::uniform_real_distribution<double> when(0.0, runSeconds);
     int stuck = 0;
     for (int k = 0; k < kills; ++k) {
-        Child c = extract(k % 2);
+        // Every mix of archive, group and fresh folder in each eight kills.
+        const int which = k % 2;
+        const bool group = (k / 2) % 2 == 1;
+        const bool fresh = (k / 4) % 2 == 1;
+        if (fresh) empty();
+        Child c = extract(which);
+        std::uniform_real_distribution<double> when(0.0, runSeconds[fresh ? 1 : 0]);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
-        Kill(c);
+        Kill(c, group || underWine);
         stuck += Wait(c);
-        const Counts round = Check(out, entries);
+        Counts round = Check(out, entries, fresh);
+        if (fresh) {
+            // The files that were not written are made by a run that keeps what is there, so
+            // that the next run replaces every file; what the kill left must be whole for it.
+            Child keeping = extract(which, true);
+            stuck += Wait(keeping);
+            const Counts kept = Check(out, entries, false);
+            round.leftovers += kept.leftovers;
+            round.halfWritten += kept.halfWritten;
+            round.missing += kept.missing;
+        }
         total.leftovers += round.leftovers;
         total.halfWritten += round.halfWritten;
         total.missing += round.missing;
     }
     std::printf(
-        "kill soak: %d kills at random moments of a %.2f s extraction replacing %d files: %ld "
-        "leftover files, %ld half written, %ld missing\n",
-        kills, runSeconds, count, total.leftovers, total.halfWritten, total.missing);
+        "kill soak: %d kills at random moments of %.2f s extractions replacing %d files and "
+        "%.2f s ones writing them new: %ld leftover files, %ld half written, %ld missing\n",
+        kills, runSeconds[0], count, runSeconds[1], total.leftovers, total.halfWritten,
+        total.missing);
     if (stuck > 0)
         std::printf(
             "kill soak: %d helpers, their program killed while it started them, stuck "

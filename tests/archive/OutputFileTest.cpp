@@ -1,12 +1,14 @@
 // The output file: the file at its path is only ever the old one or the whole new one, and no
 // temporary file is left behind, whether the content is committed, dropped, cut short by a
-// full disk or abandoned by a killed process.
+// full disk, failed at its close or abandoned by a killed process, on a file system that makes
+// unnamed files or on one that does not.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,10 +17,14 @@
 #include "FileSizeLimit.h"
 #include "FileSystem.h"
 #include "PodWriter.h"
+#include "Sweeper.h"
+#include "SystemFaults.h"
 #include "TempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "ProcessJob_win.h"
 #else
 #include <csignal>
 #include <sys/wait.h>
@@ -211,24 +217,49 @@ TEST_F(OutputFileTest, ANewFileOfOneWriteFailingHalfWayLeavesNothing) {
 // --- A process killed while it writes
 
 const char kKillTarget[] = "DARVEX_KILL_TARGET";
+const char kKillWay[] = "DARVEX_KILL_WAY";
 
-// Run as a child by the test below: starts a new content for the target, writes part of it,
-// says so, and waits to be killed.
-TEST(OutputFileChild, WritesUntilKilled) {
-    const char* target = std::getenv(kKillTarget);
-    if (!target) GTEST_SKIP() << "only run as a child of KilledMidWriteLeavesTheOldFileOrNothing";
+// How a killed writer writes: with a sweeper or without, with its size told beforehand (a
+// small file of one write) or not, and natively, on a file system that makes unnamed files or on
+// one that makes none.
+struct Writing {
+    const char* what;
+    bool sweeper;
+    bool sizeKnown;
+    bool noUnnamed;
+};
+
+// Starts a new content for `target` as `way` says, writes half of it and says so in
+// `target`.started; then waits to be killed.
+void WriteHalfAndWait(const std::string& target, const Writing& way) {
     const std::filesystem::path path(target);
-    files::OutputFolders folders(path.parent_path().string());
+    const std::string folder = path.parent_path().string();
+    std::unique_ptr<files::Sweeper> sweeper;
+    if (way.sweeper) sweeper = std::make_unique<files::Sweeper>(folder, 1);
+    files::OutputFolders folders(folder);
+    files::OutputOptions options;
+    options.size = way.sizeKnown ? files::OutputFile::kOneWrite : -1;
+    options.sweeper = sweeper.get();
     files::OutputFile out;
-    ASSERT_EQ(out.Create(folders, "", path.filename().string()), Result::Done);
-    ASSERT_TRUE(out.Write(std::string(1 << 20, 'p').data(), 1 << 20));
-    ASSERT_TRUE(SaveFile(std::string(target) + ".started", "writing"));
+    if (out.Create(folders, "", path.filename().string(), options) != Result::Done) return;
+    const std::string half(size_t(files::OutputFile::kOneWrite / 2), 'p');
+    if (!out.Write(half.data(), half.size())) return;
+    SaveFile(target + ".started", "writing");
     std::this_thread::sleep_for(std::chrono::seconds(120));
 }
 
-// Starts this test program again for WritesUntilKilled on `target`, waits until it writes, and
-// kills it. False when the child never got that far.
-bool KillAWriter(const std::string& target) {
+// Run as a child by the test below, on Windows.
+TEST(OutputFileChild, WritesUntilKilled) {
+    const char* target = std::getenv(kKillTarget);
+    const char* way = std::getenv(kKillWay);
+    if (!target || !way)
+        GTEST_SKIP() << "only run as a child of KilledMidWriteLeavesTheOldFileOrNothing";
+    WriteHalfAndWait(target, {"", way[0] == '1', way[1] == '1', false});
+}
+
+// Starts a writer of `target` (this test program again on Windows), waits until it has written
+// half, and kills it. False when the child never got that far.
+bool KillAWriter(const std::string& target, const Writing& way) {
     const std::string started = target + ".started";
     bool wrote = false;
 #ifdef _WIN32
@@ -236,13 +267,16 @@ bool KillAWriter(const std::string& target) {
     const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
     std::string command =
         "\"" + std::string(self, n) + "\" --gtest_filter=OutputFileChild.WritesUntilKilled";
+    const char wayText[] = {way.sweeper ? '1' : '0', way.sizeKnown ? '1' : '0', '\0'};
     SetEnvironmentVariableA(kKillTarget, target.c_str());
+    SetEnvironmentVariableA(kKillWay, wayText);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION child = {};
-    const BOOL made = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                     nullptr, &si, &child);
+    HANDLE job = NewProcessJob();  // the child and its sweeper
+    const bool made = CreateProcessInJob(job, nullptr, &command[0], false, 0, nullptr, &si, &child);
     SetEnvironmentVariableA(kKillTarget, nullptr);
+    SetEnvironmentVariableA(kKillWay, nullptr);
     if (!made) return false;
     for (int i = 0; i < 600 && !wrote; ++i) {
         wrote = !LoadFile(started).empty();
@@ -252,17 +286,18 @@ bool KillAWriter(const std::string& target) {
     WaitForSingleObject(child.hProcess, 30000);
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
+    if (job) {
+        WaitForJob(job, 5000);
+        CloseHandle(job);
+    }
     Sleep(500);  // the system closes the killed process's files
 #else
     const pid_t child = fork();
     if (child == 0) {
-        const std::filesystem::path path(target);
-        files::OutputFolders folders(path.parent_path().string());
-        files::OutputFile out;
-        if (out.Create(folders, "", path.filename().string()) != Result::Done) _exit(1);
-        out.Write(std::string(1 << 20, 'p').data(), 1 << 20);
-        SaveFile(started, "writing");
-        for (;;) pause();
+        std::unique_ptr<NoUnnamedFiles> noUnnamed;
+        if (way.noUnnamed) noUnnamed = std::make_unique<NoUnnamedFiles>();
+        WriteHalfAndWait(target, way);
+        _exit(1);
     }
     for (int i = 0; i < 600 && !wrote; ++i) {
         wrote = !LoadFile(started).empty();
@@ -275,12 +310,93 @@ bool KillAWriter(const std::string& target) {
     return wrote;
 }
 
-TEST_F(OutputFileTest, KilledMidWriteLeavesTheOldFileOrNothing) {
-    Put("OLD.BIN", "the old file");
-    ASSERT_TRUE(KillAWriter(Path("NEW.BIN")));
-    ASSERT_TRUE(KillAWriter(Path("OLD.BIN")));
-    EXPECT_EQ(Get("OLD.BIN"), "the old file");
-    EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"}));
+// The files of `folder` once they settle: a sweeper deletes what a kill left a moment after it.
+std::set<std::string> Settled(const TempFolder& folder, const std::set<std::string>& expected) {
+    std::set<std::string> files = Tree(folder.Path());
+    for (int waited = 0; files != expected && waited < 5000; waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        files = Tree(folder.Path());
+    }
+    return files;
 }
+
+TEST(OutputFileKillTest, KilledMidWriteLeavesTheOldFileOrNothing) {
+    const Writing ways[] = {
+        {"size unknown", false, false, false},
+        {"one write", false, true, false},
+        {"size unknown, with a sweeper", true, false, false},
+        {"one write, with a sweeper", true, true, false},
+#ifndef _WIN32
+        {"no unnamed files, size unknown, with a sweeper", true, false, true},
+        {"no unnamed files, one write, with a sweeper", true, true, true},
+#endif
+    };
+    for (const Writing& way : ways) {
+        TempFolder folder;
+        ASSERT_TRUE(SaveFile(folder.Child("OLD.BIN").string(), "the old file"));
+        ASSERT_TRUE(KillAWriter(folder.Child("NEW.BIN").string(), way)) << way.what;
+        ASSERT_TRUE(KillAWriter(folder.Child("OLD.BIN").string(), way)) << way.what;
+        EXPECT_EQ(Settled(folder, {"OLD.BIN"}), (std::set<std::string>{"OLD.BIN"})) << way.what;
+        EXPECT_EQ(LoadFile(folder.Child("OLD.BIN").string()), "the old file") << way.what;
+    }
+}
+
+#ifndef _WIN32
+// A close that fails (as a network file system reports a write it could not land) leaves the
+// file that was there as it was, and no new file.
+TEST_F(OutputFileTest, AnErrorToldAtTheCloseLeavesTheOldFileAsItWas) {
+    const struct {
+        const char* what;
+        bool sweeper;
+        bool noUnnamed;
+    } ways[] = {
+        {"unnamed files", false, false},
+        {"unnamed files, with a sweeper", true, false},
+        {"no unnamed files, with a sweeper", true, true},
+        {"no unnamed files", false, true},
+    };
+    for (const auto& way : ways) {
+        Put("OLD.BIN", "the old file");
+        files::Sweeper sweeper(folder.Path(), 1);
+        std::unique_ptr<NoUnnamedFiles> noUnnamed;
+        if (way.noUnnamed) noUnnamed = std::make_unique<NoUnnamedFiles>();
+        FailingClose failing(folder.Path());
+        for (const int64_t size : {int64_t(9), files::OutputFile::kOneWrite + 1}) {
+            files::OutputOptions options;
+            options.size = size;
+            options.sweeper = way.sweeper ? &sweeper : nullptr;
+            const std::string bytes(size_t(size), 'n');
+            for (const char* name : {"OLD.BIN", "NEW.BIN"})
+                EXPECT_EQ(WriteWhole(name, bytes, options), Result::Failed)
+                    << way.what << ", " << name << ", " << size << " bytes";
+        }
+        EXPECT_EQ(Get("OLD.BIN"), "the old file") << way.what;
+        EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"})) << way.what;
+    }
+}
+
+// Where the system makes no unnamed files, new files and replacements are whole or not there
+// all the same, and no temporary file stays.
+TEST_F(OutputFileTest, WithoutUnnamedFilesEveryFileIsWrittenWhole) {
+    Put("OLD.BIN", "the old file");
+    Put("KEPT.BIN", "kept");
+    files::Sweeper sweeper(folder.Path(), 1);
+    NoUnnamedFiles noUnnamed;
+    for (files::Sweeper* with : {static_cast<files::Sweeper*>(nullptr), &sweeper}) {
+        files::OutputOptions options;
+        options.sweeper = with;
+        const std::string bytes(size_t(files::OutputFile::kOneWrite) + 1, with ? 's' : 'n');
+        EXPECT_EQ(WriteWhole("OLD.BIN", bytes, options), Result::Done);
+        EXPECT_EQ(Get("OLD.BIN"), bytes);
+        const std::string fresh = with ? "NEW2.BIN" : "NEW1.BIN";
+        EXPECT_EQ(WriteWhole(fresh, bytes, options), Result::Done);
+        EXPECT_EQ(Get(fresh), bytes);
+        options.existing = files::ExistingFile::Keep;
+        EXPECT_EQ(WriteWhole("KEPT.BIN", bytes, options), Result::Kept);
+    }
+    EXPECT_EQ(Get("KEPT.BIN"), "kept");
+    EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN", "KEPT.BIN", "NEW1.BIN", "NEW2.BIN"}));
+}
+#endif
 
 }  // namespace

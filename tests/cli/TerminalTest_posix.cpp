@@ -214,15 +214,18 @@ TEST_F(TerminalTest, TheBarIsRedrawnInPlaceWithinTheWidthAndMovesDuringOneLargeE
 }
 
 // The first drawing waits as long as the others: an extraction shorter than that shows only
-// its summary.
+// its summary. (One that a loaded machine held up longer may draw; its summary tells.)
 TEST_F(TerminalTest, AShortExtractionDrawsNoBar) {
     PutPod("SMALL.POD", Recipe({{"A\\ONE.TXT", "one"}, {"B\\TWO.TXT", "two"}}));
     TerminalCli cli({"extract", "SMALL.POD", "-C", "OUT"}, folder.Path(), 80);
     ASSERT_TRUE(cli.Started());
     EXPECT_EQ(cli.Wait(), 0) << cli.Screen();
-    EXPECT_TRUE(std::regex_match(cli.Screen(), std::regex("darvex-cli: SMALL\\.POD: 2 extracted, "
-                                                          "6 B in [0-9.]+ s\r\n")))
-        << cli.Screen();
+    std::smatch m;
+    const std::regex summary("darvex-cli: SMALL\\.POD: 2 extracted, 6 B in ([0-9.]+) s\r\n$");
+    ASSERT_TRUE(std::regex_search(cli.Screen(), m, summary)) << cli.Screen();
+    if (std::stod(m[1]) < 0.25) {
+        EXPECT_EQ(cli.Screen(), m[0].str()) << "a bar was drawn";
+    }
 }
 
 TEST_F(TerminalTest, NoBarWhenStandardErrorIsAFileEvenOnALongExtraction) {
