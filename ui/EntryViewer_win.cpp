@@ -39,12 +39,12 @@ const char* TabOf(PreviewKind kind) {
 
 }  // namespace
 
-EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi)
+EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi, uint64_t pictureRoom)
     : place_(std::move(place)),
       owner_(owner),
       reader_(place_),
       pages_(reader_),
-      preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus)),
+      preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus, pictureRoom)),
       bytes_(pages_) {
     RegisterWindowClass(DARVEX_VIEWER_CLASS, WindowProc);
     const std::string title = (Wording() << place_.name << DARVEX_VIEWER_TITLE_END).Text();
@@ -91,7 +91,7 @@ void EntryViewer::CreateControls() {
 
     switch (preview_.kind) {
     case PreviewKind::Text:
-        if (preview_.lines > kMaxEditLines) {
+        if (preview_.lines > kMaxEditLines || preview_.longestLine > kMaxEditLineLength) {
             lines_ = std::make_unique<TextList>(preview_.text);
             text_ = lines_->Create(hwnd_, IDC_VIEW_TEXT);
             if (text_) views_[viewCount_++] = {TabOf(preview_.kind), text_};

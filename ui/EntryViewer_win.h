@@ -32,14 +32,18 @@ protected:
 class EntryViewer {
 public:
     // Opens the viewer of the entry at `place` and shows it; `owner`, when there is one, is told
-    // as its window goes. It follows the DPI of its monitor, or `dpi` when that is given.
-    EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi = 0);
+    // as its window goes. It follows the DPI of its monitor, or `dpi` when that is given. A
+    // picture's pixels may take `pictureRoom` bytes.
+    EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi = 0,
+                uint64_t pictureRoom = kMaxImageBytes);
     ~EntryViewer();
     EntryViewer(const EntryViewer&) = delete;
     EntryViewer& operator=(const EntryViewer&) = delete;
 
     HWND Handle() const { return hwnd_; }
     const EntryPlace& Place() const { return place_; }
+    // The bytes its picture's pixels take, given back when it goes.
+    uint64_t PictureBytes() const { return preview_.image.rgba.size(); }
     void BringToFront();
 
 private:

@@ -37,8 +37,12 @@ void EntryViewers::Show(const PodArchive& archive, int32_t entry, HWND over) {
             viewer->BringToFront();
             return;
         }
+    // One budget for the pictures of all viewers: a new one gets what the open ones leave.
+    uint64_t held = 0;
+    for (const auto& viewer : open_) held += viewer->PictureBytes();
+    const uint64_t room = held < kViewersPictureBudget ? kViewersPictureBudget - held : 0;
     ViewerOwner* owner = this;
-    auto viewer = std::make_unique<EntryViewer>(std::move(*place), owner);
+    auto viewer = std::make_unique<EntryViewer>(std::move(*place), owner, 0, room);
     if (!viewer->Handle()) return;
     PlaceOver(viewer->Handle(), over);
     open_.push_back(std::move(viewer));
