@@ -60,6 +60,7 @@ private:
     void CreateControls();
     void SetFonts();
     void LayOut();
+    void FitTextScrollBar();
     void ShowView(size_t view);
     void TogglePlay();
     void ShowPlayState();
@@ -79,6 +80,7 @@ private:
     int dpi_ = 96;
     std::unique_ptr<ControlFonts> fonts_;
     HFONT fixedFont_ = nullptr;
+    size_t textColumns_ = 0;  // of the text's longest line, tabs every 8 columns
     HWND tabs_ = nullptr, sizeLine_ = nullptr, notice_ = nullptr, text_ = nullptr, play_ = nullptr;
     View views_[2] = {};
     size_t viewCount_ = 0;

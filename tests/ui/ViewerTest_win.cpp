@@ -297,11 +297,39 @@ TEST_F(ViewerTest, EnterAndADoubleClickOpenOneViewerPerEntryAndEscapeClosesIt) {
     EXPECT_TRUE(d.Close());
 }
 
+// A viewer opens over the main window, not in a corner of the screen; and closing the main
+// window ends the program at once, viewer and all (not after Wine has taken down each window).
+TEST_F(ViewerTest, AViewerOpensOverTheMainWindowAndTheProgramEndsSoonAfterItsWindowCloses) {
+    d.Activate();
+    d.DoubleClickRow(IDC_LST_NAME, kText.index);
+    HWND viewer = nullptr;
+    ASSERT_TRUE(d.WaitFor(
+        [&] {
+            for (HWND v : Viewers(process))
+                if (TextOf(v) == std::string(kText.name) + " - Darvex") viewer = v;
+            return viewer != nullptr;
+        },
+        10000));
+    Sleep(200);
+    RECT v, main;
+    GetWindowRect(viewer, &v);
+    GetWindowRect(d.Window(), &main);
+    const POINT middle = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    EXPECT_TRUE(PtInRect(&main, middle)) << "the viewer's middle lies outside the main window";
+
+    PostMessageA(d.Window(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(d.WaitForExit(3000)) << "the program still runs 3 s after its window closed";
+    EXPECT_EQ(d.ExitCode(), 0u);
+}
+
 TEST_F(ViewerTest, TextShowsTheEntrysLinesAndCopiesThemAndTabSwitchesToItsBytes) {
     HWND viewer = DoubleClickOpen(kText);
     ASSERT_TRUE(viewer);
     HWND text = GetDlgItem(viewer, IDC_VIEW_TEXT), bytes = GetDlgItem(viewer, IDC_VIEW_BYTES);
     EXPECT_TRUE(Visible(text));
+    // Every line fits: no horizontal scroll bar.
+    EXPECT_FALSE(GetWindowLongA(text, GWL_STYLE) & WS_HSCROLL)
+        << "a horizontal scroll bar over lines that all fit";
     EXPECT_FALSE(Visible(bytes));
     const std::vector<std::string> expected = {"[Truck]", "Name=Bigfoot",    "Top speed=88\tkm/h",
                                                "",        "Caf\xE9 au lait", ""};
