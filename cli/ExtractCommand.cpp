@@ -199,12 +199,25 @@ int ToFiles(Extraction& x, const std::string& path) {
     // For a failure the system's reason; for an entry extracted over the file of an earlier
     // one, that one's index in job.entries + 1.
     std::vector<int> notes(job.entries.size(), 0);
+    // -v names the entries written in entry order, as tar does, whichever worker finished
+    // first: an entry's name waits for the entries before it.
+    enum : char { kPending, kWritten, kNotWritten };
+    std::vector<char> shown(x.options.verbose ? job.entries.size() : 0, kPending);
+    size_t nextShown = 0;
+    const auto showReady = [&] {
+        for (; nextShown < shown.size() && shown[nextShown] != kPending; ++nextShown) {
+            if (shown[nextShown] != kWritten) continue;
+            const std::string line =
+                x.text.Shown(dir.names[size_t(job.entries[nextShown] - 1)]) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+    };
     job.finished = [&](size_t k, EntryOutcome outcome, int error) {
         notes[k] = error;
-        if (!x.options.verbose || outcome != EntryOutcome::Extracted) return;
-        const std::string line = x.text.Shown(dir.names[size_t(job.entries[k] - 1)]) + "\n";
+        if (!x.options.verbose) return;
         std::lock_guard<std::mutex> hold(printing);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        shown[k] = outcome == EntryOutcome::Extracted ? kWritten : kNotWritten;
+        showReady();
     };
 
     job.replaced = [&](size_t k, size_t earlier) { notes[k] = int(earlier) + 1; };
@@ -218,6 +231,9 @@ int ToFiles(Extraction& x, const std::string& path) {
             bar.Update(p);
         });
     bar.Finish(last, x.stop);
+    for (char& state : shown)  // entries never finished hold back no name after them
+        if (state == kPending) state = kNotWritten;
+    showReady();
     std::fflush(stdout);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -474,8 +490,9 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
                      "Windows)")
         ->check(NumberFrom("a number of workers", 1, 64))
         ->option_text("N");
-    extract->add_flag("-v,--verbose", options->verbose,
-                      "Name each entry as it is written (with -O, on standard error); no bar");
+    extract->add_flag(
+        "-v,--verbose", options->verbose,
+        "Name each entry written, in entry order (with -O, on standard error); no bar");
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
     extract
         ->add_option("--strip-components", options->strip,

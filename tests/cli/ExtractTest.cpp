@@ -244,8 +244,7 @@ TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
     std::vector<std::string> names;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) names.push_back(line);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"README.TXT", "TRUCK\\BIGFOOT.BIN"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"TRUCK\\BIGFOOT.BIN", "README.TXT"}))
         << "the kept file is not named";
     ExpectSummary(r.err, "CARS.POD", "2 extracted, 1 kept, 14 B");
     EXPECT_EQ(Under("OUT"), (Files{"README.TXT", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
@@ -254,6 +253,24 @@ TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
         Run({"extract", "-q", "CARS.POD", "--keep-old-files", "-C", "OUT", "*.BIN"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
+}
+
+// -v names the entries in entry order, however the workers share them out: here each of 8
+// workers takes folders of its own, so the order they finish in is not the archive's.
+TEST_F(ExtractTest, VerboseNamesTheEntriesInEntryOrder) {
+    std::vector<PodEntry> entries;
+    std::string expected;
+    for (int folderIndex = 0; folderIndex < 40; ++folderIndex)
+        for (int file = 0; file < 50; ++file) {
+            const std::string name =
+                "F" + std::to_string(folderIndex) + "\\E" + std::to_string(file) + ".BIN";
+            entries.push_back({name, std::string(size_t(file % 7) * 100, 'x')});
+            expected += name + "\n";
+        }
+    PutPod("MANY.POD", Recipe(entries));
+    const CliResult r = Run({"extract", "MANY.POD", "-C", "OUT", "-v", "-j", "8"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
 }
 
 // Entries of one name leave what writing them in entry order would: the last one's bytes, each
