@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The text of row `row` of a list, asked for whenever the list needs it.
 using RowText = std::function<std::string(int row)>;
@@ -21,6 +22,18 @@ public:
     // Click handling, just as a user's click does; the same row again raises nothing.
     virtual void SetListIndex(int row) = 0;
     virtual void OnClick(std::function<void()> handler) = 0;
+    // Every selected row, in ascending order. A list that lets only one row be selected has
+    // ListIndex's row, or none.
+    virtual std::vector<int> SelectedRows() const {
+        const int row = ListIndex();
+        return row < 0 ? std::vector<int>() : std::vector<int>{row};
+    }
+    // Selects exactly `rows` (ascending), with ListIndex on `focus`, one of them; raises the
+    // Click handling when that changes the selection, as SetListIndex does. A list that lets
+    // only one row be selected selects `focus` alone.
+    virtual void SetSelectedRows(const std::vector<int>& rows, int focus) {
+        SetListIndex(rows.empty() ? -1 : focus);
+    }
     // Brackets a long run of AddItem calls, so the list can reserve room and skip redraws.
     virtual void BeginFill(int expectedRows) { (void)expectedRows; }
     virtual void EndFill() {}

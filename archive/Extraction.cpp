@@ -1,9 +1,11 @@
 // Extract Selected and Extract All: the loaded archive's entries written as files under the
 // application folder, through the extraction engine.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -84,15 +86,29 @@ void PodArchive::MakeFolders() {
     });
 }
 
-int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped, bool& noMemory) {
+int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped, bool& noMemory,
+                            const std::string& folder) {
     ExtractionJob job;
     job.archivePath = pod_.PodPath;
     job.archiveStamp = *podPathStamp_;
-    job.outputFolder = appFolder_;
+    job.outputFolder = folder.empty() ? appFolder_ : folder;
     job.entries = entries;
     job.threads = threads_;
     std::atomic<bool> stop{false};
     job.stop = &stop;
+    // The system's codes of reads and writes that failed, for the window to tell why; the
+    // workers report them from their threads.
+    std::mutex errorsLock;
+    std::map<size_t, int> errors;
+    job.finished = [&](size_t k, EntryOutcome, int systemError) {
+        if (systemError == 0) return;
+        std::lock_guard<std::mutex> hold(errorsLock);
+        try {
+            if (errors.size() < 4 * kFailuresKept) errors.emplace(k, systemError);
+        } catch (const std::bad_alloc&) {
+            // The reason is only left without the system's words.
+        }
+    };
     // The folders of every name, found once for each directory; without the memory for them
     // nothing is written.
     try {
@@ -118,6 +134,22 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped, 
                       if (!stop && ui_.shell.StopRequested()) stop = true;
                   });
     stopped = stop;
+    std::vector<Failure> failures;
+    int32_t failureCount = 0;
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+        if (!IsFailure(outcomes[k])) continue;
+        ++failureCount;
+        if (failures.size() >= kFailuresKept) continue;
+        const auto error = errors.find(k);
+        try {
+            failures.push_back(
+                {entries[k], outcomes[k], error == errors.end() ? 0 : error->second});
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
+    failures_ = std::move(failures);
+    failureCount_ = failureCount;
     if (outcomes.size() != entries.size()) {  // no memory at all
         noMemory = true;
         return int32_t(entries.size());
@@ -131,6 +163,8 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped, 
 }
 
 void PodArchive::ExtractFile(int32_t entry) {
+    failures_.clear();
+    failureCount_ = 0;
     ui_.shell.SetBusyPointer(true);
     int32_t notExtracted = 1;
     bool stopped = false, noMemory = false;
@@ -150,6 +184,8 @@ void PodArchive::ExtractFile(int32_t entry) {
 }
 
 void PodArchive::ExtractAll() {
+    failures_.clear();
+    failureCount_ = 0;
     ui_.shell.SetBusyPointer(true);
     const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
@@ -162,6 +198,27 @@ void PodArchive::ExtractAll() {
             notExtracted = Extract(entries, stopped, noMemory);
         } catch (const std::bad_alloc&) {
             notExtracted = total;  // not even the list of entries fits: none is written
+            noMemory = true;
+        }
+    }
+    ui_.shell.SetStatus(ClosingStatus(notExtracted, total, stopped, noMemory));
+    ui_.shell.SetBusyPointer(false);
+}
+
+void PodArchive::ExtractEntries(const std::vector<int32_t>& entries, const std::string& folder) {
+    failures_.clear();
+    failureCount_ = 0;
+    ui_.shell.SetBusyPointer(true);
+    const int32_t total = TablesDescribePodPath() ? int32_t(entries.size()) : 0;
+    int32_t notExtracted = 0;
+    bool stopped = false, noMemory = false;
+    if (total > 0) {
+        ui_.shell.SetStatus("Extracting - " +
+                            std::string(pod_.FileName[size_t(entries.front() - 1)]));
+        try {
+            notExtracted = Extract(entries, stopped, noMemory, folder);
+        } catch (const std::bad_alloc&) {
+            notExtracted = total;
             noMemory = true;
         }
     }

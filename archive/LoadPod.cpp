@@ -135,6 +135,24 @@ void PodArchive::EnableDirectoryCommands(bool enabled) {
     ui_.txtResFile.SetEnabled(enabled);
 }
 
+void PodArchive::SetAppFolder(std::string folder) {
+    appFolder_ = std::move(folder);
+    pod_.PodPath.clear();
+    pod_.PodFormat.clear();
+    podPathStamp_.reset();
+    ui_.lstName.Clear();
+    ui_.lstSize.Clear();
+    ui_.lstOffset.Clear();
+    ClearDirectory();
+    ui_.lblFormat.SetCaption("Format:");
+    ui_.lblVolumeName.SetCaption("Volume Name:");
+    ui_.lblTotalFile.SetCaption("Total Files:");
+    ui_.txtResFile.SetText("");
+    ui_.txtFind.SetText("");
+    ui_.cmdExtractSel.SetEnabled(false);
+    EnableDirectoryCommands(false);
+}
+
 // Gives the memory of the tables back, not only their contents.
 void PodArchive::ClearDirectory() {
     pod_.VolumeName.clear();

@@ -28,10 +28,29 @@ public:
     void MakeFolders();
     void ExtractFile(int32_t entry);  // entry 1 to TotalFiles
     void ExtractAll();
+    // Extracts `entries` (1 to TotalFiles, ascending) into `folder` (the application folder
+    // when empty), with the status texts of ExtractAll.
+    void ExtractEntries(const std::vector<int32_t>& entries, const std::string& folder = "");
     // NameSearch.cpp.
     void FindFile(const std::string& text);
     // ResponseFile.cpp.
     void MakeResponseFile(std::string name);
+
+    // Makes `folder` the application folder, as a start there would: the directory of an
+    // archive of the folder before goes, and the labels and commands are as at start-up.
+    void SetAppFolder(std::string folder);
+
+    // An entry the last Extract Selected or Extract All could not write, and why: the system's
+    // code for a read or a write that failed, else 0.
+    struct Failure {
+        int32_t entry;
+        EntryOutcome outcome;
+        int systemError;
+    };
+    // The first kFailuresKept of them, in entry order, and how many there were.
+    static constexpr size_t kFailuresKept = 100;
+    const std::vector<Failure>& LastFailures() const { return failures_; }
+    int32_t LastFailureCount() const { return failureCount_; }
 
     const PodData& Data() const { return pod_; }
     const std::string& AppFolder() const { return appFolder_; }
@@ -56,7 +75,9 @@ private:
     // Writes `entries` with the folders of every name first; returns how many were not
     // written. `stopped` tells whether the user asked the window to stop meanwhile, `noMemory`
     // whether memory ran out (then nothing is written half).
-    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped, bool& noMemory);
+    // `folder` is where they go, the application folder when empty.
+    int32_t Extract(const std::vector<int32_t>& entries, bool& stopped, bool& noMemory,
+                    const std::string& folder = "");
 
     std::string appFolder_;
     MainControls& ui_;
@@ -67,4 +88,6 @@ private:
     // load takes no longer than reading the directory.
     std::optional<FolderPlan> folders_;
     unsigned threads_ = 0;
+    std::vector<Failure> failures_;
+    int32_t failureCount_ = 0;
 };

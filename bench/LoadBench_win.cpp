@@ -3,14 +3,18 @@
 // LoadPod into in-memory controls (the core alone), then loads it through the Load button of
 // a real MainWindow, and prints both times and their ratio (a ratio that stays level from size to
 // size means the window's load grows linearly with the count) and the address space the
-// loaded directory takes per entry. It prints the most entries a window admits, and last,
-// 200,000 status changes at Extract All's rate.
+// loaded directory takes per entry. It prints the most entries a window admits, 200,000 status
+// changes at Extract All's rate, then the address space of a window that loads 1,000,000 names
+// 11 folders deep and plans their Extract All, and last how long the viewer takes to open texts
+// of 1 MiB whose lines run in different ways.
 // Run on a display: scripts/with-display.sh scripts/wine-run.sh bench/load_bench.exe [ENTRIES...]
 // (default 100000 1000000 5000000).
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,9 +23,13 @@
 #include "AddressSpace_win.h"
 #include "ControlIds.h"
 #include "EntryLists_win.h"
+#include "EntryViewer_win.h"
+#include "ExtractionEngine.h"
+#include "MainForm.h"
 #include "MainWindow_win.h"
 #include "PodArchive.h"
 #include "PodFileWriter.h"
+#include "PodWriter.h"
 #include "QuietForm.h"
 #include "TempFolder.h"
 
@@ -68,6 +76,101 @@ int CoreLoad(const std::string& folder, double& ms) {
     archive.LoadPod("BIG.POD");
     ms = MsSince(start);
     return form.shell.error.empty() ? form.lstName.ListCount() : -1;
+}
+
+// 30 characters, 11 folders deep, the first folder of each name its own, so that every folder
+// of every name differs: "0LFLS\1\2\3\4\5\6\7\8\9\A\B.BIN".
+std::string DeepName(size_t i) {
+    char first[6];
+    for (int k = 4; k >= 0; --k, i /= 36) first[k] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36];
+    first[5] = '\0';
+    return std::string(first) + "\\1\\2\\3\\4\\5\\6\\7\\8\\9\\A\\B.BIN";
+}
+
+double UsedSince(uint64_t freeBefore) {
+    return double(freeBefore) - double(MeasureFreeAddressSpace().total);
+}
+
+// The window's address space after it loads `entries` deep names, and after it plans their
+// Extract All: the folder plan kept with the directory, and the engine's plan, measured once it
+// is made (the run is stopped then, before a file is written; no folder is made).
+bool DeepNames(int entries) {
+    TempFolder folder;
+    std::vector<PodFileEntry> list(static_cast<size_t>(entries));
+    for (size_t i = 0; i < list.size(); ++i) list[i] = {DeepName(i), 1};
+    if (!WritePodFile(folder.Child("BIG.POD").string(), list,
+                      [](size_t, int64_t, char* out, size_t n) { std::memset(out, 'x', n); }))
+        return false;
+    MainWindow window(folder.Path(), OnClose::KeepLoop);
+    PumpPending();
+    const uint64_t freeBefore = MeasureFreeAddressSpace().total;
+    SendMessageA(window.Control(IDC_CMD_LOAD), BM_CLICK, 0, 0);
+    PumpPending();
+    const double loaded = UsedSince(freeBefore);
+    const PodData& pod = window.Form().Archive().Data();
+    if (pod.TotalFiles != entries) return false;
+
+    const EntryTables tables(pod.FileSize, pod.FileOffset, pod.FileName);
+    const auto start = Clock::now();
+    const FolderPlan folders = FoldersFor(tables);
+    const double folderMs = MsSince(start);
+    const double withFolders = UsedSince(freeBefore);
+    ExtractionJob job;
+    job.archivePath = pod.PodPath;
+    job.archiveStamp = *window.Form().Archive().PodPathStamp();
+    job.outputFolder = folder.Child("OUT").string();
+    for (int32_t i = 1; i <= entries; ++i) job.entries.push_back(i);
+    std::atomic<bool> stop{false};
+    job.stop = &stop;
+    double planned = 0;
+    std::vector<char> buffer;
+    Extract(tables, job, buffer, [&](const ExtractionProgress& p) {
+        if (p.planned && !stop) {
+            planned = UsedSince(freeBefore);
+            stop = true;
+        }
+    });
+    const double perLoad = loaded / entries, perPlan = (planned - loaded) / entries;
+    std::printf(
+        "deep names: %d names 11 folders deep: loaded %.1f bytes of address space per entry "
+        "(goal: at most %.0f) %s; the folder plan %.1f more (%.0f ms), with Extract All's plan "
+        "and its entry numbers %.1f more (goal: at most %.0f) %s\n",
+        entries, perLoad, kBytesPerEntryGoal, perLoad <= kBytesPerEntryGoal ? "met" : "NOT MET",
+        (withFolders - loaded) / entries, folderMs, perPlan, kBytesPerEntryGoal,
+        planned > 0 && perPlan <= kBytesPerEntryGoal ? "met" : "NOT MET");
+    std::fflush(stdout);
+    return planned > 0;
+}
+
+// How long the viewer takes to open each 1 MiB text, from Enter on its row to its first paint.
+void TextViewers() {
+    const size_t mib = size_t(1) << 20;
+    auto lines = [&](size_t length) {
+        std::string text;
+        while (text.size() + length + 2 <= mib) text += std::string(length, 'x') + "\r\n";
+        return text + std::string(mib - text.size(), 'y');
+    };
+    PodRecipe s;
+    s.entries = {{"ONE-CHARACTER.TXT", lines(1)},
+                 {"EIGHTY.TXT", lines(80)},
+                 {"LONG-LINES.TXT", lines(1022)},
+                 {"ONE-LINE.TXT", std::string(mib, 'z')}};
+    TempFolder folder;
+    if (!SaveFile(folder.Child("TEXT.POD").string(), BuildPod(s))) return;
+    MainWindow window(folder.Path(), OnClose::KeepLoop);
+    SendMessageA(window.Control(IDC_CMD_LOAD), BM_CLICK, 0, 0);
+    PumpPending();
+    for (size_t row = 0; row < s.entries.size(); ++row) {
+        SendMessageA(window.Control(IDC_LST_NAME), LB_SETCURSEL, WPARAM(row), 0);
+        SetFocus(window.Control(IDC_LST_NAME));
+        const auto start = Clock::now();
+        SendMessageA(window.Handle(), WM_COMMAND, IDOK, 0);  // the viewer opens and paints
+        PumpPending();
+        const double ms = MsSince(start);
+        std::printf("text viewer: %-18s opens in %5.0f ms (goal: at most 1000) %s\n",
+                    s.entries[row].name.c_str(), ms, ms <= 1000 ? "met" : "NOT MET");
+        std::fflush(stdout);
+    }
 }
 
 }  // namespace
@@ -132,5 +235,8 @@ int main(int argc, char** argv) {
     const double statusMs = MsSince(start);
     std::printf("status: %d changes in %.0f ms (%.2f us each), %u paints\n", changes, statusMs,
                 1000.0 * statusMs / changes, window->Status().Paints() - paintsBefore);
+    window.reset();
+    ok = DeepNames(1000000) && ok;
+    TextViewers();
     return ok ? 0 : 1;
 }

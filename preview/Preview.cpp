@@ -12,6 +12,8 @@ const char kCannotShowImage[] = "cannot show this image";
 const char kTooLargeToPreview[] = "too large to preview";
 const char kCannotPlaySound[] = "cannot play this sound";
 const char kNoMemoryToShow[] = "not enough memory to show it";
+const char kNoRoomForPicture[] =
+    "the open viewers hold all the pictures they may: close one to show this one";
 
 namespace {
 
@@ -37,7 +39,7 @@ bool ReadWhole(ByteSource& entry, std::vector<unsigned char>& bytes, Preview& p)
 // A picture: shown, or its size and why not. False when only the name said TGA and the bytes
 // are none.
 bool PreviewImage(ByteSource& entry, const std::vector<unsigned char>& head, ImageFormat format,
-                  SystemDecoder system, Preview& p) {
+                  SystemDecoder system, uint64_t room, Preview& p) {
     // The header is read from the whole file where it is read whole: a JPEG may put its frame
     // header behind a long run of metadata.
     std::vector<unsigned char> bytes;
@@ -48,15 +50,19 @@ bool PreviewImage(ByteSource& entry, const std::vector<unsigned char>& head, Ima
     const bool known = ReadImageInfo(header.data(), header.size(), format, info);
     if (!known && format == ImageFormat::Tga) return false;
     // The size line follows the decoding: the system's decoder may find another size.
-    const DecodeResult result =
-        !known   ? DecodeResult::Damaged
-        : !whole ? DecodeResult::TooLarge
-                 : DecodeImage(bytes.data(), bytes.size(), info, p.image, system);
+    const DecodeResult result = !known   ? DecodeResult::Damaged
+                                : !whole ? DecodeResult::TooLarge
+                                         : DecodeImage(bytes.data(), bytes.size(), info, p.image,
+                                                       system, std::min(room, kMaxImageBytes));
     p.sizeLine = known ? ImageSizeLine(info) : FormatName(format);
+    const bool fitsTheLimit =
+        whole && uint64_t(info.width) * uint64_t(info.height) * 4 <= kMaxImageBytes;
     switch (result) {
     case DecodeResult::Decoded: p.kind = PreviewKind::Image; break;
     case DecodeResult::Damaged: p.notice = kCannotShowImage; break;
-    case DecodeResult::TooLarge: p.notice = kTooLargeToPreview; break;
+    case DecodeResult::TooLarge:
+        p.notice = fitsTheLimit ? kNoRoomForPicture : kTooLargeToPreview;
+        break;
     case DecodeResult::NoMemory: p.notice = kNoMemoryToShow; break;
     }
     return true;
@@ -93,13 +99,18 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
     }
     p.kind = PreviewKind::Text;
     p.lines = lines;
+    for (size_t start = 0, end = 0; start < p.text.size(); start = end + 2) {
+        end = std::min(p.text.find("\r\n", start), p.text.size());
+        p.longestLine = std::max(p.longestLine, end - start);
+    }
     p.sizeLine = (Wording() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
                             << ByteCount(entry.Size()) << ", text")
                      .Text();
     return true;
 }
 
-void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, Preview& p) {
+void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, uint64_t room,
+            Preview& p) {
     const int64_t size = std::max<int64_t>(0, entry.Size());
     p.sizeLine = ByteCount(size);
     std::vector<unsigned char> head(size_t(std::min<int64_t>(size, int64_t(kHeadBytes))));
@@ -116,19 +127,20 @@ void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, Prev
         EndsWithTgaFooter(tail, sizeof tail))
         format = ImageFormat::Tga;
     if (format != ImageFormat::None && format != ImageFormat::Tga &&
-        PreviewImage(entry, head, format, system, p))
+        PreviewImage(entry, head, format, system, room, p))
         return;
     if (IsWav(head.data(), head.size())) return PreviewSound(entry, p);
-    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, system, p)) return;
+    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, system, room, p)) return;
     // A text too long for the text view starts as one.
     if (size > kMaxTextBytes && IsAnsiText(head.data(), head.size())) p.notice = kTooLargeToPreview;
 }
 
 }  // namespace
 
-Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system) {
+Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system,
+                    uint64_t pictureRoom) {
     Preview p;
-    Choose(entry, name, system, p);
+    Choose(entry, name, system, pictureRoom, p);
     return p;
 }
 

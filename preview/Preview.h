@@ -17,11 +17,12 @@
 enum class PreviewKind { Bytes, Text, Image, Sound };
 
 // Entries up to these sizes are read whole to be shown as text, a picture or a sound; the
-// bytes view of any entry reads only what is on screen. A text of a few lines goes into an
-// edit control, which under Wine takes about half a second a MiB and a few microseconds a line
-// to lay out; one of more lines into a list that draws only the lines on screen.
+// bytes view of any entry reads only what is on screen. A text of a few lines, none of them
+// long, goes into an edit control, which under Wine takes about half a second a MiB, a few
+// microseconds a line and about a second for one line of a MiB to lay out; any other text
+// into a list that draws only the lines on screen.
 constexpr int64_t kMaxTextBytes = int64_t(1) << 20;
-constexpr size_t kMaxEditLines = 10000;
+constexpr size_t kMaxEditLines = 10000, kMaxEditLineLength = 1024;
 constexpr int64_t kMaxWholeEntryBytes = int64_t(64) << 20;
 
 // The notices, as the viewer words them.
@@ -29,6 +30,7 @@ extern const char kCannotShowImage[];
 extern const char kTooLargeToPreview[];
 extern const char kCannotPlaySound[];
 extern const char kNoMemoryToShow[];
+extern const char kNoRoomForPicture[];
 
 struct Preview {
     PreviewKind kind = PreviewKind::Bytes;
@@ -36,14 +38,20 @@ struct Preview {
     std::string notice;                // "" when nothing stands in the way
     std::string text;                  // Text: the lines, each ended by CR LF
     size_t lines = 0;                  // Text: how many
+    size_t longestLine = 0;            // Text: the most characters a line holds
     Image image;                       // Image
     WavSound sound;                    // Sound: where the samples lie in `bytes`
     std::vector<unsigned char> bytes;  // Sound: the whole entry
 };
 
 // Reads what it needs of `entry`, which is `name` in its archive; PNG, JPEG and GIF pictures
-// are decoded by `system`, and shown only with it.
-Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system = nullptr);
+// are decoded by `system`, and shown only with it. A picture's pixels may take `pictureRoom`
+// bytes, what the other viewers leave of their budget (kMaxImageBytes at most).
+Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system = nullptr,
+                    uint64_t pictureRoom = kMaxImageBytes);
+
+// What the pictures of all open viewers may take together.
+constexpr uint64_t kViewersPictureBudget = uint64_t(256) << 20;
 
 // "1 byte", "4096 bytes".
 std::string ByteCount(int64_t n);

@@ -102,9 +102,11 @@ WindowKind KindOf(const LayoutRow& s, bool isContainer) {
     case ControlKind::List:
         // An entry list keeps no rows of its own: Win32List holds them and the window draws
         // them, so that millions of rows cost no more each than a few. The three share the
-        // table's one scroll bar (TopRowLink), so none has a bar of its own.
+        // table's one scroll bar (TopRowLink), so none has a bar of its own. Shift and Ctrl
+        // select several rows, which all three show.
         return {"LISTBOX",
-                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | tab,
+                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED |
+                    LBS_EXTENDEDSEL | tab,
                 WS_EX_CLIENTEDGE};
     case ControlKind::FileList:
         return {"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | tab, WS_EX_CLIENTEDGE};

@@ -35,6 +35,13 @@ enum ControlId : int {
     IDC_CMD_LOAD,
     IDC_VSB_TABLE,  // the entry table's scroll bar, made beside the lists (not in the table)
 
+    // The entry lists' menu
+    IDM_VIEW = 400,
+    IDM_EXTRACT,
+    IDM_EXTRACT_TO,
+    IDM_COPY_NAMES,
+    IDM_WHY_NOT,
+
     // The About dialog
     IDC_FRA_ICON = 200,
     IDC_PIC_ICON,

@@ -70,17 +70,89 @@ std::string Win32List::List(int row) const {
     return row < shownRows_ ? shown_(row) : added_[size_t(row - shownRows_)];
 }
 
+// Of several selected rows, the one with the caret (the one last clicked), or else the first.
 int Win32List::ListIndex() const {
-    const LRESULT row = SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
-    return row == LB_ERR ? -1 : int(row);
+    if (!hwnd_ || SendMessageA(hwnd_, LB_GETSELCOUNT, 0, 0) <= 0) return -1;
+    const LRESULT caret = SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0);
+    if (caret != LB_ERR && SendMessageA(hwnd_, LB_GETSEL, WPARAM(caret), 0) > 0) return int(caret);
+    int first = -1;
+    SendMessageA(hwnd_, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&first));
+    return first;
 }
 
 void Win32List::SetListIndex(int row) {
     const int count = int(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
     if (row < 0 || row >= count) row = -1;
-    if (row == ListIndex()) return;
-    SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(row), 0);
+    if (row == ListIndex() && SendMessageA(hwnd_, LB_GETSELCOUNT, 0, 0) <= 1) return;
+    SelectOnly(row);
     RaiseClick();
+}
+
+void Win32List::SelectOnly(int row) {
+    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+    if (row < 0) return;
+    SendMessageA(hwnd_, LB_SETSEL, TRUE, row);
+    SendMessageA(hwnd_, LB_SETANCHORINDEX, WPARAM(row), 0);
+    SendMessageA(hwnd_, LB_SETCARETINDEX, WPARAM(row), FALSE);
+}
+
+std::vector<int> Win32List::SelectedRows() const {
+    const LRESULT count = hwnd_ ? SendMessageA(hwnd_, LB_GETSELCOUNT, 0, 0) : 0;
+    if (count <= 0) return {};
+    std::vector<int> rows(size_t(count), -1);
+    const LRESULT got =
+        SendMessageA(hwnd_, LB_GETSELITEMS, WPARAM(count), reinterpret_cast<LPARAM>(rows.data()));
+    rows.resize(got == LB_ERR ? 0 : size_t(got));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Win32List::SetSelectedRows(const std::vector<int>& rows, int focus) {
+    if (rows.size() <= 1) {
+        SetListIndex(rows.empty() ? -1 : rows.front());
+        return;
+    }
+    if (focus == ListIndex() && rows == SelectedRows()) return;
+    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+    // In runs of rows next to each other: Ctrl+A over a million rows is one run.
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        SendMessageA(hwnd_, LB_SELITEMRANGEEX, WPARAM(rows[i]), LPARAM(rows[j - 1]));
+        i = j;
+    }
+    SendMessageA(hwnd_, LB_SETANCHORINDEX, WPARAM(focus), 0);
+    SendMessageA(hwnd_, LB_SETCARETINDEX, WPARAM(focus), FALSE);
+    RaiseClick();
+}
+
+void Win32List::NotifySelectionChanged() {
+    SendMessageA(GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(hwnd_));
+}
+
+bool Win32List::OnSelectionKey(UINT msg, WPARAM key) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const bool menuKey = key == VK_APPS || (key == VK_F10 && shift);
+    if (msg == WM_KEYUP || msg == WM_SYSKEYUP) return menuKey;  // taken on the way down
+    if (menuKey) {
+        SendMessageA(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), LPARAM(-1));
+        return true;
+    }
+    if (!ctrl || msg != WM_KEYDOWN) return false;
+    if (key == 'A') {
+        const int count = ListCount();
+        if (count > 0) {
+            SendMessageA(hwnd_, LB_SELITEMRANGEEX, 0, LPARAM(count - 1));
+            NotifySelectionChanged();
+        }
+        return true;
+    }
+    if (key == 'C') {
+        SendMessageA(GetAncestor(hwnd_, GA_ROOT), WM_COPY, 0, reinterpret_cast<LPARAM>(hwnd_));
+        return true;
+    }
+    return false;
 }
 
 void Win32List::BeginFill(int expectedRows) {
@@ -254,11 +326,9 @@ void Win32List::SelectByFirstLetter(char typed) {
         const int row = int((int64_t(caret < 0 ? -1 : caret) + step) % count);
         const std::string text = List(row);
         if (text.empty() || Upper(text[0]) != wanted) continue;
-        if (row != ListIndex()) {
-            SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(row), 0);
-            SendMessageA(GetParent(hwnd_), WM_COMMAND,
-                         MAKEWPARAM(GetDlgCtrlID(hwnd_), LBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(hwnd_));
+        if (row != ListIndex() || SendMessageA(hwnd_, LB_GETSELCOUNT, 0, 0) > 1) {
+            SelectOnly(row);
+            NotifySelectionChanged();
         }
         return;
     }
@@ -293,6 +363,40 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         wide[got] = L'\0';
         return got;
     }
+    // A list that lets several rows be selected answers LB_GETCURSEL with its caret, even on
+    // no selection, and ignores LB_SETCURSEL: here both mean the row that ListIndex means.
+    case LB_GETCURSEL: {
+        const int row = ListIndex();
+        return row < 0 ? LRESULT(LB_ERR) : LRESULT(row);
+    }
+    case LB_SETCURSEL: {
+        const int row = int(wp) < ListCount() ? int(wp) : -1;
+        SelectOnly(row);
+        result = row < 0 ? LRESULT(LB_ERR) : LRESULT(row);
+        break;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        HideTip();
+        tipRow_ = -1;
+        if (OnSelectionKey(msg, wp)) break;
+        result = DefSubclassProc(hwnd, msg, wp, lp);
+        break;
+    case WM_RBUTTONDOWN:
+        // The menu that follows acts on the row clicked (see MainWindow::ShowListMenu).
+        HideTip();
+        tipRow_ = -1;
+        SetFocus(hwnd);
+        result = DefSubclassProc(hwnd, msg, wp, lp);
+        break;
+    case WM_CONTEXTMENU:
+        // To the window itself, as coming from this list: passed up through the containers,
+        // it would come from the outermost of them.
+        SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     lp);
+        return 0;
     case WM_CHAR:
         if (static_cast<unsigned char>(wp) < ' ') return DefSubclassProc(hwnd, msg, wp, lp);
         SelectByFirstLetter(char(wp));
@@ -319,8 +423,6 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         doubleClickOnRow_ = false;
         break;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_KEYDOWN:
     case WM_MOUSEWHEEL:
     case WM_VSCROLL:
     case WM_KILLFOCUS:

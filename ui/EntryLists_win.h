@@ -34,6 +34,8 @@ public:
     int ListIndex() const override;
     void SetListIndex(int row) override;
     void OnClick(std::function<void()> handler) override { click_ = std::move(handler); }
+    std::vector<int> SelectedRows() const override;
+    void SetSelectedRows(const std::vector<int>& rows, int focus) override;
     void BeginFill(int expectedRows) override;
     void EndFill() override;
     void ShowRows(int count, RowText text) override;
@@ -71,6 +73,14 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void ShowCount();
     void SelectByFirstLetter(char typed);
+    // Selects `row` alone (none for -1), the caret and the anchor of Shift's selection on it,
+    // as a plain click does; nothing is raised.
+    void SelectOnly(int row);
+    // Tells the window that the selection changed, as the list box does after a click.
+    void NotifySelectionChanged();
+    // The keys of several rows: Ctrl+A selects every row, Ctrl+C copies the selected names,
+    // Shift+F10 and the menu key open the lists' menu. True when `key` was one of them.
+    bool OnSelectionKey(UINT msg, WPARAM key);
     // Measures where the shown part ends and the rows' text margin, for the rows drawn next.
     void MeasureShownPart() const;
     // The tip that shows a cut row whole, over the row, once the pointer rests on it.

@@ -39,12 +39,12 @@ const char* TabOf(PreviewKind kind) {
 
 }  // namespace
 
-EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi)
+EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi, uint64_t pictureRoom)
     : place_(std::move(place)),
       owner_(owner),
       reader_(place_),
       pages_(reader_),
-      preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus)),
+      preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus, pictureRoom)),
       bytes_(pages_) {
     RegisterWindowClass(DARVEX_VIEWER_CLASS, WindowProc);
     const std::string title = (Wording() << place_.name << DARVEX_VIEWER_TITLE_END).Text();
@@ -91,7 +91,7 @@ void EntryViewer::CreateControls() {
 
     switch (preview_.kind) {
     case PreviewKind::Text:
-        if (preview_.lines > kMaxEditLines) {
+        if (preview_.lines > kMaxEditLines || preview_.longestLine > kMaxEditLineLength) {
             lines_ = std::make_unique<TextList>(preview_.text);
             text_ = lines_->Create(hwnd_, IDC_VIEW_TEXT);
             if (text_) views_[viewCount_++] = {TabOf(preview_.kind), text_};
@@ -103,6 +103,15 @@ void EntryViewer::CreateControls() {
                               ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
                           WS_EX_CLIENTEDGE, IDC_VIEW_TEXT);
         SendMessageA(text_, EM_SETLIMITTEXT, 0, 0);
+        for (size_t at = 0, column = 0; at <= preview_.text.size(); ++at) {
+            const char c = at < preview_.text.size() ? preview_.text[at] : '\n';
+            if (c == '\n' || c == '\r') {
+                textColumns_ = std::max(textColumns_, column);
+                column = 0;
+            } else {
+                column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+            }
+        }
         SetWindowTextA(text_, preview_.text.c_str());
         preview_.text = std::string();  // the control holds it now
         views_[viewCount_++] = {TabOf(preview_.kind), text_};
@@ -170,6 +179,29 @@ void EntryViewer::LayOut() {
             MoveWindow(play_, margin, y, px(kButtonWidth), px(kButtonHeight), TRUE);
         else MoveWindow(views_[i].control, margin, y, width, height, TRUE);
     }
+    FitTextScrollBar();
+}
+
+// The text view has a horizontal scroll bar only while its longest line is wider than it.
+void EntryViewer::FitTextScrollBar() {
+    if (!text_) return;
+    HDC dc = GetDC(text_);
+    HGDIOBJ old = SelectObject(dc, fixedFont_);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(text_, dc);
+    RECT outer;
+    GetWindowRect(text_, &outer);
+    const LRESULT margins = SendMessageA(text_, EM_GETMARGINS, 0, 0);
+    const int room = int(outer.right - outer.left) - 2 * GetSystemMetrics(SM_CXEDGE) -
+                     SystemMetricForDpi(SM_CXVSCROLL, dpi_) - LOWORD(margins) - HIWORD(margins);
+    const bool wide = int64_t(textColumns_) * tm.tmAveCharWidth > room;
+    const LONG style = GetWindowLongA(text_, GWL_STYLE);
+    if (wide == ((style & WS_HSCROLL) != 0)) return;
+    SetWindowLongA(text_, GWL_STYLE, wide ? style | WS_HSCROLL : style & ~WS_HSCROLL);
+    SetWindowPos(text_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void EntryViewer::ShowView(size_t view) {

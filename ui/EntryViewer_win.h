@@ -32,14 +32,18 @@ protected:
 class EntryViewer {
 public:
     // Opens the viewer of the entry at `place` and shows it; `owner`, when there is one, is told
-    // as its window goes. It follows the DPI of its monitor, or `dpi` when that is given.
-    EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi = 0);
+    // as its window goes. It follows the DPI of its monitor, or `dpi` when that is given. A
+    // picture's pixels may take `pictureRoom` bytes.
+    EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi = 0,
+                uint64_t pictureRoom = kMaxImageBytes);
     ~EntryViewer();
     EntryViewer(const EntryViewer&) = delete;
     EntryViewer& operator=(const EntryViewer&) = delete;
 
     HWND Handle() const { return hwnd_; }
     const EntryPlace& Place() const { return place_; }
+    // The bytes its picture's pixels take, given back when it goes.
+    uint64_t PictureBytes() const { return preview_.image.rgba.size(); }
     void BringToFront();
 
 private:
@@ -56,6 +60,7 @@ private:
     void CreateControls();
     void SetFonts();
     void LayOut();
+    void FitTextScrollBar();
     void ShowView(size_t view);
     void TogglePlay();
     void ShowPlayState();
@@ -75,6 +80,7 @@ private:
     int dpi_ = 96;
     std::unique_ptr<ControlFonts> fonts_;
     HFONT fixedFont_ = nullptr;
+    size_t textColumns_ = 0;  // of the text's longest line, tabs every 8 columns
     HWND tabs_ = nullptr, sizeLine_ = nullptr, notice_ = nullptr, text_ = nullptr, play_ = nullptr;
     View views_[2] = {};
     size_t viewCount_ = 0;

@@ -20,8 +20,9 @@ public:
     EntryViewers& operator=(const EntryViewers&) = delete;
 
     // The viewer of entry `entry` (1 to TotalFiles) of the archive loaded last; nothing when
-    // there is no such entry.
-    void Show(const PodArchive& archive, int32_t entry);
+    // there is no such entry. A new viewer opens over the middle of `over` (the main window),
+    // wholly on its monitor.
+    void Show(const PodArchive& archive, int32_t entry, HWND over = nullptr);
     void CloseAll();
     size_t Count() const { return open_.size(); }
 

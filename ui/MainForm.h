@@ -3,7 +3,9 @@
 // the real window and the in-memory test controls run the same code.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FormControls.h"
 #include "PodArchive.h"
@@ -24,6 +26,18 @@ public:
     void cmdMakeResFile_Click();
     void cmdAbout_Click();
     void tmrResetStatus_Timer();
+
+    // Lists the archives of `folder`, which becomes the application folder, as start-up lists
+    // the program's: the first selected and Load enabled, or the no-archives text.
+    void OpenFolder(const std::string& folder);
+    // Lists the folder of the archive at `path` and loads the archive.
+    void OpenArchive(const std::string& path);
+    const std::string& AppFolder() const { return appFolder_; }
+
+    // Extract Selected into `folder` (the application folder when empty).
+    void ExtractSelectedTo(const std::string& folder);
+    // The entries of the rows selected in lstName, in ascending order (numbers from 1).
+    std::vector<int32_t> SelectedEntries() const;
 
     PodArchive& Archive() { return archive_; }
 

@@ -1,12 +1,18 @@
 #include "MainWindow_win.h"
 
 #include <windowsx.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "AboutDialog_win.h"
 #include "ControlIds.h"
 #include "ControlPaint_win.h"
 #include "Layout.h"
 #include "ResourceIds.h"
+#include "ResponseFileWriter.h"
 #include "WindowClass_win.h"
 #include "WindowPlacement_win.h"
 
@@ -28,6 +34,53 @@ const struct {
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
+// A folder the user picks, or "" when the picker is cancelled.
+std::string PickFolder(HWND owner) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    char path[MAX_PATH] = {};
+    BROWSEINFOA browse = {};
+    browse.hwndOwner = owner;
+    browse.pszDisplayName = path;
+    browse.lpszTitle = "Extract the selected entries into this folder:";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
+    std::string folder;
+    if (chosen && SHGetPathFromIDListA(chosen, path)) folder = path;
+    if (chosen) CoTaskMemFree(chosen);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return folder;
+}
+
+std::string SystemErrorText(int code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string said = length > 0 && text ? std::string(text, length) : std::string();
+    LocalFree(text);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' '))
+        said.pop_back();
+    return said.empty() ? "system error " + std::to_string(code) : said;
+}
+
+bool PutOnClipboard(HWND owner, const std::string& text) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!memory) return false;
+    if (char* to = static_cast<char*>(GlobalLock(memory))) {
+        memcpy(to, text.c_str(), text.size() + 1);
+        GlobalUnlock(memory);
+    }
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
+    if (!put) GlobalFree(memory);
+    CloseClipboard();
+    return put;
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -36,6 +89,15 @@ std::string ProgramFolder() {
     std::string folder(path, n < sizeof path ? n : 0);
     size_t slash = folder.find_last_of("\\/");
     return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+}
+
+std::string FullPathOf(const std::string& path) {
+    char full[MAX_PATH * 4];
+    const DWORD n = path.empty() ? 0 : GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return std::string();
+    std::string whole(full, n);
+    while (whole.size() > 3 && (whole.back() == '\\' || whole.back() == '/')) whole.pop_back();
+    return whole;
 }
 
 MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClose_(onClose) {
@@ -81,6 +143,7 @@ MainWindow::MainWindow(std::string appFolder, OnClose onClose, int dpi) : onClos
     form_ = std::make_unique<MainForm>(std::move(appFolder), mainControls_, formControls_);
     tmrResetStatus_.SetEnabled(true);
     form_->Form_Load();
+    DragAcceptFiles(hwnd_, TRUE);
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
     SetFocus(Control(IDC_FILE_PODS));
@@ -111,6 +174,112 @@ HWND MainWindow::Control(int id) const {
 void MainWindow::CenterOnScreen() { ::CenterOnScreen(hwnd_); }
 
 void MainWindow::ShowAbout() { ShowAboutDialog(hwnd_, dpi_); }
+
+void MainWindow::Open(const std::string& path) {
+    if (!form_ || commandsRunning_ > 0) return;
+    const std::string whole = FullPathOf(path);
+    const DWORD attributes =
+        whole.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(whole.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    MainForm& f = *form_;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) Run([&] { f.OpenFolder(whole); });
+    else Run([&] { f.OpenArchive(whole); });
+}
+
+void MainWindow::OnDropFiles(WPARAM dropped) {
+    HDROP drop = reinterpret_cast<HDROP>(dropped);
+    char path[MAX_PATH * 4] = {};
+    const UINT n = DragQueryFileA(drop, 0, path, sizeof path);
+    DragFinish(drop);
+    // The first of several; the window comes to the front, as the file or folder opens.
+    if (n == 0 || n >= sizeof path) return;
+    SetForegroundWindow(hwnd_);
+    Open(std::string(path, n));
+}
+
+void MainWindow::CopySelectedNames() {
+    const std::vector<int> rows = lstName_.SelectedRows();
+    if (rows.empty()) return;
+    std::string text;
+    const bool made = WriteNameList(
+        rows.size(), [&](size_t i) { return lstName_.List(rows[i]); },
+        [&](const char* data, size_t size) {
+            text.append(data, size);
+            return true;
+        });
+    if (made) PutOnClipboard(hwnd_, text);
+}
+
+std::string MainWindow::FailuresText() const {
+    const PodArchive& archive = form_->Archive();
+    std::string text;
+    for (const PodArchive::Failure& f : archive.LastFailures()) {
+        if (f.entry < 1 || f.entry > archive.Data().TotalFiles) continue;
+        text += std::string(archive.Data().FileName[size_t(f.entry - 1)]) + ": " +
+                DescribeOutcome(f.outcome);
+        if (f.systemError != 0) text += " (" + SystemErrorText(f.systemError) + ")";
+        text += "\n";
+    }
+    const size_t shown = archive.LastFailures().size();
+    if (size_t(archive.LastFailureCount()) > shown)
+        text += "and " + std::to_string(size_t(archive.LastFailureCount()) - shown) + " more\n";
+    return text;
+}
+
+void MainWindow::ShowListMenu(HWND list, LPARAM at) {
+    if (!form_) return;
+    POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == LPARAM(-1)) {  // from the keyboard: under the focused row
+        const LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+        RECT r = {};
+        if (caret == LB_ERR || SendMessageA(list, LB_GETITEMRECT, WPARAM(caret),
+                                            reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+            r = RECT{0, 0, 0, 0};
+        p = {r.left + 16, r.bottom};
+        ClientToScreen(list, &p);
+    } else {
+        // As in Explorer: the right button on a row that is not selected selects it alone, in
+        // the name list, which the other two follow; on a selected row it keeps the selection.
+        POINT in = p;
+        ScreenToClient(list, &in);
+        const LRESULT hit = SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(in.x, in.y));
+        const int row = LOWORD(hit);
+        const std::vector<int> rows = lstName_.SelectedRows();
+        if (HIWORD(hit) == 0 && !std::binary_search(rows.begin(), rows.end(), row))
+            Run([&] { lstName_.SetListIndex(row); });
+    }
+    const bool selected = lstName_.ListIndex() >= 0;
+    const UINT whenSelected = selected ? MF_ENABLED : MF_GRAYED;
+    const UINT whenExtracts =
+        selected && IsWindowEnabled(Control(IDC_CMD_EXTRACT_SEL)) ? MF_ENABLED : MF_GRAYED;
+    MainForm& f = *form_;
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuA(menu, MF_STRING | whenSelected, IDM_VIEW, "&View\tEnter");
+    AppendMenuA(menu, MF_STRING | whenExtracts, IDM_EXTRACT, "&Extract");
+    AppendMenuA(menu, MF_STRING | whenExtracts, IDM_EXTRACT_TO, "Extract &to...");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | whenSelected, IDM_COPY_NAMES, "&Copy names\tCtrl+C");
+    AppendMenuA(menu, MF_STRING | (f.Archive().LastFailureCount() > 0 ? MF_ENABLED : MF_GRAYED),
+                IDM_WHY_NOT, "&Why not extracted...");
+    SetMenuDefaultItem(menu, IDM_VIEW, FALSE);
+    const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x,
+                                          p.y, 0, hwnd_, nullptr));
+    DestroyMenu(menu);
+    switch (chosen) {
+    case IDM_VIEW: viewers_.Show(f.Archive(), lstName_.ListIndex() + 1, hwnd_); break;
+    case IDM_EXTRACT: OnCommand(IDC_CMD_EXTRACT_SEL, BN_CLICKED); break;
+    case IDM_EXTRACT_TO: {
+        const std::string folder = PickFolder(hwnd_);
+        if (!folder.empty()) Run([&] { f.ExtractSelectedTo(folder); });
+        break;
+    }
+    case IDM_COPY_NAMES: CopySelectedNames(); break;
+    case IDM_WHY_NOT:
+        MessageBoxA(hwnd_, FailuresText().c_str(), "Not extracted", MB_OK | MB_ICONINFORMATION);
+        break;
+    }
+}
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
@@ -168,6 +337,14 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
+    case WM_CONTEXTMENU: {
+        HWND list = reinterpret_cast<HWND>(wp);
+        if (!EntryList(GetDlgCtrlID(list)) || GetParent(list) != Control(IDC_PIC_DISPLAY)) break;
+        ShowListMenu(list, lp);
+        return 0;
+    }
+    case WM_COPY: CopySelectedNames(); return 0;
+    case WM_DROPFILES: OnDropFiles(wp); return 0;
     case WM_ACTIVATE:
         // The control that had the focus gets it back when the window is active again, after
         // About or another program, as in a dialog.
@@ -196,7 +373,8 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             shell_.AskToClose();
             return 0;
         }
-        break;
+        CloseNow();
+        return 0;
     case WM_DESTROY:
         viewers_.CloseAll();
         tmrResetStatus_.SetEnabled(false);
@@ -229,7 +407,8 @@ void MainWindow::OnCommand(int id, int code) {
         if (IsWindowEnabled(Control(IDC_CMD_LOAD))) Run([&] { f.cmdLoad_Click(); });
     } else if (code == LBN_DBLCLK && EntryList(id)) {
         // One on an entry's row, whose clicks have selected it as clicks do, opens its viewer.
-        if (EntryList(id)->DoubleClickOnRow()) viewers_.Show(f.Archive(), lstName_.ListIndex() + 1);
+        if (EntryList(id)->DoubleClickOnRow())
+            viewers_.Show(f.Archive(), lstName_.ListIndex() + 1, hwnd_);
     }
 }
 
@@ -247,7 +426,19 @@ void MainWindow::Run(const std::function<void()>& handler) {
     if (commandsRunning_ == 0 && hwnd_ && GetTickCount() - start >= kHeldLoop)
         while (PeekMessageA(&tick, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         }
-    if (commandsRunning_ == 0 && shell_.CloseAsked() && hwnd_) DestroyWindow(hwnd_);
+    if (commandsRunning_ == 0 && shell_.CloseAsked() && hwnd_) CloseNow();
+}
+
+// The program's own window ends the program without taking its windows down one by one: under
+// Wine on a display without a window manager, each top-level window taken down waits 2 s for
+// one; the system takes them all down with the process.
+void MainWindow::CloseNow() {
+    if (onClose_ == OnClose::EndProgram) {
+        ShowWindow(hwnd_, SW_HIDE);
+        PostQuitMessage(0);
+        return;
+    }
+    DestroyWindow(hwnd_);
 }
 
 Win32List* MainWindow::EntryList(int id) {
@@ -263,7 +454,7 @@ void MainWindow::OnEnter() {
     HWND focus = GetFocus();
     const int focused = GetDlgCtrlID(focus);
     if (EntryList(focused)) {  // in an entry list, Enter opens the selected entry's viewer
-        viewers_.Show(form_->Archive(), lstName_.ListIndex() + 1);
+        viewers_.Show(form_->Archive(), lstName_.ListIndex() + 1, hwnd_);
         return;
     }
     for (const auto& k : kEnterRuns)

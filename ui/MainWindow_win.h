@@ -40,6 +40,16 @@ public:
     void CenterOnScreen() override;
     void ShowAbout() override;
 
+    // Opens what the command line or a drop names: a folder is listed, an archive's folder is
+    // listed and the archive loaded. Nothing happens for a path that names neither.
+    void Open(const std::string& path);
+    // The names of the entries selected in lstName, one per line as the response file writes
+    // them, on the clipboard (Ctrl+C and the lists' menu).
+    void CopySelectedNames();
+    // Why the last Extract Selected or Extract All left entries out: a line for each of the
+    // first of them ("NAME: reason"), what the lists' menu shows under "Why not extracted...".
+    std::string FailuresText() const;
+
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
@@ -48,6 +58,12 @@ private:
     // Win32Shell) and closes the window once it has ended.
     void Run(const std::function<void()>& handler);
     void OnEnter();
+    // The entry lists' menu, for `list`, at `at` (screen), or by the focused row for -1 (the
+    // keyboard's Shift+F10 and menu key).
+    void ShowListMenu(HWND list, LPARAM at);
+    void OnDropFiles(WPARAM drop);  // an HDROP
+    // Ends the window: for the program's own, the program, at once (see OnMessage).
+    void CloseNow();
     Win32List* EntryList(int id);  // lstName_, lstSize_ or lstOffset_ by control id; or null
     void OnDpiChanged(int dpi, const RECT* suggested);
     void LoadIcons();
@@ -87,3 +103,6 @@ int RunMessageLoop(HWND main);
 
 // The folder that holds the running program.
 std::string ProgramFolder();
+// `path` made whole from the working folder, without a backslash at its end (but a drive's
+// root); "" when it cannot be.
+std::string FullPathOf(const std::string& path);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "MainWindow_win.h"
 
@@ -13,10 +14,26 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
+// `darvex.exe PATH`: an archive (its folder listed and the archive loaded) or a folder, as
+// "Open with", a file association or a drop on the program's icon give it. Without one, or
+// with one that names nothing, the program's own folder.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&cc);
-    MainWindow window(ProgramFolder(), OnClose::EndProgram);
+    std::string folder = ProgramFolder(), archive;
+    if (__argc > 1 && __argv[1]) {
+        const std::string path = FullPathOf(__argv[1]);
+        const DWORD attributes =
+            path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            folder = path;
+        else if (attributes != INVALID_FILE_ATTRIBUTES) archive = path;
+    }
+    MainWindow window(archive.empty() ? folder : archive.substr(0, archive.find_last_of('\\')),
+                      OnClose::EndProgram);
     if (!window.Handle()) return 1;
-    return RunMessageLoop(window.Handle());
+    if (!archive.empty()) window.Open(archive);
+    // The end comes with the process, which takes the windows with it (MainWindow::CloseNow);
+    // ExitProcess does not return, so nothing takes them down one by one before.
+    ExitProcess(UINT(RunMessageLoop(window.Handle())));
 }

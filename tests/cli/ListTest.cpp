@@ -170,6 +170,25 @@ TEST_F(ListTest, JsonEscapesQuotesBackslashesAndControls) {
 
 // list takes patterns as extract does, and shows only the entries they choose, less those an
 // --exclude chooses; the header still gives the archive's count.
+// The columns are as wide as the numbers of the rows shown: all of them without patterns, only
+// the chosen ones with them.
+TEST_F(ListTest, TheTableIsAsWideAsTheNumbersOfTheRowsItShows) {
+    const PodRecipe wide =
+        Recipe({{"SMALL.TXT", "ab"}, {"BIG.BIN", std::string(1234567, 'x')}, {"LAST.TXT", "z"}});
+    PutPod("WIDE.POD", wide);
+    const std::string head = "WIDE.POD\nFormat: POD2\nVolume Name: TEST VOLUME\nTotal Files: 3\n";
+    const std::string first = std::to_string(DataOffset(wide, 1));
+    const std::string last = std::to_string(DataOffset(wide, 3));
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(last.size(), 7u);
+    EXPECT_EQ(Run({"list", "WIDE.POD"}).out,
+              head + "Entry     Size   Offset  Name\n" + "    1        2      " + first +
+                  "  SMALL.TXT\n" + "    2  1234567      " + std::to_string(DataOffset(wide, 2)) +
+                  "  BIG.BIN\n" + "    3        1  " + last + "  LAST.TXT\n");
+    EXPECT_EQ(Run({"list", "WIDE.POD", "SMALL*"}).out,
+              head + "Entry  Size  Offset  Name\n" + "    1     2     " + first + "  SMALL.TXT\n");
+}
+
 TEST_F(ListTest, PatternsAndExcludesChooseTheRowsShown) {
     struct Case {
         std::vector<std::string> args;

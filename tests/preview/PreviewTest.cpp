@@ -104,6 +104,9 @@ TEST(PreviewTest, EachEntryOpensInTheViewItsBytesCallFor) {
 TEST(PreviewTest, WhatEachViewHoldsIsTheEntrysContent) {
     const Preview text = Of("one\ntwo\rthree\r\n", "A.TXT");
     EXPECT_EQ(text.text, "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(text.lines, 3u);
+    EXPECT_EQ(text.longestLine, 5u);
+    EXPECT_EQ(Of("ab\r\n" + std::string(2000, 'x'), "A.TXT").longestLine, 2000u);
 
     const Picture p = TestPicture(5, 2, 7);
     const Preview image = Of(PcxFile(p, 8, 1), "A.PCX");
@@ -144,6 +147,34 @@ TEST(PreviewTest, ALargeEntryIsNotReadWholeToChooseItsView) {
     EXPECT_LE(text.bytesRead, 4096 + int64_t(kTgaFooterSize));
     SparseEntry justText(std::string(size_t(kMaxTextBytes), 'x'), kMaxTextBytes);
     EXPECT_EQ(MakePreview(justText, "LONG.TXT").kind, PreviewKind::Text);
+}
+
+TEST(PreviewTest, APictureBeyondTheRoomTheOtherViewersLeaveSaysSo) {
+    const std::string pcx = PcxFile(TestPicture(40, 30, 100), 8, 1);
+    std::string huge = pcx;
+    huge.replace(8, 4, "\x27\x23\x27\x23");  // 9000 x 9000
+    huge.replace(66, 2, "\x28\x23");
+    const struct {
+        const std::string& file;
+        uint64_t room;
+        PreviewKind kind;
+        std::string notice;
+    } cases[] = {
+        {pcx, 40 * 30 * 4, PreviewKind::Image, ""},
+        {pcx, 40 * 30 * 4 - 1, PreviewKind::Bytes, kNoRoomForPicture},
+        {pcx, 0, PreviewKind::Bytes, kNoRoomForPicture},
+        {huge, kMaxImageBytes, PreviewKind::Bytes, kTooLargeToPreview},  // for any viewer
+        {huge, 0, PreviewKind::Bytes, kTooLargeToPreview},
+    };
+    for (const auto& c : cases) {
+        MemorySource source(c.file.data(), c.file.size());
+        const Preview p = MakePreview(source, "A.PCX", nullptr, c.room);
+        EXPECT_EQ(p.kind, c.kind) << c.room;
+        EXPECT_EQ(p.notice, c.notice) << c.room;
+        EXPECT_EQ(p.image.rgba.size(), c.kind == PreviewKind::Image ? 40u * 30 * 4 : 0) << c.room;
+        EXPECT_EQ(p.sizeLine,
+                  &c.file == &pcx ? "40 \xD7 30, 8-bit, PCX" : "9000 \xD7 9000, 8-bit, PCX");
+    }
 }
 
 TEST(PreviewTest, TheNoticeSaysWhyAnEntryIsNotShownWhole) {

@@ -18,6 +18,7 @@ public:
         shown = nullptr;
         added.clear();
         index = -1;
+        selection.clear();
     }
     void AddItem(const std::string& text) override { added.push_back(text); }
     void ShowRows(int count, RowText text) override {
@@ -33,8 +34,23 @@ public:
     int ListIndex() const override { return index; }
     void SetListIndex(int row) override {
         if (row < -1 || row >= ListCount()) row = -1;
-        if (row == index) return;
+        if (row == index && selection.empty()) return;
         index = row;
+        selection.clear();
+        if (click) click();
+    }
+    std::vector<int> SelectedRows() const override {
+        if (!selection.empty()) return selection;
+        return index < 0 ? std::vector<int>() : std::vector<int>{index};
+    }
+    void SetSelectedRows(const std::vector<int>& rows, int focus) override {
+        if (rows.size() <= 1) {
+            SetListIndex(rows.empty() ? -1 : rows.front());
+            return;
+        }
+        if (rows == selection && focus == index) return;
+        selection = rows;
+        index = focus;
         if (click) click();
     }
     void OnClick(std::function<void()> handler) override { click = std::move(handler); }
@@ -51,6 +67,7 @@ public:
     std::vector<std::string> added;
     int maxRows = INT32_MAX;
     int index = -1;
+    std::vector<int> selection;  // while more than one row is selected
     std::function<void()> click;
 };
 

@@ -115,6 +115,17 @@ void RealClickAt(POINT at) {
     SendInput(1, &in, sizeof in);
 }
 
+void RealRightClickAt(POINT at) {
+    RealMoveTo(at);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    SendInput(1, &in, sizeof in);
+    Sleep(30);
+    in.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(1, &in, sizeof in);
+}
+
 void RealClick(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
@@ -178,6 +189,7 @@ bool DarvexDriver::Start(const std::string& exe, const std::string& folder,
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     std::string command = "\"" + copy + "\"";
+    if (!arguments_.empty()) command += " " + arguments_;
     if (!job_) job_ = NewProcessJob();
     if (!CreateProcessInJob(job_, copy.c_str(), &command[0], false, 0,
                             workingFolder.empty() ? folder.c_str() : workingFolder.c_str(), &si,
@@ -359,6 +371,33 @@ int DarvexDriver::FocusedId() const {
 
 HWND DarvexDriver::FindDialog() const {
     return FirstTopWindow(process_.dwProcessId, "#32770", window_);
+}
+
+HWND DarvexDriver::FindMenu() const {
+    return FirstTopWindow(process_.dwProcessId, "#32768", window_);
+}
+
+void DarvexDriver::ClickRowWith(WORD modifier, int id, int row) {
+    POINT at;
+    if (!RowPoint(id, row, at)) return;
+    HWND c = Control(id);
+    const WPARAM held = modifier == VK_SHIFT ? MK_SHIFT : MK_CONTROL;
+    PostMessageA(c, WM_LBUTTONDOWN, MK_LBUTTON | held, MAKELPARAM(at.x, at.y));
+    PostMessageA(c, WM_LBUTTONUP, held, MAKELPARAM(at.x, at.y));
+}
+
+void DarvexDriver::RightClickRow(int id, int row) {
+    POINT at;
+    if (!RowPoint(id, row, at)) return;
+    ClientToScreen(Control(id), &at);
+    RealRightClickAt(at);
+}
+
+std::vector<int> DarvexDriver::SelectedRows(int id) const {
+    std::vector<int> rows;
+    for (int row = 0; row < ListCount(id); ++row)
+        if (Ask(Control(id), LB_GETSEL, WPARAM(row)) > 0) rows.push_back(row);
+    return rows;
 }
 
 HWND DarvexDriver::FindTip() const {

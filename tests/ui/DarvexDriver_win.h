@@ -36,6 +36,8 @@ void RealClick(HWND window);
 void RealKey(WORD key, bool shift = false);
 // `key` pressed and released while `modifier` (VK_MENU for Alt, VK_CONTROL) is held.
 void RealChord(WORD modifier, WORD key);
+// A press and release of the right button at `at`.
+void RealRightClickAt(POINT at);
 
 // The visible top-level windows of `process` whose class is `className`, front first.
 std::vector<HWND> TopWindowsOf(DWORD process, const char* className);
@@ -51,6 +53,8 @@ public:
     // folder (`folder` itself when empty) and waits for its window.
     bool Start(const std::string& exe, const std::string& folder,
                const std::string& workingFolder = "", DWORD timeoutMs = 30000);
+    // What the next Start gives the program on its command line after its name.
+    void SetArguments(const std::string& arguments) { arguments_ = arguments; }
     HWND Window() const { return window_; }
     bool Running() const;
     DWORD ExitCode() const;                   // STILL_ACTIVE while it runs
@@ -76,6 +80,11 @@ public:
     void Click(int id);  // the real pointer: move, press, release
     void ClickRow(int id, int row);
     void DoubleClickRow(int id, int row);  // two such clicks, well within the double-click time
+    // A click with Shift or Ctrl (VK_SHIFT, VK_CONTROL) held, through the program's queue with
+    // the key's flag: under Wine on Xvfb a real click does not carry a key held with SendInput.
+    void ClickRowWith(WORD modifier, int id, int row);
+    void RightClickRow(int id, int row);
+    std::vector<int> SelectedRows(int id) const;    // the rows of a list that show selected
     void SetText(int id, const std::string& text);  // as if typed: WM_SETTEXT
     bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) const;
 
@@ -94,6 +103,8 @@ public:
     HWND FindDialog() const;
     // A tip of the program that shows now, or nullptr.
     HWND FindTip() const;
+    // A menu of the program that is open now, or nullptr.
+    HWND FindMenu() const;
     std::string DialogText(HWND dialog) const;  // the texts of its static controls, '\n' between
     std::string Caption(HWND window) const;     // its title
     void Dismiss(HWND dialog);                  // presses its OK button
@@ -112,4 +123,5 @@ private:
     HANDLE job_ = nullptr;  // the program and what it starts
     HWND window_ = nullptr;
     unsigned syncSerial_ = 0;
+    std::string arguments_;
 };

@@ -103,9 +103,9 @@ TEST(ExecutableTest, OneStaticThirtyTwoBitGuiProgramThatNeedsOnlyWindowsItself) 
     EXPECT_EQ(pe.nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size, 0u);
 
     // DLLs every Windows since XP has; no compiler runtime (libgcc, libstdc++, winpthread).
-    const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                          "comctl32.dll", "msvcrt.dll", "advapi32.dll",
-                                          "winmm.dll"};
+    const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
+                                          "comctl32.dll", "msvcrt.dll",  "advapi32.dll",
+                                          "winmm.dll",    "shell32.dll", "ole32.dll"};
     const std::vector<std::string> imports = pe.Imports();
     EXPECT_FALSE(imports.empty());
     for (const std::string& dll : imports) EXPECT_TRUE(system.count(dll)) << dll;

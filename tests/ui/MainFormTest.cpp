@@ -2,6 +2,9 @@
 // coupling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "ArchiveFixture.h"
 #include "ArchiveRecipes.h"
 #include "MainForm.h"
@@ -143,6 +146,115 @@ TEST_F(MainFormTest, MakeResponseFileWritesTheNamedFileAndNothingWhenEmpty) {
     ASSERT_TRUE(ok);
     EXPECT_NE(written.find("TRUCK\\RAM.BIN"), std::string::npos);
     EXPECT_NE(written.find("SOUND\\CRASH.WAV"), std::string::npos);
+}
+
+// Shift and Ctrl select several rows of lstName: the other two lists show them all, and a
+// click in either puts them back on lstName's rows.
+TEST_F(MainFormTest, SeveralRowsSelectedInTheNameListShowInAllThree) {
+    StartLoaded();
+    form.lstName.SetSelectedRows({1, 3, 4}, 3);
+    for (const MemoryList* list : {&form.lstSize, &form.lstOffset}) {
+        EXPECT_EQ(list->SelectedRows(), (std::vector<int>{1, 3, 4}));
+        EXPECT_EQ(list->ListIndex(), 3);
+    }
+    EXPECT_TRUE(form.cmdExtractSel.enabled);
+    form.lstSize.SetListIndex(0);
+    EXPECT_EQ(form.lstSize.SelectedRows(), (std::vector<int>{1, 3, 4}));
+    // One row again: the lists are as a single click leaves them.
+    form.lstName.SetListIndex(2);
+    EXPECT_EQ(Rows(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(form.lstOffset.SelectedRows(), (std::vector<int>{2}));
+}
+
+// Extract Selected writes every selected entry, with Extract All's texts; with one selected it
+// is ExtractFile, as ever (its texts exactly); into another folder ("Extract to...") it writes
+// there alone.
+TEST_F(MainFormTest, ExtractSelectedWritesEverySelectedEntryWithTheTextsOfExtractAll) {
+    const struct {
+        const char* what;
+        std::vector<int> rows;
+        bool elsewhere;
+        std::vector<std::string> statuses;
+        std::vector<std::string> written;  // besides the folders of every name
+    } cases[] = {
+        {"three rows",
+         {0, 2, 5},
+         false,
+         {"Extracting - TRUCK\\BIGFOOT.BIN", "Extracting - ART\\SELECT.PCX",
+          "Extracting - SOUND\\CRASH.WAV", "Ready"},
+         {"TRUCK\\BIGFOOT.BIN", "ART\\SELECT.PCX", "SOUND\\CRASH.WAV"}},
+        {"one row", {3}, false, {"Extracting - README.TXT", "Ready"}, {"README.TXT"}},
+        {"two rows into another folder",
+         {1, 4},
+         true,
+         {"Extracting - TRUCK\\RAM.BIN", "Extracting - SOUND\\HORN.WAV", "Ready"},
+         {"TRUCK\\RAM.BIN", "SOUND\\HORN.WAV"}},
+    };
+    StartLoaded();
+    main->Archive().SetExtractionThreads(1);  // one entry after another, each named
+    const PodRecipe recipe = Trucks();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder other{"OUT"};
+        const TempFolder& into = c.elsewhere ? other : folder;
+        for (const PodEntry& e : recipe.entries) std::filesystem::remove(into.Child(e.name));
+        form.lstName.SetSelectedRows(c.rows, c.rows.front());
+        form.shell.statusHistory.clear();
+        if (c.elsewhere) main->ExtractSelectedTo(other.Path());
+        else main->cmdExtractSel_Click();
+        // The first entry's name at once, then any of the others' as they start, then Ready.
+        const std::vector<std::string>& seen = form.shell.statusHistory;
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen.front(), c.statuses.front());
+        EXPECT_EQ(seen.back(), "Ready");
+        for (const std::string& text : seen)
+            EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), text), c.statuses.end())
+                << text;
+        if (c.rows.size() == 1) {
+            EXPECT_EQ(seen, c.statuses);
+        }
+        for (size_t i = 0; i < recipe.entries.size(); ++i) {
+            const PodEntry& e = recipe.entries[i];
+            const bool wanted =
+                std::find(c.written.begin(), c.written.end(), e.name) != c.written.end();
+            bool ok = false;
+            const std::string bytes = LoadFile(into.Child(e.name).string(), &ok);
+            EXPECT_EQ(ok, wanted) << e.name;
+            if (wanted) {
+                EXPECT_EQ(bytes, e.data) << e.name;
+            }
+        }
+        if (c.elsewhere) {
+            EXPECT_FALSE(Exists("TRUCK\\RAM.BIN")) << "written beside the archive too";
+        }
+    }
+}
+
+// A folder or an archive opened from the command line or dropped on the window: its folder is
+// listed and becomes the one extraction writes to; an archive is loaded.
+TEST_F(MainFormTest, OpeningAnArchiveElsewhereListsItsFolderLoadsItAndExtractsBesideIt) {
+    PutPod("HOME.POD", Trucks());
+    Start();
+    main->cmdLoad_Click();
+    TempFolder game{"GAME"};
+    PodRecipe recipe;
+    recipe.entries = {{"MAP\\ONE.TXT", "one"}};
+    ASSERT_TRUE(SaveFile(game.Child("A.POD").string(), BuildPod(Trucks())));
+    ASSERT_TRUE(SaveFile(game.Child("B.POD").string(), BuildPod(recipe)));
+
+    main->OpenFolder(game.Path());
+    EXPECT_EQ(parts.FilePods.rows, (std::vector<std::string>{"A.POD", "B.POD"}));
+    EXPECT_EQ(parts.FilePods.index, 0);
+    EXPECT_EQ(form.lstName.ListCount(), 0) << "HOME.POD's entries stay shown";
+    EXPECT_EQ(form.lblTotalFile.caption, "Total Files:");
+    EXPECT_FALSE(form.cmdExtractAll.enabled);
+
+    main->OpenArchive(game.Child("B.POD").string());
+    EXPECT_EQ(parts.FilePods.index, 1);
+    EXPECT_EQ(form.lblTotalFile.caption, "Total Files: 1");
+    main->cmdExtractAll_Click();
+    EXPECT_EQ(LoadFile(game.Child("MAP\\ONE.TXT").string()), "one");
+    EXPECT_FALSE(Exists("MAP"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ImageWriter.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
+#include "Preview.h"
 #include "ScreenPixels_win.h"
 #include "TempFolder.h"
 #include "ViewerIds.h"
@@ -296,11 +297,39 @@ TEST_F(ViewerTest, EnterAndADoubleClickOpenOneViewerPerEntryAndEscapeClosesIt) {
     EXPECT_TRUE(d.Close());
 }
 
+// A viewer opens over the main window, not in a corner of the screen; and closing the main
+// window ends the program at once, viewer and all (not after Wine has taken down each window).
+TEST_F(ViewerTest, AViewerOpensOverTheMainWindowAndTheProgramEndsSoonAfterItsWindowCloses) {
+    d.Activate();
+    d.DoubleClickRow(IDC_LST_NAME, kText.index);
+    HWND viewer = nullptr;
+    ASSERT_TRUE(d.WaitFor(
+        [&] {
+            for (HWND v : Viewers(process))
+                if (TextOf(v) == std::string(kText.name) + " - Darvex") viewer = v;
+            return viewer != nullptr;
+        },
+        10000));
+    Sleep(200);
+    RECT v, main;
+    GetWindowRect(viewer, &v);
+    GetWindowRect(d.Window(), &main);
+    const POINT middle = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    EXPECT_TRUE(PtInRect(&main, middle)) << "the viewer's middle lies outside the main window";
+
+    PostMessageA(d.Window(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(d.WaitForExit(3000)) << "the program still runs 3 s after its window closed";
+    EXPECT_EQ(d.ExitCode(), 0u);
+}
+
 TEST_F(ViewerTest, TextShowsTheEntrysLinesAndCopiesThemAndTabSwitchesToItsBytes) {
     HWND viewer = DoubleClickOpen(kText);
     ASSERT_TRUE(viewer);
     HWND text = GetDlgItem(viewer, IDC_VIEW_TEXT), bytes = GetDlgItem(viewer, IDC_VIEW_BYTES);
     EXPECT_TRUE(Visible(text));
+    // Every line fits: no horizontal scroll bar.
+    EXPECT_FALSE(GetWindowLongA(text, GWL_STYLE) & WS_HSCROLL)
+        << "a horizontal scroll bar over lines that all fit";
     EXPECT_FALSE(Visible(bytes));
     const std::vector<std::string> expected = {"[Truck]", "Name=Bigfoot",    "Top speed=88\tkm/h",
                                                "",        "Caf\xE9 au lait", ""};
@@ -784,6 +813,50 @@ TEST(ViewerPictureMemoryTest, PicturesLargerThanTheirHeadersSeemSaySoAndTheProgr
     window.reset();
 }
 
+// --- Many pictures at once
+
+TEST(ViewerPictureMemoryTest, ManyLargePicturesShareOneBudgetAndAClosedViewerGivesItsShareBack) {
+    // 60 entries of one PNG of 4096 x 4096: 64 MiB of pixels each, four to the budget.
+    Picture big;
+    big.width = big.height = 4096;
+    big.pixels.assign(size_t(4096) * 4096, 0xFF3366CC);
+    const std::string png = PngFile(big);
+    TempFolder folder{"APP"};
+    PodRecipe s;
+    for (int i = 0; i < 60; ++i) s.entries.push_back({"P" + std::to_string(i) + ".PNG", png});
+    ASSERT_TRUE(SaveFile(folder.Child("MANY.POD").string(), BuildPod(s)));
+    auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
+    ClickButton(window->Control(IDC_CMD_LOAD));
+    PumpMessages();
+    const std::vector<HWND> viewers = OpenEveryRow(*window, 60);
+    const int fit = int(kViewersPictureBudget / (uint64_t(4096) * 4096 * 4));
+    ASSERT_EQ(fit, 4);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(viewers[size_t(i)]) << i;
+        EXPECT_EQ(bool(GetDlgItem(viewers[size_t(i)], IDC_VIEW_PICTURE)), i < fit) << i;
+        EXPECT_EQ(TextOf(GetDlgItem(viewers[size_t(i)], IDC_VIEW_SIZE)),
+                  std::string("4096 \xD7 4096, 32-bit, PNG") +
+                      (i < fit ? "" : std::string(" - ") + kNoRoomForPicture))
+            << i;
+    }
+    // Closing a picture's viewer gives its share back: the next picture opened is shown.
+    DestroyWindow(viewers[0]);
+    DestroyWindow(viewers[fit]);
+    PumpMessages();
+    SendMessageA(window->Control(IDC_LST_NAME), LB_SETCURSEL, WPARAM(fit), 0);
+    SetFocus(window->Control(IDC_LST_NAME));
+    SendMessageA(window->Handle(), WM_COMMAND, IDOK, 0);
+    PumpMessages();
+    HWND again = nullptr;
+    for (HWND v : Viewers(GetCurrentProcessId()))
+        if (TextOf(v) == s.entries[size_t(fit)].name + " - Darvex") again = v;
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(GetDlgItem(again, IDC_VIEW_PICTURE));
+    DestroyWindow(window->Handle());
+    PumpMessages();
+    window.reset();
+}
+
 // --- A text of many lines
 
 TEST(ViewerTextTest, AMiBOfOneCharacterLinesShowsEveryLineAndCopiesThemAll) {
@@ -799,12 +872,19 @@ TEST(ViewerTextTest, AMiBOfOneCharacterLinesShowsEveryLineAndCopiesThemAll) {
         shown += "\r\n";
     }
     PodRecipe s;
-    s.entries = {{"SHORT.TXT", text}};
+    const std::string oneLine(200000, 'q');  // a line too long for the edit control
+    s.entries = {{"SHORT.TXT", text}, {"ONE-LINE.TXT", oneLine}};
     ASSERT_TRUE(SaveFile(folder.Child("TEXT.POD").string(), BuildPod(s)));
     auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop);
     ClickButton(window->Control(IDC_CMD_LOAD));
     PumpMessages();
-    HWND viewer = OpenEveryRow(*window, 1)[0];
+    const std::vector<HWND> viewers = OpenEveryRow(*window, 2);
+    ASSERT_TRUE(viewers[1]);
+    HWND longView = GetDlgItem(viewers[1], IDC_VIEW_TEXT);
+    EXPECT_EQ(Ask(longView, LB_GETCOUNT), 1);
+    EXPECT_TRUE(RowOf(longView, 0) == oneLine);
+    DestroyWindow(viewers[1]);
+    HWND viewer = viewers[0];
     ASSERT_TRUE(viewer);
     HWND view = GetDlgItem(viewer, IDC_VIEW_TEXT);
     ASSERT_TRUE(Visible(view));
