@@ -36,3 +36,8 @@ size_t DecodeUtf8(std::string_view text, size_t i, char32_t& code) {
     if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
     return length;
 }
+
+bool CodePage::IsWindowsAnsi(unsigned number) {
+    return number == 874 || number == 932 || number == 936 || number == 949 || number == 950 ||
+           (number >= 1250 && number <= 1258);
+}

@@ -2,6 +2,8 @@
 
 #include "CodePage.h"
 
+#include "EntryName.h"
+
 #include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
@@ -57,14 +59,17 @@ char32_t Capital(char32_t code) {
 }  // namespace
 
 bool CodePage::Open(unsigned number) {
+    if (!IsWindowsAnsi(number)) return false;
     const Converter decode("UTF-8", IconvName(number));
     const Converter encode(IconvName(number), "UTF-8");
     if (!decode.Valid() || !encode.Valid()) return false;
     number_ = number;
     singleByte_ = true;
+    holdsBack_ = false;
     byteOf_.clear();
     // Each byte alone: a single-byte page defines it or not; a lead byte of a multi-byte page
-    // is an incomplete sequence.
+    // is an incomplete sequence. A letter that the converter holds back for a combining mark
+    // comes out when the conversion ends.
     std::string out;
     for (unsigned b = 0; b < 256; ++b) {
         const char byte = char(b);
@@ -80,6 +85,8 @@ bool CodePage::Open(unsigned number) {
             out.clear();
             AppendUtf8(out, char32_t(b));  // undefined: the character of the same number
         } else {
+            if (to == buffer) holdsBack_ = true;
+            iconv(decode.cd, nullptr, nullptr, &to, &room);
             out.assign(buffer, size_t(to - buffer));
         }
         utf8_[b] = out;
@@ -101,31 +108,58 @@ bool CodePage::Open(unsigned number) {
     return true;
 }
 
-std::string CodePage::ToUtf8(std::string_view bytes) const {
+std::string CodePage::ToUtf8(std::string_view bytes, bool* whole) const {
+    if (whole) *whole = true;
     std::string out;
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    if (ascii == bytes.size()) return std::string(bytes);  // every Windows code page's ASCII
     out.reserve(bytes.size() + bytes.size() / 2);
-    if (singleByte_) {
+    if (singleByte_ && !holdsBack_) {
         for (char c : bytes) out += utf8_[static_cast<unsigned char>(c)];
         return out;
     }
-    // Runs that the converter takes whole; a byte it refuses is undefined, and stands alone.
+    // Runs that the converter takes whole, each ended by a flush of what it holds back; a byte
+    // it refuses is undefined, and stands alone.
     const Converter decode("UTF-8", IconvName(number_));
-    std::string piece;
+    char buffer[256];
+    auto drain = [&](char** from, size_t* left) {
+        for (;;) {
+            char* to = buffer;
+            size_t room = sizeof buffer;
+            const size_t done = iconv(decode.cd, from, left, &to, &room);
+            out.append(buffer, size_t(to - buffer));
+            if (done != size_t(-1) || errno != E2BIG) return;
+        }
+    };
+    iconv(decode.cd, nullptr, nullptr, nullptr, nullptr);
     size_t start = 0;
     while (start < bytes.size()) {
         char* from = const_cast<char*>(bytes.data() + start);
         size_t left = bytes.size() - start;
-        iconv(decode.cd, nullptr, nullptr, nullptr, nullptr);
-        for (;;) {
-            char buffer[256];
-            char* to = buffer;
-            size_t room = sizeof buffer;
-            const size_t done = iconv(decode.cd, &from, &left, &to, &room);
-            out.append(buffer, size_t(to - buffer));
-            if (done != size_t(-1) || errno != E2BIG) break;
-        }
+        drain(&from, &left);
+        drain(nullptr, nullptr);
         start = bytes.size() - left;
-        if (left > 0) AppendUtf8(out, static_cast<unsigned char>(bytes[start++]));
+        if (left > 0) {
+            if (!singleByte_ && whole) *whole = false;
+            AppendUtf8(out, static_cast<unsigned char>(bytes[start++]));
+        }
+    }
+    return out;
+}
+
+std::string UpperUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        const size_t length = DecodeUtf8(text, i, code);
+        if (length <= 1) {  // ASCII, or a byte that is not UTF-8
+            out += UpperAscii(text[i++]);
+            continue;
+        }
+        AppendUtf8(out, Capital(code));
+        i += length;
     }
     return out;
 }

@@ -34,13 +34,20 @@ std::string Narrow(UINT codePage, const std::wstring& wide, BOOL* lost = nullptr
 }  // namespace
 
 bool CodePage::Open(unsigned number) {
-    if (!IsValidCodePage(number)) return false;
+    if (!IsWindowsAnsi(number) || !IsValidCodePage(number)) return false;
     number_ = number;
     return true;
 }
 
-std::string CodePage::ToUtf8(std::string_view bytes) const {
+std::string CodePage::ToUtf8(std::string_view bytes, bool* whole) const {
+    if (whole) *whole = true;
     return Narrow(CP_UTF8, Wide(number_, bytes));
+}
+
+std::string UpperUtf8(std::string_view text) {
+    std::wstring wide = Wide(CP_UTF8, text);
+    if (!wide.empty()) CharUpperBuffW(&wide[0], DWORD(wide.size()));
+    return Narrow(CP_UTF8, wide);
 }
 
 std::string CodePage::FromUtf8(std::string_view text, bool* complete) const {

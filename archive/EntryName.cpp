@@ -24,12 +24,31 @@ unsigned char UpperAnsiByte(unsigned char c) {
     return table[c];
 }
 
+LeadBytes::LeadBytes(unsigned codePage) {
+    auto mark = [this](unsigned from, unsigned to) {
+        for (unsigned c = from; c <= to; ++c) lead_[c] = true;
+        any_ = true;
+    };
+    switch (codePage) {
+    case 932:
+        mark(0x81, 0x9F);
+        mark(0xE0, 0xFC);
+        break;
+    case 936:
+    case 949:
+    case 950: mark(0x81, 0xFE); break;
+    default: break;
+    }
+}
+
 void NameComponents::Iterator::Find(size_t from) {
     const size_t size = name_.size();
     for (size_t at = from; at < size;) {
         while (at < size && IsSeparator(name_[at])) ++at;
         size_t end = at;
-        while (end < size && !IsSeparator(name_[end])) ++end;
+        while (end < size && !IsSeparator(name_[end]))
+            end +=
+                lead_ && (*lead_)(static_cast<unsigned char>(name_[end])) && end + 1 < size ? 2 : 1;
         if (end > at && !(end - at == 1 && name_[at] == '.')) {
             start_ = at;
             end_ = end;
@@ -40,11 +59,17 @@ void NameComponents::Iterator::Find(size_t from) {
     start_ = end_ = size + 1;
 }
 
-ParentAndLeaf SplitLast(std::string_view path) {
-    while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
-    for (size_t at = path.size(); at > 0; --at)
-        if (IsSeparator(path[at - 1])) return {path.substr(0, at - 1), path.substr(at)};
-    return {std::string_view(), path};
+ParentAndLeaf SplitLast(std::string_view path, const LeadBytes* lead) {
+    // Found from the start, as a lead byte's partner can be a separator byte.
+    size_t parentEnd = 0, leafStart = path.size(), leafEnd = path.size();
+    const NameComponents parts(path, lead);
+    for (auto part = parts.begin(); part != parts.end(); ++part) {
+        if (leafStart < path.size()) parentEnd = leafEnd;
+        leafEnd = part.End();
+        leafStart = leafEnd - (*part).size();
+    }
+    if (leafStart == path.size()) return {std::string_view(), std::string_view()};
+    return {path.substr(0, parentEnd), path.substr(leafStart, leafEnd - leafStart)};
 }
 
 void OutputKey::Hash::Add(std::string_view component) {

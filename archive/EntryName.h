@@ -25,11 +25,32 @@ inline bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
 // One byte upper-cased by the system's ANSI code page (see TextCase.h), from a table made once.
 unsigned char UpperAnsiByte(unsigned char c);
 
+// The bytes that begin a character of two bytes in a Windows code page, as Windows reads them:
+// such a byte takes the next byte with it, whatever that is, so a '\\' there is the second half
+// of a character and separates nothing (0x83 0x5C is one letter in code page 932).
+class LeadBytes {
+public:
+    // Those of Windows code page `codePage`: 932 0x81-0x9F and 0xE0-0xFC; 936, 949 and 950
+    // 0x81-0xFE; none in the others.
+    explicit LeadBytes(unsigned codePage = 0);
+    bool operator()(unsigned char c) const { return lead_[c]; }
+    bool Any() const { return any_; }
+
+private:
+    bool lead_[256] = {};
+    bool any_ = false;
+};
+// Those of the code page that the system reads a program's names in: on Windows the ANSI code
+// page's (TextCase_win.cpp); natively none, the file system taking UTF-8.
+const LeadBytes* SystemLeadBytes();
+
 // The components of a name that name something, in order, each a view into the name:
 //   for (std::string_view part : NameComponents("A\\.\\B/C")) ...  gives "A", "B", "C".
+// With `lead`, a lead byte takes the byte after it into its component, as the system does.
 class NameComponents {
 public:
-    explicit NameComponents(std::string_view name) : name_(name) {}
+    explicit NameComponents(std::string_view name, const LeadBytes* lead = nullptr)
+        : name_(name), lead_(lead) {}
 
     class Iterator {
     public:
@@ -46,25 +67,31 @@ public:
 
     private:
         friend class NameComponents;
-        Iterator(std::string_view name, size_t from) : name_(name) { Find(from); }
+        Iterator(std::string_view name, const LeadBytes* lead, size_t from)
+            : name_(name), lead_(lead && lead->Any() ? lead : nullptr) {
+            Find(from);
+        }
         void Find(size_t from);
         std::string_view name_;
+        const LeadBytes* lead_;
         size_t start_ = 0, end_ = 0;
     };
 
-    Iterator begin() const { return Iterator(name_, 0); }
-    Iterator end() const { return Iterator(name_, name_.size() + 1); }
+    Iterator begin() const { return Iterator(name_, lead_, 0); }
+    Iterator end() const { return Iterator(name_, nullptr, name_.size() + 1); }
 
 private:
     std::string_view name_;
+    const LeadBytes* lead_;
 };
 
 // A folder's path split before its last component, separators at its end passed over:
-// "A\\B\\C\\" gives "A\\B" and "C", "C" gives "" and "C".
+// "A\\B\\C\\" gives "A\\B" and "C", "C" gives "" and "C"; components split as NameComponents
+// splits them with `lead`.
 struct ParentAndLeaf {
     std::string_view parent, leaf;
 };
-ParentAndLeaf SplitLast(std::string_view path);
+ParentAndLeaf SplitLast(std::string_view path, const LeadBytes* lead = nullptr);
 
 // The file a name leads to as Windows sees it: its components, compared without regard to
 // letter case (by the ANSI code page, byte by byte). Two names with equal keys are one file;

@@ -40,20 +40,22 @@ public:
     // The job index of an entry whose name has the key `hash` of `name` (compared in full), or
     // kNone; `nameOf` gives the name of a job index.
     template <class NameOf>
-    uint32_t Find(uint64_t hash, std::string_view name, const NameOf& nameOf) const {
+    uint32_t Find(uint64_t hash, std::string_view name, const NameOf& nameOf,
+                  const WrittenNames& names) const {
         if (slots_.empty()) return kNone;
         for (size_t at = Home(hash);; at = at + 1 == slots_.size() ? 0 : at + 1) {
             if (slots_[at] == 0) return kNone;
-            if (tags_[at] == uint8_t(hash) && OutputKey::Same(nameOf(slots_[at] - 1), name))
+            if (tags_[at] == uint8_t(hash) && names.Same(nameOf(slots_[at] - 1), name))
                 return slots_[at] - 1;
         }
     }
     // Puts `k` in the place of the entry of the same key, or in a free slot.
     template <class NameOf>
-    void Put(uint64_t hash, uint32_t k, std::string_view name, const NameOf& nameOf) {
+    void Put(uint64_t hash, uint32_t k, std::string_view name, const NameOf& nameOf,
+             const WrittenNames& names) {
         for (size_t at = Home(hash);; at = at + 1 == slots_.size() ? 0 : at + 1) {
             if (slots_[at] == 0 ||
-                (tags_[at] == uint8_t(hash) && OutputKey::Same(nameOf(slots_[at] - 1), name))) {
+                (tags_[at] == uint8_t(hash) && names.Same(nameOf(slots_[at] - 1), name))) {
                 slots_[at] = k + 1;
                 tags_[at] = uint8_t(hash);
                 return;
@@ -71,11 +73,17 @@ private:
 
 // What the workers share: the job, its plan, and the counters they report through. The plan
 // costs a few bytes per entry (see kPlanBytesPerEntry): no name is copied.
+const WrittenNames& AsTheyAre() {
+    static const WrittenNames names;
+    return names;
+}
+
 struct Run {
     Run(const EntryTables& t, const ExtractionJob& j, std::vector<EntryOutcome>& o)
-        : tables(t), job(j), outcomes(o) {}
+        : tables(t), job(j), names(j.names ? *j.names : AsTheyAre()), outcomes(o) {}
     const EntryTables& tables;
     const ExtractionJob& job;
+    const WrittenNames& names;
     std::vector<EntryOutcome>& outcomes;
     int64_t archiveSize = 0;
     std::vector<uint32_t> next;  // the next job entry of the same key, or kNone
@@ -212,6 +220,12 @@ struct Worker {
     size_t position = 0, upTo = 0;  // the place in run.order being written, and its batch's end
     size_t batchFolder = kNone;     // the folder (of the plan) of the batch being written
     std::string folder, leaf, taken;
+    uint32_t nameFrom =
+        kNone;  // the entry whose name the entry being written takes, if not its own
+    std::vector<uint32_t> chain;  // the entries of one file, in entry order
+#ifndef _WIN32
+    std::vector<std::pair<std::string, uint32_t>> paths;  // chain's paths as written
+#endif
 
     // This worker's temporary names beside `target`, never one of the job's own names: one of
     // them may be written there later. Natively, where a path is not limited to what Windows
@@ -226,8 +240,9 @@ struct Worker {
             taken = folder;
             taken += '\\';
             taken += candidate;
-            const uint64_t hash = OutputKey::Of(taken);
-            if (run.keys.Find(hash, taken, [this](uint32_t k) { return run.NameOf(k); }) == kNone)
+            const uint64_t hash = run.names.Key(taken);
+            if (run.keys.Find(
+                    hash, taken, [this](uint32_t k) { return run.NameOf(k); }, run.names) == kNone)
                 return candidate;
 #else
             (void)target;
@@ -303,20 +318,8 @@ struct Worker {
 
     EntryOutcome ExtractOne(uint32_t k) {
         const size_t index = size_t(run.job.entries[k] - 1);
-        // The folder and the file the name leads to, from its components.
-        folder.clear();
-        leaf.clear();
-        for (std::string_view part : NameComponents(run.tables.Name(index))) {
-            if (!leaf.empty()) {
-                if (!folder.empty()) folder += '\\';
-                folder += leaf;
-            }
-            leaf.assign(part.data(), part.size());
-        }
-        if (run.job.diskName) {
-            folder = run.job.diskName(folder);
-            leaf = run.job.diskName(leaf);
-        }
+        // The folder and the file the name leads to, from its parts as written.
+        run.names.Path(run.NameOf(nameFrom != kNone ? nameFrom : k), folder, leaf);
         files::OutputOptions options;
         options.existing = run.job.existing;
         options.size = run.tables.Size(index);
@@ -342,6 +345,11 @@ struct Worker {
         const EntryOutcome outcome = ExtractOne(k);
         current = kNone;
         if (outcome == EntryOutcome::NotTried) return false;  // stopped part-way
+        Finish(k, outcome);
+        return true;
+    }
+
+    void Finish(uint32_t k, EntryOutcome outcome) {
         run.outcomes[k] = outcome;
         if (run.job.finished) {
             const bool system =
@@ -351,6 +359,69 @@ struct Worker {
         if (outcome == EntryOutcome::Extracted) run.bytesDone += run.SizeOf(k);
         ++run.entriesDone;
         Report();
+    }
+
+    void Replaced(uint32_t k, uint32_t earlier) {
+        if (run.job.replaced) run.job.replaced(k, earlier);
+    }
+
+    // Writes the entries of one file, `head` and those chained behind it, to what writing them
+    // one after another in entry order would leave. False when the work is stopped.
+    bool DoFile(uint32_t head) {
+        if (run.next[head] == kNone) return Do(head);
+        chain.clear();
+        for (uint32_t k = head; k != kNone; k = run.next[k]) chain.push_back(k);
+#ifndef _WIN32
+        // Natively letter case makes other files: each name as written is a file of its own.
+        paths.clear();
+        for (uint32_t k : chain) {
+            run.names.Path(run.NameOf(k), folder, leaf);
+            paths.push_back({folder + '\\' + leaf, k});
+        }
+        std::stable_sort(paths.begin(), paths.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t at = 0; at < paths.size(); ++at) chain[at] = paths[at].second;
+        for (size_t from = 0, to = 1; from < chain.size(); from = to++) {
+            while (to < chain.size() && paths[to].first == paths[from].first) ++to;
+            if (!DoOneFile(from, to)) return false;
+        }
+        return true;
+#else
+        return DoOneFile(0, chain.size());
+#endif
+    }
+
+    // Writes chain[from, to), entries of one file in entry order: the bytes of the last one that
+    // can be written (where files are kept, of the first one that writes or keeps it). The
+    // others are not written again and again, only counted as they would have ended: those
+    // before the one written as extracted (and replaced), those after a file that is kept as
+    // kept. False when the work is stopped.
+    bool DoOneFile(size_t from, size_t to) {
+        if (run.job.existing == files::ExistingFile::Keep) {
+            size_t at = from;
+            for (; at < to; ++at) {
+                if (!Do(chain[at])) return false;
+                const EntryOutcome done = run.outcomes[chain[at]];
+                if (done == EntryOutcome::Extracted || done == EntryOutcome::Kept) break;
+            }
+            for (++at; at < to; ++at) Finish(chain[at], EntryOutcome::Kept);
+            return true;
+        }
+        // Under the first one's name: where letter case differs, the file that writing them in
+        // order makes has that one's.
+        nameFrom = chain[from];
+        size_t written = to;
+        while (written > from) {
+            if (!Do(chain[--written])) return nameFrom = kNone, false;
+            if (run.outcomes[chain[written]] == EntryOutcome::Extracted) break;
+        }
+        nameFrom = kNone;
+        if (run.outcomes[chain[written]] != EntryOutcome::Extracted) return true;
+        for (size_t at = from; at < written; ++at) {
+            Finish(chain[at], EntryOutcome::Extracted);
+            if (at > from) Replaced(chain[at], chain[at - 1]);
+        }
+        if (written > from) Replaced(chain[written], chain[written - 1]);
         return true;
     }
 
@@ -370,8 +441,7 @@ struct Worker {
                 for (size_t at = run.batches[batch]; at < run.batches[batch + 1]; ++at) {
                     upTo = run.batches[batch + 1];
                     position = at;
-                    for (uint32_t same = run.order[at]; same != kNone; same = run.next[same])
-                        if (!Do(same)) return;
+                    if (!DoFile(run.order[at])) return;
                 }
             }
         } catch (const std::bad_alloc&) {
@@ -478,9 +548,10 @@ bool Plan(Run& run, Reporter& reporter) {
         const size_t index = size_t(entry - 1);
         const std::string_view name = run.tables.Name(index);
         const int64_t size = run.tables.Size(index), offset = run.tables.Offset(index);
-        switch (CheckName(name)) {
+        switch (run.names.Check(name)) {
         case NameVerdict::Unsafe: run.outcomes[k] = EntryOutcome::UnsafeName; continue;
         case NameVerdict::NotHeld: run.outcomes[k] = EntryOutcome::NameNotHeld; continue;
+        case NameVerdict::NotConverted: run.outcomes[k] = EntryOutcome::NameNotConverted; continue;
         case NameVerdict::Safe: break;
         }
         if (size < 0) {
@@ -531,13 +602,13 @@ bool Plan(Run& run, Reporter& reporter) {
         if (!step(k)) return false;
         if (!run.Pending(k)) continue;
         const std::string_view name = run.NameOf(k);
-        const uint64_t hash = OutputKey::Of(name);
-        const uint32_t last = run.keys.Find(hash, name, nameOf);
+        const uint64_t hash = run.names.Key(name);
+        const uint32_t last = run.keys.Find(hash, name, nameOf, run.names);
         if (last != kNone && !run.ordered[k]) {
             run.next[last] = k;
             run.follower[k] = true;
         }
-        run.keys.Put(hash, k, name, nameOf);
+        run.keys.Put(hash, k, name, nameOf, run.names);
     }
 #ifndef _WIN32
     run.keys = KeyTable();  // temporary names need it on Windows alone (see Worker::TempName)
@@ -643,7 +714,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 
     if (job.folders) {
         job.folders->ForEach(tables.Names(), [&](const std::string& folder) {
-            workers.front()->folders.MakeFolder(job.diskName ? job.diskName(folder) : folder);
+            workers.front()->folders.MakeFolder(run.names.Folder(folder));
             reporter.Tick();
             return !run.Stopped();
         });
@@ -711,34 +782,50 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
     }
 }
 
+namespace {
+
+// Where the '\\' after the last folder of `name` stands, split as `written` splits it; npos for
+// a name with no folder.
+size_t LastFolderEnd(std::string_view name, const WrittenNames& written) {
+    size_t last = std::string_view::npos;
+    const NameComponents parts = written.Parts(name);
+    for (auto part = parts.begin(); part != parts.end(); ++part)
+        if (part.EndsInBackslash()) last = part.End();
+    return last;
+}
+
+}  // namespace
+
 class FolderPlanner {
 public:
     // The names of the entries at `indexAt(0)` to `indexAt(count - 1)` (from 0) of `names`
     // that need folders, once for each folder part as written (up to the last '\\'): the
     // parts are told apart by an open-addressing table of indices, 8 bytes a name.
     template <class IndexAt>
-    static FolderPlan Plan(const PackedNames& names, size_t count, const IndexAt& indexAt) {
+    static FolderPlan Plan(const PackedNames& names, size_t count, const IndexAt& indexAt,
+                           const WrittenNames& written) {
         FolderPlan plan;
+        plan.written_ = &written;
         plan.names_.reserve(count);
         std::vector<uint32_t> seen(count * 2 + 1, 0);  // index + 1, 0 for none
         for (size_t i = 0; i < count; ++i) {
             const uint32_t index = uint32_t(indexAt(i));
             const std::string_view name = names[index];
-            const std::string_view written = WrittenFolder(name);
-            if (written.empty()) continue;
-            size_t at = std::hash<std::string_view>()(written) % seen.size();
+            const std::string_view folder = WrittenFolder(name, written);
+            if (folder.empty()) continue;
+            size_t at = std::hash<std::string_view>()(folder) % seen.size();
             for (; seen[at] != 0; at = at + 1 == seen.size() ? 0 : at + 1)
-                if (WrittenFolder(names[seen[at] - 1]) == written) break;
-            if (seen[at] != 0 || !IsSafeRelativeName(name)) continue;
+                if (WrittenFolder(names[seen[at] - 1], written) == folder) break;
+            if (seen[at] != 0 || written.Check(name) != NameVerdict::Safe) continue;
             seen[at] = index + 1;
             plan.names_.push_back(index);
         }
         return plan;
     }
 
-    // The part of `name` up to its last '\\', that included.
-    static std::string_view WrittenFolder(std::string_view name) {
-        const size_t last = name.rfind('\\');
+    // The part of `name` up to the '\\' after its last folder, that included.
+    static std::string_view WrittenFolder(std::string_view name, const WrittenNames& written) {
+        const size_t last = LastFolderEnd(name, written);
         return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
     }
 };
@@ -749,10 +836,10 @@ void FolderPlan::ForEach(const PackedNames& names,
     std::vector<size_t> made, madeBefore;  // where each folder of them ends
     for (uint32_t index : names_) {
         const std::string_view name = names[index];
-        const size_t last = name.rfind('\\');
+        const size_t last = LastFolderEnd(name, *written_);
         folder.clear();
         made.clear();
-        const NameComponents parts(name);
+        const NameComponents parts = written_->Parts(name);
         for (auto part = parts.begin(); part != parts.end() && part.End() <= last; ++part) {
             folder += *part;
             folder += '\\';
@@ -780,12 +867,18 @@ std::vector<std::string> FolderPlan::List(const PackedNames& names) const {
 FolderPlan FoldersFor(const EntryTables& tables) { return FoldersFor(tables.Names()); }
 
 FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries) {
-    return FolderPlanner::Plan(tables.Names(), entries.size(),
-                               [&](size_t i) { return size_t(entries[i] - 1); });
+    return FoldersFor(tables, entries, AsTheyAre());
+}
+
+FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries,
+                      const WrittenNames& names) {
+    return FolderPlanner::Plan(
+        tables.Names(), entries.size(), [&](size_t i) { return size_t(entries[i] - 1); }, names);
 }
 
 FolderPlan FoldersFor(const PackedNames& names) {
-    return FolderPlanner::Plan(names, names.size(), [](size_t i) { return i; });
+    return FolderPlanner::Plan(
+        names, names.size(), [](size_t i) { return i; }, AsTheyAre());
 }
 
 unsigned ExtractionThreadsFor(unsigned processors) {
@@ -801,6 +894,7 @@ const char* DescribeOutcome(EntryOutcome outcome) {
     case EntryOutcome::Kept: return "kept the file already there";
     case EntryOutcome::UnsafeName: return "unsafe name";
     case EntryOutcome::NameNotHeld: return "a name Windows cannot hold";
+    case EntryOutcome::NameNotConverted: return "a name its code page cannot convert";
     case EntryOutcome::NegativeSize: return "negative size";
     case EntryOutcome::NegativeOffset: return "negative offset";
     case EntryOutcome::BadRange: return "range beyond the end of the archive";
@@ -824,6 +918,7 @@ bool IsDecidedFromDirectory(EntryOutcome outcome) {
     switch (outcome) {
     case EntryOutcome::UnsafeName:
     case EntryOutcome::NameNotHeld:
+    case EntryOutcome::NameNotConverted:
     case EntryOutcome::NegativeSize:
     case EntryOutcome::NegativeOffset:
     case EntryOutcome::BadRange: return true;

@@ -5,8 +5,9 @@
 // What it writes is what writing the entries one after another, in order, would leave: the
 // folders first, then each file whole or not at all. Entries whose names lead to the same
 // file (the same name twice, or names that differ only in letter case, which Windows takes
-// for one file) are written by one worker in entry order, so the later entry's bytes win
-// and a later entry that fails leaves the earlier one's file. Where names may lead to one
+// for one file) go to one worker, which writes only what writing them in entry order leaves:
+// the last entry's bytes, or where that one fails the one's before it; the entries before it
+// count as extracted and replaced, not written again and again. Where names may lead to one
 // file in ways the names do not show (a short "NAME~1" form that Windows may take for a long
 // name of the same folder), every entry in that folder and below is written strictly in entry
 // order, by one worker.
@@ -23,6 +24,7 @@
 
 #include "FileSystem.h"
 #include "PackedNames.h"
+#include "WrittenName.h"
 
 // The directory that extraction works from, read in place: the sizes, offsets and packed
 // names of a loaded directory, which must outlive it. Index 0 is entry 1.
@@ -53,6 +55,7 @@ enum class EntryOutcome : uint8_t {
     Kept,               // a file was already there and files::ExistingFile::Keep was asked
     UnsafeName,         // the name would lead out of the output folder or open a device
     NameNotHeld,        // a name Windows cannot hold as written (refused on every platform)
+    NameNotConverted,   // natively, a name its code page cannot convert whole
     NegativeSize,       // the directory gives the entry a size below 0
     NegativeOffset,     // the directory gives the entry an offset below 0
     BadRange,           // bytes beyond the end of the archive
@@ -98,7 +101,8 @@ public:
 
 private:
     friend class FolderPlanner;
-    std::vector<uint32_t> names_;  // indices of the names, from 0
+    std::vector<uint32_t> names_;            // indices of the names, from 0
+    const WrittenNames* written_ = nullptr;  // how they are split
 };
 
 // What planning the folders costs per entry, at most: the plan's 4 bytes, and a table of 8
@@ -129,14 +133,19 @@ struct ExtractionJob {
     // between two of its pieces; each worker finishes at most the small entry it is writing.
     const std::atomic<bool>* stop = nullptr;
     std::chrono::milliseconds progressInterval{50};
-    // The name that an entry's file and folders get on disk, made from the name in the archive
-    // where the output path is joined; the archive's bytes as they are when null. Natively
-    // darvex-cli gives UTF-8 names here. Called from the workers' threads.
-    std::function<std::string(std::string_view name)> diskName;
+    // How the names become the names of files and folders, and are checked as such; the
+    // archive's bytes as they are (WrittenNames()) when null. Natively darvex-cli gives the
+    // archive's code page, to write UTF-8 names. Used from the workers' threads.
+    const WrittenNames* names = nullptr;
     // Called on a worker's thread as soon as entry job.entries[k] is written or has failed,
     // with the system's code for the failure (files::LastError) where a read or a write
     // failed, else 0; may be null.
     std::function<void(size_t k, EntryOutcome outcome, int systemError)> finished;
+    // Called on a worker's thread for an extracted entry job.entries[k] whose file is the file
+    // of job.entries[earlier], the one extracted last before it (two names that lead to one
+    // file: the later wins); may be null. Not for the entries under a folder with a short name
+    // (those go in entry order, and which of them are one file shows only on disk).
+    std::function<void(size_t k, size_t earlier)> replaced;
 };
 
 // What planning costs per entry of a job, at most, beyond the directory and job.entries (4
@@ -162,8 +171,12 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 // The folders that the safe names among the entries need, as FolderPlan::ForEach gives them.
 // Only a component that a backslash ends makes a folder ("A/B\C" needs "A\B\" only). All
 // entries, or those of `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
+// The names are taken as `names` writes them (WrittenNames() where not given, which the plan
+// keeps: it must outlive the plan): folders of names it refuses are not made.
 FolderPlan FoldersFor(const EntryTables& tables);
 FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries);
+FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries,
+                      const WrittenNames& names);
 FolderPlan FoldersFor(const PackedNames& names);
 
 // Worker threads for this machine: one per processor this process may use, up to what the

@@ -135,7 +135,7 @@ HANDLE HoldFolder(const std::string& path, bool& throughLink) {
 // "A\\.\\B\\" below "R" is "R\\A\\B\\".
 void SetFolderPath(std::string& path, const std::string& root, std::string_view relative) {
     path = root;
-    for (std::string_view part : NameComponents(relative)) {
+    for (std::string_view part : NameComponents(relative, SystemLeadBytes())) {
         path += '\\';
         path.append(part.data(), part.size());
     }
@@ -151,7 +151,7 @@ const size_t OutputFolders::kMostOpen = 64;  // each a chain of a few handles
 OutputFolders::Held* OutputFolders::OpenAnew(std::string_view relative, bool& throughLink) {
     Held* held = new Held;
     std::string path = root_;
-    for (std::string_view part : NameComponents(relative)) {
+    for (std::string_view part : NameComponents(relative, SystemLeadBytes())) {
         path += '\\';
         path.append(part.data(), part.size());
         HANDLE h = HoldFolder(path, throughLink);
@@ -166,7 +166,7 @@ OutputFolders::Held* OutputFolders::OpenAnew(std::string_view relative, bool& th
 }
 
 OutputFolders::Made OutputFolders::MakeFolder(std::string_view relative) {
-    const auto [parent, name] = SplitLast(relative);
+    const auto [parent, name] = SplitLast(relative, SystemLeadBytes());
     bool throughLink = false;
     if (!Open(parent, throughLink)) return throughLink ? Made::ThroughLink : Made::Failed;
     std::string path;

@@ -71,3 +71,9 @@ NameVerdict CheckName(std::string_view name) {
         if (WindowsRefuses(c)) held = false;
     return held ? NameVerdict::Safe : NameVerdict::NotHeld;
 }
+
+NameVerdict CheckWrittenPart(std::string_view part) {
+    if (part.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos)
+        return NameVerdict::Unsafe;
+    return CheckName(part);  // "" and "." name nothing, ".." and the like climb
+}

@@ -15,9 +15,15 @@ enum class NameVerdict {
     // A name Windows cannot hold as written: a control character (1 to 31), one of < > " | ? *,
     // or a component but "." that ends in a dot or a space (Windows drops those).
     NotHeld,
+    // Natively, a name that the archive's code page cannot turn whole into the text the file
+    // system takes (see WrittenName.h).
+    NotConverted,
 };
 
 NameVerdict CheckName(std::string_view name);
+// The same rule for one component as the file system receives it, after every conversion:
+// also Unsafe when it is empty, "." or "..", or holds a separator, a ':' or a NUL.
+NameVerdict CheckWrittenPart(std::string_view part);
 
 // True when CheckName finds `name` safe. '\' and '/' both separate.
 inline bool IsSafeRelativeName(std::string_view name) {

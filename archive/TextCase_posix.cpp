@@ -2,6 +2,8 @@
 
 #include "TextCase.h"
 
+#include "EntryName.h"
+
 namespace {
 
 // Windows-1252: besides a-z, the accented small letters 0xE0-0xFE (not 0xF7, the division
@@ -26,5 +28,7 @@ std::string UpperCaseAnsi(const std::string& text) {
     for (char& c : upper) c = char(Upper1252(static_cast<unsigned char>(c)));
     return upper;
 }
+
+const LeadBytes* SystemLeadBytes() { return nullptr; }
 
 #endif

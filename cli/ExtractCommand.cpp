@@ -179,7 +179,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     if (reshaped) shaping = Reshape(dir, job.entries, x.options, archive, x.claims);
     if (job.entries.empty() && shaping.clashes.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, reshaped ? shaping.names : dir.names);
-    const FolderPlan folders = FoldersFor(tables, job.entries);
+    const FolderPlan folders = FoldersFor(tables, job.entries, x.text.Written());
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;
@@ -194,18 +194,33 @@ int ToFiles(Extraction& x, const std::string& path) {
                 "could be left");
     };
     job.stop = &x.stop;
-#ifndef _WIN32
-    job.diskName = [&x](std::string_view name) { return x.text.OnDisk(name); };
-#endif
+    job.names = &x.text.Written();
     std::mutex printing;
-    std::vector<int> errors(job.entries.size(), 0);  // the system's reason for each failure
-    job.finished = [&](size_t k, EntryOutcome outcome, int error) {
-        errors[k] = error;
-        if (!x.options.verbose || outcome != EntryOutcome::Extracted) return;
-        const std::string line = x.text.Shown(dir.names[size_t(job.entries[k] - 1)]) + "\n";
-        std::lock_guard<std::mutex> hold(printing);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+    // For a failure the system's reason; for an entry extracted over the file of an earlier
+    // one, that one's index in job.entries + 1.
+    std::vector<int> notes(job.entries.size(), 0);
+    // -v names the entries written in entry order, as tar does, whichever worker finished
+    // first: an entry's name waits for the entries before it.
+    enum : char { kPending, kWritten, kNotWritten };
+    std::vector<char> shown(x.options.verbose ? job.entries.size() : 0, kPending);
+    size_t nextShown = 0;
+    const auto showReady = [&] {
+        for (; nextShown < shown.size() && shown[nextShown] != kPending; ++nextShown) {
+            if (shown[nextShown] != kWritten) continue;
+            const std::string line =
+                x.text.Shown(dir.names[size_t(job.entries[nextShown] - 1)]) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
     };
+    job.finished = [&](size_t k, EntryOutcome outcome, int error) {
+        notes[k] = error;
+        if (!x.options.verbose) return;
+        std::lock_guard<std::mutex> hold(printing);
+        shown[k] = outcome == EntryOutcome::Extracted ? kWritten : kNotWritten;
+        showReady();
+    };
+
+    job.replaced = [&](size_t k, size_t earlier) { notes[k] = int(earlier) + 1; };
 
     const Clock::time_point start = Clock::now();
     ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
@@ -216,6 +231,9 @@ int ToFiles(Extraction& x, const std::string& path) {
             bar.Update(p);
         });
     bar.Finish(last, x.stop);
+    for (char& state : shown)  // entries never finished hold back no name after them
+        if (state == kPending) state = kNotWritten;
+    showReady();
     std::fflush(stdout);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -241,7 +259,15 @@ int ToFiles(Extraction& x, const std::string& path) {
     for (size_t k = 0; k < outcomes.size(); ++k) {
         const EntryOutcome outcome = outcomes[k];
         switch (outcome) {
-        case EntryOutcome::Extracted: ++counts.extracted; continue;
+        case EntryOutcome::Extracted:
+            ++counts.extracted;
+            if (notes[k] > 0) {
+                const int32_t earlier = job.entries[size_t(notes[k] - 1)];
+                TellEntry(archive, job.entries[k], x.text, dir.names[size_t(job.entries[k] - 1)],
+                          "replaced the file of entry " + std::to_string(earlier) + " \"" +
+                              x.text.Shown(dir.names[size_t(earlier - 1)]) + "\" (the later wins)");
+            }
+            continue;
         case EntryOutcome::Kept: ++counts.kept; continue;
         case EntryOutcome::NotTried: ++counts.notTried; continue;
         case EntryOutcome::OutOfMemory: memory = true; break;
@@ -251,7 +277,7 @@ int ToFiles(Extraction& x, const std::string& path) {
         if (outcome == EntryOutcome::OutOfMemory) continue;
         const int32_t entry = job.entries[k];
         std::string what = DescribeOutcome(outcome);
-        if (errors[k] != 0) what += ": " + DescribeSystemError(errors[k]);
+        if (notes[k] != 0) what += ": " + DescribeSystemError(notes[k]);
         TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], what);
     }
     if (!x.options.quiet) Message(Summary(archive, counts, last.bytesDone, seconds));
@@ -263,6 +289,22 @@ int ToFiles(Extraction& x, const std::string& path) {
 }
 
 // --- To standard output
+
+// Why an entry is not written, as the engine decides it from the directory; Extracted when
+// nothing keeps it.
+EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
+                                  int64_t archiveSize) {
+    switch (verdict) {
+    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
+    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
+    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
+    case NameVerdict::Safe: break;
+    }
+    return size < 0                      ? EntryOutcome::NegativeSize
+           : offset < 0                  ? EntryOutcome::NegativeOffset
+           : offset + size > archiveSize ? EntryOutcome::BadRange
+                                         : EntryOutcome::Extracted;
+}
 
 const size_t kStreamPiece = size_t(1) << 18;  // as large as a read from the cache is fast
 
@@ -290,13 +332,8 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
         if (x.stop) return kInterrupted;
         const std::string_view name = dir.names[size_t(entry - 1)];
         int64_t offset = dir.offsets[size_t(entry - 1)], size = dir.sizes[size_t(entry - 1)];
-        const NameVerdict verdict = CheckName(name);
-        const EntryOutcome refused = verdict == NameVerdict::Unsafe    ? EntryOutcome::UnsafeName
-                                     : verdict == NameVerdict::NotHeld ? EntryOutcome::NameNotHeld
-                                     : size < 0                        ? EntryOutcome::NegativeSize
-                                     : offset < 0                  ? EntryOutcome::NegativeOffset
-                                     : offset + size > archiveSize ? EntryOutcome::BadRange
-                                                                   : EntryOutcome::Extracted;
+        const EntryOutcome refused =
+            RefusedFromDirectory(x.text.Written().Check(name), size, offset, archiveSize);
         if (refused != EntryOutcome::Extracted) {
             TellEntry(archive, entry, x.text, name, DescribeOutcome(refused));
             status = kSomeNotDone;
@@ -453,8 +490,9 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
                      "Windows)")
         ->check(NumberFrom("a number of workers", 1, 64))
         ->option_text("N");
-    extract->add_flag("-v,--verbose", options->verbose,
-                      "Name each entry as it is written (with -O, on standard error); no bar");
+    extract->add_flag(
+        "-v,--verbose", options->verbose,
+        "Name each entry written, in entry order (with -O, on standard error); no bar");
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
     extract
         ->add_option("--strip-components", options->strip,

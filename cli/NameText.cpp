@@ -5,6 +5,12 @@
 #include "Output.h"
 #include "TextCase.h"
 
+#ifdef _WIN32
+NameText::NameText(const CodePage& page) : page_(page) {}
+#else
+NameText::NameText(const CodePage& page) : page_(page), written_(page) {}
+#endif
+
 std::string NameText::Shown(std::string_view bytes) const {
 #ifdef _WIN32
     return EscapeControls(bytes);
@@ -19,14 +25,6 @@ std::string_view NameText::Shown(std::string_view bytes, std::string& scratch) c
         if (u < 0x20 || u > 0x7E) return scratch = Shown(bytes);
     }
     return bytes;
-}
-
-std::string NameText::OnDisk(std::string_view name) const {
-#ifdef _WIN32
-    return std::string(name);
-#else
-    return page_.ToUtf8(name);
-#endif
 }
 
 std::string NameText::Typed(const std::string& text, bool* complete) const {
@@ -49,8 +47,8 @@ std::string NameText::Upper(std::string_view bytes) const {
 void AddCodePageOption(CLI::App& command, unsigned& number) {
     command
         .add_option("--codepage", number,
-                    "The Windows code page of the archives' names (default 1252, Western; "
-                    "1251 Cyrillic, 1250 Central European, 932 Japanese ...)")
+                    "The Windows ANSI code page of the archives' names: 1252 (Western, the "
+                    "default), 1250 to 1258, 874, 932, 936, 949 or 950")
         ->check(CLI::Validator(
             [](std::string& text) {
                 CodePage page;
@@ -58,9 +56,12 @@ void AddCodePageOption(CLI::App& command, unsigned& number) {
                 const bool digits =
                     !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
                 if (digits && text.size() < 6) number = unsigned(std::stoul(text));
-                return number != 0 && page.Open(number)
-                           ? std::string()
-                           : "code page " + text + " is not one this system knows";
+                if (!CodePage::IsWindowsAnsi(number))
+                    return "code page " + text +
+                           " is not a Windows ANSI code page (874, 932, 936, 949, 950, 1250 to "
+                           "1258)";
+                return page.Open(number) ? std::string()
+                                         : "code page " + text + " is not one this system knows";
             },
             ""))
         ->option_text("N");

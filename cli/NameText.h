@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "CodePage.h"
+#include "WrittenName.h"
 
 namespace CLI {
 class App;
@@ -17,7 +18,7 @@ class App;
 
 class NameText {
 public:
-    explicit NameText(const CodePage& page) : page_(page) {}
+    explicit NameText(const CodePage& page);
 
     // For the terminal and for table and tsv output: control characters escaped as \xHH.
     std::string Shown(std::string_view bytes) const;
@@ -26,8 +27,8 @@ public:
     std::string_view Shown(std::string_view bytes, std::string& scratch) const;
     // UTF-8, for JSON.
     std::string Utf8(std::string_view bytes) const { return page_.ToUtf8(bytes); }
-    // The name of the file or folder that an entry's name becomes.
-    std::string OnDisk(std::string_view name) const;
+    // How entries' names become the names of files and folders, and are checked as such.
+    const WrittenNames& Written() const { return written_; }
     // A pattern or a text to find, as typed, in the archive's bytes; `complete` false when it
     // holds a character that the code page has not.
     std::string Typed(const std::string& text, bool* complete) const;
@@ -36,6 +37,11 @@ public:
 
 private:
     const CodePage& page_;
+#ifdef _WIN32
+    WrittenNames written_;  // the bytes go to the system as they are
+#else
+    ConvertedNames written_;
+#endif
 };
 
 // Adds --codepage N to `command`.

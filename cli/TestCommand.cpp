@@ -53,6 +53,7 @@ enum class Kind : uint8_t {
     Cut,
     Unsafe,
     NotHeld,
+    NotConverted,
     NegativeSize,
     NegativeOffset,
     Beyond,
@@ -74,6 +75,7 @@ std::string Describe(const Problem& p) {
                " characters (the name table holds " + std::to_string(p.number) + ")";
     case Kind::Unsafe: return DescribeOutcome(EntryOutcome::UnsafeName);
     case Kind::NotHeld: return DescribeOutcome(EntryOutcome::NameNotHeld);
+    case Kind::NotConverted: return DescribeOutcome(EntryOutcome::NameNotConverted);
     case Kind::NegativeSize: return DescribeOutcome(EntryOutcome::NegativeSize);
     case Kind::NegativeOffset: return DescribeOutcome(EntryOutcome::NegativeOffset);
     case Kind::Beyond: return "bytes beyond the end of the archive";
@@ -86,7 +88,7 @@ std::string Describe(const Problem& p) {
 
 // The file a safe name is written to, as a 64-bit hash: its components upper-cased by the
 // code page and joined by '\', the empty and "." ones left out, as OutputKey keys it. Names
-// with equal keys lead to one file; equal hashes are checked with SameWritten. Taken 8 bytes
+// with equal keys lead to one file; equal hashes are checked with WrittenNames::Same. Taken 8 bytes
 // at a time, since test hashes every name once for each slice.
 uint64_t WrittenKey(std::string_view name) {
     static const std::array<unsigned char, 256> upper = [] {
@@ -122,7 +124,19 @@ uint64_t WrittenKey(std::string_view name) {
     }
     return hash;
 }
-bool SameWritten(std::string_view a, std::string_view b) { return OutputKey::Same(a, b); }
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The key of a safe name as `names` writes it: WrittenKey's where the name is written as it is
+// (ASCII is, in every code page); else the converted parts'. No name of the one kind is the
+// file of a name of the other, so the two kinds of hash never need to meet.
+uint64_t KeyAsWritten(const WrittenNames& names, std::string_view name) {
+    return !names.Converts() || IsAscii(name) ? WrittenKey(name) : names.Key(name);
+}
 
 // Runs work(part) for parts 0 to `parts` - 1 on up to `threads` threads, this one among them.
 // The first exception thrown in any is thrown again here, once all have stopped.
@@ -255,8 +269,9 @@ private:
 // The directory of one archive, gone through in parts side by side.
 class ArchiveTest {
 public:
-    ArchiveTest(StreamedArchive& archive, int32_t perPart, unsigned threads)
-        : archive_(archive), perPart_(perPart), threads_(threads) {
+    ArchiveTest(StreamedArchive& archive, const WrittenNames& names, int32_t perPart,
+                unsigned threads)
+        : archive_(archive), names_(names), perPart_(perPart), threads_(threads) {
         const int32_t count = archive.Count();
         parts_ = count == 0 ? 0 : size_t((int64_t(count) + perPart - 1) / perPart);
         const size_t most = std::min(kMostKeys, size_t(count));
@@ -272,7 +287,8 @@ public:
         keys_.front().Finish(candidates_);
         keys_.clear();
         for (const Problem& p : problems_)
-            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld) unsafe_.push_back(p.entry - 1);
+            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld || p.kind == Kind::NotConverted)
+                unsafe_.push_back(p.entry - 1);
         std::sort(unsafe_.begin(), unsafe_.end());
         for (uint32_t slice = 1; slice < slices_; ++slice) {
             keys_.emplace_back(slice, keysPerSlice_);
@@ -370,11 +386,13 @@ private:
             const int32_t entry = index + 1;
             if (e.run > int64_t(pod2::kMaxNameLength))
                 problems.push_back({entry, Kind::Cut, e.run, std::string(e.name)});
-            const NameVerdict verdict = CheckName(e.name);
+            const NameVerdict verdict = names_.Check(e.name);
             if (verdict == NameVerdict::Unsafe)
                 problems.push_back({entry, Kind::Unsafe, 0, std::string(e.name)});
             if (verdict == NameVerdict::NotHeld)
                 problems.push_back({entry, Kind::NotHeld, 0, std::string(e.name)});
+            if (verdict == NameVerdict::NotConverted)
+                problems.push_back({entry, Kind::NotConverted, 0, std::string(e.name)});
             const int64_t size = e.size, offset = e.offset;
             if (size < 0) problems.push_back({entry, Kind::NegativeSize, 0, std::string(e.name)});
             if (offset < 0)
@@ -392,7 +410,7 @@ private:
                 }
             }
             if (verdict != NameVerdict::Safe) continue;
-            const uint64_t hash = WrittenKey(e.name);
+            const uint64_t hash = KeyAsWritten(names_, e.name);
             if (SliceOf(hash) == 0) Gather(keys, KeyOf(hash, index));
         }
         std::sort(ranges.begin(), ranges.end());
@@ -416,7 +434,7 @@ private:
         std::vector<uint64_t> keys;
         StreamedEntry e;
         for (int32_t index = span.first; stream.Next(e); ++index) {
-            const uint64_t hash = WrittenKey(e.name);
+            const uint64_t hash = KeyAsWritten(names_, e.name);
             if (SliceOf(hash) == slice &&
                 !std::binary_search(unsafe_.begin(), unsafe_.end(), index))
                 Gather(keys, KeyOf(hash, index));
@@ -453,7 +471,7 @@ private:
         for (size_t k = 0; k < candidates_.size(); ++k) {
             std::vector<size_t>& seen = firsts[candidates_[k].group];
             const auto first = std::find_if(seen.begin(), seen.end(), [&](size_t f) {
-                return SameWritten(names[f], names[k]);
+                return names_.Same(names[f], names[k]);
             });
             if (first == seen.end()) seen.push_back(k);
             else
@@ -464,6 +482,7 @@ private:
     }
 
     StreamedArchive& archive_;
+    const WrittenNames& names_;
     int32_t perPart_;
     unsigned threads_;
     size_t parts_ = 0;
@@ -494,7 +513,7 @@ int TestOne(const std::string& path, const NameText& text) {
         }))
         return kFatal;
     const std::string shown = EscapeControls(path);
-    ArchiveTest test(archive, perPart, threads);
+    ArchiveTest test(archive, text.Written(), perPart, threads);
     if (!test.Check()) {
         Message(shown + ": read error in the directory (it changed or the disk failed)");
         return kFatal;

@@ -12,8 +12,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 setup --bench
 say "building the benchmarks (logs in $build/logs)"
-build_native extract_bench list_bench cli_bench copy_bench
-build_windows extract_bench_win copy_bench_win load_bench window_bench
+build_native extract_bench list_bench cli_bench copy_bench same_name_bench
+build_windows extract_bench_win copy_bench_win load_bench window_bench darvex-cli
 
 work="$build/bench-work"
 trap 'rm -rf "$work"' EXIT
@@ -21,6 +21,8 @@ trap 'rm -rf "$work"' EXIT
 "$build/native/bench/list_bench" "$work/list" "$@"
 "$build/native/bench/cli_bench" "$work/cli" "$@"
 "$build/native/bench/copy_bench" "$work/copy" "$@"
+"$build/native/bench/same_name_bench" "$work/same" "${1:-3}" \
+  "$DARVEX_ROOT/scripts/wine-run.sh" "$build/win32/ui/darvex-cli.exe"
 # The Windows benchmark moves what it wrote aside rather than deleting it under Wine, which is
 # slow; it all goes here, natively.
 rm -rf "$work" && mkdir -p "$work/wine"

@@ -1,14 +1,19 @@
 // The hostile-archive soak: damaged archives, made from good ones by the project's writer, each
 // go through LoadPod, ExtractAll, FindFile and MakeResponseFile in a child process with a time
-// limit and a memory limit. Counts the inputs tried, the crashes, the hangs and the inputs that
-// wrote anything outside the application folder, and fails unless the last three are 0.
+// limit and a memory limit. Then darvex-cli, as a user runs it, extracts archives of hostile
+// names under every code page it takes (bytes that other code pages make '.' or '/' of, letters
+// with combining marks, lead bytes before a separator, pairs no character has), --cli-count of
+// them per page. Counts the inputs tried, the crashes, the hangs and the inputs that wrote
+// anything outside the application folder (for darvex-cli: outside its -C folder), found by
+// walking the folders, and fails unless the last three are 0.
 //
 //   hostile_soak [--count N] [--seed S] [--timeout SECONDS] [--failures FOLDER]
-//                [--samples FOLDER --sample-count N]
+//                [--samples FOLDER --sample-count N] [--cli-count N]
 //
 // --failures keeps every input that crashed, hung or escaped; --samples writes the first
 // damaged archives of a run with that seed as SAMPLE01.POD ..., for a run through the real
 // program.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -221,6 +226,99 @@ int32_t NotExtracted(const std::string& status) {
     _exit(form.shell.busy ? 4 : 0);
 }
 
+enum class Verdict { Ok, Crash, Hang };
+
+// --- darvex-cli under every code page
+
+const unsigned kCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                               1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+// Pieces of names that a code page may turn into something else: EBCDIC's '.' (0x4B) and '/'
+// (0x61), letters and dots before the combining marks of 1255 and 1258, lead bytes of the
+// double-byte pages before a separator, a dot or the end, pairs whose second byte is 0x5C,
+// bytes few pages define, and dots beside letters that a converter may hold back.
+const char* const kCodePagePieces[] = {
+    "\x4B\x4B", "\x4B\x4B\x61", "\x61",      "A\xEC",    ".\xEC",        "..\xEC",   "\xEC",
+    "\xD2.",    "\xE0\xC4",     "\x81",      "\x81\\",   "\x81/",        "\x81.",    ".\x81",
+    "\x83\x5C", "\x95\x5C\\",   "\xE0\x5C.", "\xA1\x5C", "\x81\x8D\x90", "\xC0\xFF", "\xFD\xFE",
+    "\xDF\xFC", "\xA0 ",        "\x98",      "..A",      "A..",          ".X.",
+};
+
+std::string CodePageName(std::mt19937& rng) {
+    std::string name;
+    const size_t parts = 1 + Below(rng, 4);
+    for (size_t p = 0; p < parts; ++p) {
+        if (p > 0) name += Pick(rng, kSeparators);
+        const size_t kind = Below(rng, 6);
+        name += kind < 3   ? Pick(rng, kCodePagePieces)
+                : kind < 4 ? ".."
+                : kind < 5 ? Pick(rng, kHostileComponents)
+                           : Pick(rng, kSafeComponents);
+        if (Below(rng, 3) == 0) name += Pick(rng, kCodePagePieces);
+    }
+    return name + (Below(rng, 2) ? "\\OUT.TXT" : "");
+}
+
+std::string CodePageArchive(std::mt19937& rng) {
+    PodRecipe recipe;
+    const size_t entries = 1 + Below(rng, 8);
+    for (size_t e = 0; e < entries; ++e)
+        recipe.entries.push_back({CodePageName(rng), std::string(Below(rng, 64), 'x')});
+    return BuildPod(recipe);
+}
+
+// Runs darvex-cli extract of the archive in `app` under `codePage` into app/OUT; its verdict.
+Verdict RunCli(const fs::path& app, unsigned codePage, double timeoutSeconds) {
+    const std::string page = std::to_string(codePage), archive = (app / kArchiveName).string(),
+                      out = (app / "OUT").string();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(DARVEX_CLI_PATH, "darvex-cli", "extract", "-q", "--codepage", page.c_str(),
+              archive.c_str(), "-C", out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        if (waitpid(child, &status, WNOHANG) == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return Verdict::Hang;
+        }
+        timespec nap{0, 200000};
+        nanosleep(&nap, nullptr);
+    }
+    // 0 when every entry was written, 1 when some were refused; anything else is a failure.
+    const bool ended = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+    if (!ended)
+        std::printf("  crash: %s %d\n", WIFSIGNALED(status) ? "signal" : "exit status",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    return ended ? Verdict::Ok : Verdict::Crash;
+}
+
+// What darvex-cli wrote in the application folder beside the archive and its -C folder.
+int WritesBesideOut(const fs::path& app) {
+    int beside = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(app)) {
+        const std::string name = e.path().filename().string();
+        if (name == kArchiveName || (name == "OUT" && e.is_directory() && !e.is_symlink()))
+            continue;
+        std::printf("  outside -C: %s\n", e.path().c_str());
+        ++beside;
+    }
+    return beside;
+}
+
 // --- What a run left
 
 int CountFiles(const fs::path& folder) {
@@ -239,6 +337,7 @@ struct Options {
     std::string failures;
     std::string samples;
     int sampleCount = 50;
+    int cliCount = 40;  // archives per code page through darvex-cli
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -252,12 +351,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--failures") o.failures = v;
         else if (a == "--samples") o.samples = v;
         else if (a == "--sample-count") o.sampleCount = std::atoi(v.c_str());
+        else if (a == "--cli-count") o.cliCount = std::atoi(v.c_str());
         else return false;
     }
-    return o.count >= 0 && o.timeoutSeconds > 0;
+    return o.count >= 0 && o.cliCount >= 0 && o.timeoutSeconds > 0;
 }
-
-enum class Verdict { Ok, Crash, Hang };
 
 Verdict RunOne(const Sandbox& s, const std::mt19937& rng, double timeoutSeconds, Outcome& outcome,
                long& peakKb) {
@@ -314,7 +412,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, opt)) {
         std::fprintf(stderr,
                      "usage: %s [--count N] [--seed S] [--timeout SECONDS] [--failures FOLDER]"
-                     " [--samples FOLDER --sample-count N]\n",
+                     " [--samples FOLDER --sample-count N] [--cli-count N]\n",
                      argv[0]);
         return 2;
     }
@@ -381,5 +479,46 @@ int main(int argc, char** argv) {
         "soak: %ld loaded with entries (%ld entries), %ld extracted, %ld refused; "
         "%.1f s, peak child RSS %ld KiB\n",
         loaded, entries, extracted, refused, seconds, peakKb);
-    return crashes == 0 && hangs == 0 && escapes == 0 ? 0 : 1;
+
+    int cliTried = 0, cliCrashes = 0, cliHangs = 0, cliEscapes = 0;
+    long written = 0;
+    const auto cliStart = std::chrono::steady_clock::now();
+    for (unsigned page : kCodePages) {
+        for (int i = 1; i <= opt.cliCount; ++i) {
+            const std::string bytes = CodePageArchive(rng);
+            s.EmptyApp();
+            SaveFile((s.App() / kArchiveName).string(), bytes);
+            const Verdict v = RunCli(s.App(), page, opt.timeoutSeconds);
+            const int outside = s.ClearWritesOutside([](const fs::path& p) { fs::remove_all(p); }) +
+                                WritesBesideOut(s.App());
+            ++cliTried;
+            cliCrashes += v == Verdict::Crash;
+            cliHangs += v == Verdict::Hang;
+            cliEscapes += outside > 0;
+            if (fs::exists(s.App() / "OUT")) written += CountFiles(s.App() / "OUT");
+            if (v != Verdict::Ok || outside > 0) {
+                std::printf("  code page %u, input %d (%s%s)\n", page, i,
+                            v == Verdict::Hang    ? "hang"
+                            : v == Verdict::Crash ? "crash"
+                                                  : "",
+                            outside > 0 ? " wrote outside" : "");
+                if (!opt.failures.empty()) {
+                    fs::create_directories(opt.failures);
+                    SaveFile((fs::path(opt.failures) /
+                              ("cli-" + std::to_string(page) + "-" + std::to_string(i) + ".pod"))
+                                 .string(),
+                             bytes);
+                }
+            }
+        }
+    }
+    std::printf(
+        "soak: darvex-cli under %zu code pages: %d inputs tried, %d crashes, %d hangs, %d wrote "
+        "outside the folder; %ld files written, %.1f s\n",
+        std::size(kCodePages), cliTried, cliCrashes, cliHangs, cliEscapes, written,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - cliStart).count());
+    return crashes == 0 && hangs == 0 && escapes == 0 && cliCrashes == 0 && cliHangs == 0 &&
+                   cliEscapes == 0
+               ? 0
+               : 1;
 }

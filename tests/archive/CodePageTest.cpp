@@ -8,7 +8,7 @@
 namespace {
 
 TEST(CodePageTest, EveryByteGoesToUtf8AndBackUnchanged) {
-    for (unsigned number : {1252u, 1251u, 1250u, 437u}) {
+    for (unsigned number : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u}) {
         CodePage page;
         ASSERT_TRUE(page.Open(number)) << number;
         for (unsigned b = 1; b < 256; ++b) {
@@ -62,6 +62,23 @@ TEST(CodePageTest, OtherPagesFoldTheirOwnLetters) {
 #endif
     CodePage none;
     EXPECT_FALSE(none.Open(12345));
+    EXPECT_FALSE(none.Open(437)) << "an OEM code page, not an ANSI one";
+    EXPECT_FALSE(none.Open(500)) << "EBCDIC, where 0x4B is '.' and 0x61 '/'";
+}
+
+// Converters that hold a letter back until they know whether a combining mark follows give it
+// at the end of the text: nothing is lost, and a mark joins the letter before it.
+TEST(CodePageTest, HeldBackLettersComeOutWhole) {
+    CodePage vietnamese, hebrew;
+    ASSERT_TRUE(vietnamese.Open(1258));
+    ASSERT_TRUE(hebrew.Open(1255));
+    EXPECT_EQ(vietnamese.ToUtf8("ABC\xC3.TXT"), "ABC\xC4\x82.TXT");
+    EXPECT_EQ(vietnamese.ToUtf8("X\xC3"), "X\xC4\x82");
+#ifndef _WIN32
+    EXPECT_EQ(vietnamese.ToUtf8("A\xEC.TXT"), "\xC3\x81.TXT") << "A and a combining acute, as one";
+#endif
+    EXPECT_EQ(hebrew.ToUtf8("..A\xE0/X1"), "..A\xD7\x90/X1");
+    EXPECT_EQ(hebrew.ToUtf8("\xE0"), "\xD7\x90");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -270,11 +271,17 @@ TEST(ParallelExtractionTest, NoTwoWorkersShareAFolderWhileOthersHaveWorkLeft) {
     std::vector<std::string> here;                 // the folders of the workers held now
     std::vector<std::vector<std::string>> rounds;  // the folders of each whole round
     bool broken = false;                           // a worker never came
-    run.job.diskName = [&](std::string_view name) {
-        if (name.empty() || name.front() != 'D')
-            return std::string(name);  // a file's name, not its folder
+    // Each worker's folder, as it starts an entry.
+    struct Watch : WrittenNames {
+        std::function<void(const std::string&)> folderOf;
+        void Path(std::string_view name, std::string& folder, std::string& leaf) const override {
+            WrittenNames::Path(name, folder, leaf);
+            folderOf(folder);
+        }
+    } watch;
+    watch.folderOf = [&](const std::string& name) {
         std::unique_lock<std::mutex> hold(lock);
-        if (broken || rounds.size() == size_t(kRounds)) return std::string(name);
+        if (broken || rounds.size() == size_t(kRounds)) return;
         here.emplace_back(name);
         const size_t mine = rounds.size();
         if (here.size() == kManyWorkers) {
@@ -288,8 +295,8 @@ TEST(ParallelExtractionTest, NoTwoWorkersShareAFolderWhileOthersHaveWorkLeft) {
             stop = true;
             roundDone.notify_all();
         }
-        return std::string(name);
     };
+    run.job.names = &watch;
     run.Run();
     ASSERT_FALSE(broken) << "only " << here.size() << " workers came in round "
                          << rounds.size() + 1;
@@ -549,19 +556,25 @@ TEST(ExtractionEngineTest, AWorkerOutOfMemoryStopsEveryWorker) {
     int failedEntry = -1;     // the index of the entry whose name failed
     bool known = false;       // the calling thread has reported since
     size_t startedSince = 0;  // entries whose names were asked for after the failure
-    run.job.diskName = [&](std::string_view name) {
-        if (name.empty() || name.front() != 'E')
-            return std::string(name);  // a folder, asked for first
+    // Each entry's file, as a worker starts it.
+    struct Watch : WrittenNames {
+        std::function<void(const std::string&)> fileOf;
+        void Path(std::string_view name, std::string& folder, std::string& leaf) const override {
+            WrittenNames::Path(name, folder, leaf);
+            fileOf(leaf);
+        }
+    } watch;
+    watch.fileOf = [&](const std::string& name) {
         std::unique_lock<std::mutex> hold(lock);
         const bool onCaller = std::this_thread::get_id() == caller;
         if (onCaller && failedEntry < 0) {
-            failedEntry = std::atoi(std::string(name.substr(1)).c_str());
+            failedEntry = std::atoi(name.substr(1).c_str());
             throw std::bad_alloc();
         }
         if (failedEntry >= 0) ++startedSince;
         if (!onCaller) reported.wait_for(hold, std::chrono::seconds(60), [&] { return known; });
-        return std::string(name);
     };
+    run.job.names = &watch;
     const std::vector<EntryOutcome> outcomes = run.Run([&](const ExtractionProgress&) {
         std::lock_guard<std::mutex> hold(lock);
         known = failedEntry >= 0;

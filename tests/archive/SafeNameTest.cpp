@@ -14,14 +14,15 @@ namespace {
 struct NameCase {
     const char* why;
     std::string name;
-    bool safe;
+    NameVerdict verdict;
 };
 
-const bool kSafe = true;
-const bool kRefused = false;
+const NameVerdict kSafe = NameVerdict::Safe;
+const NameVerdict kUnsafe = NameVerdict::Unsafe;    // leads out of the folder, or to a device
+const NameVerdict kNotHeld = NameVerdict::NotHeld;  // Windows cannot hold it as written
 
-// Every way the check refuses a name has at least one row here, next to safe names that
-// look like them.
+// Every way the check refuses a name has at least one row here, with its verdict, next to safe
+// names that look like them.
 const NameCase kNames[] = {
     // Plain names and folders, with either separator.
     {"plain file", "README.TXT", kSafe},
@@ -33,56 +34,57 @@ const NameCase kNames[] = {
     {"Windows-1252 letters", "\xC9T\xC9\\\xC0.TXT", kSafe},
     {"name ending in a separator", "FOLDER\\", kSafe},
     // Nothing, or a NUL byte that would end the name early in a system call.
-    {"empty name", "", kRefused},
-    {"NUL byte inside", std::string("SAFE\0..\\X", 9), kRefused},
+    {"empty name", "", kUnsafe},
+    {"NUL byte inside", std::string("SAFE\0..\\X", 9), kUnsafe},
     // Rooted: a separator first.
-    {"rooted with backslash", "\\ROOT.TXT", kRefused},
-    {"rooted with slash", "/etc/passwd", kRefused},
-    {"UNC share", "\\\\SERVER\\SHARE\\X.TXT", kRefused},
-    {"Win32 file namespace", "\\\\?\\C:\\X.TXT", kRefused},
-    {"Win32 device namespace", "\\\\.\\PHYSICALDRIVE0", kRefused},
+    {"rooted with backslash", "\\ROOT.TXT", kUnsafe},
+    {"rooted with slash", "/etc/passwd", kUnsafe},
+    {"UNC share", "\\\\SERVER\\SHARE\\X.TXT", kUnsafe},
+    {"Win32 file namespace", "\\\\?\\C:\\X.TXT", kUnsafe},
+    {"Win32 device namespace", "\\\\.\\PHYSICALDRIVE0", kUnsafe},
     // A colon: drives and alternate data streams.
-    {"drive-relative", "C:X.TXT", kRefused},
-    {"drive-absolute", "D:\\X.TXT", kRefused},
-    {"alternate stream", "SAFE.TXT:HIDDEN", kRefused},
+    {"drive-relative", "C:X.TXT", kUnsafe},
+    {"drive-absolute", "D:\\X.TXT", kUnsafe},
+    {"alternate stream", "SAFE.TXT:HIDDEN", kUnsafe},
     // Parent folder, and the forms Windows trims down to it.
-    {"parent alone", "..", kRefused},
-    {"parent first", "..\\UP.TXT", kRefused},
-    {"parent in the middle", "A\\..\\..\\UP.TXT", kRefused},
-    {"parent with slashes", "A/../../UP.TXT", kRefused},
-    {"parent with trailing spaces", "A\\..  \\UP.TXT", kRefused},
-    {"three dots", "...\\UP.TXT", kRefused},
-    {"dots and spaces", ". .\\UP.TXT", kRefused},
+    {"parent alone", "..", kUnsafe},
+    {"parent first", "..\\UP.TXT", kUnsafe},
+    {"parent in the middle", "A\\..\\..\\UP.TXT", kUnsafe},
+    {"parent with slashes", "A/../../UP.TXT", kUnsafe},
+    {"parent with trailing spaces", "A\\..  \\UP.TXT", kUnsafe},
+    {"three dots", "...\\UP.TXT", kUnsafe},
+    {"dots and spaces", ". .\\UP.TXT", kUnsafe},
+    {"parent with a trailing space, deeper", "A\\.. \\B.TXT", kUnsafe},
     // Reserved device names, as a whole component, in any letter case.
-    {"console", "CON", kRefused},
-    {"printer in lower case", "prn", kRefused},
-    {"aux as a folder", "DATA\\AUX\\X.TXT", kRefused},
-    {"null device deep inside", "A/B/nul", kRefused},
-    {"console input", "CONIN$", kRefused},
-    {"console output in mixed case", "ConOut$", kRefused},
-    {"first serial port", "COM1", kRefused},
-    {"last parallel port", "lpt9", kRefused},
-    {"serial port zero", "COM0", kRefused},
-    {"parallel port zero with extension", "lpt0.txt", kRefused},
-    {"serial port, superscript one", "COM\xB9", kRefused},
-    {"serial port, superscript two", "com\xB2", kRefused},
-    {"parallel port, superscript three", "LPT\xB3", kRefused},
+    {"console", "CON", kUnsafe},
+    {"printer in lower case", "prn", kUnsafe},
+    {"aux as a folder", "DATA\\AUX\\X.TXT", kUnsafe},
+    {"null device deep inside", "A/B/nul", kUnsafe},
+    {"console input", "CONIN$", kUnsafe},
+    {"console output in mixed case", "ConOut$", kUnsafe},
+    {"first serial port", "COM1", kUnsafe},
+    {"last parallel port", "lpt9", kUnsafe},
+    {"serial port zero", "COM0", kUnsafe},
+    {"parallel port zero with extension", "lpt0.txt", kUnsafe},
+    {"serial port, superscript one", "COM\xB9", kUnsafe},
+    {"serial port, superscript two", "com\xB2", kUnsafe},
+    {"parallel port, superscript three", "LPT\xB3", kUnsafe},
     // Device names stay devices with an extension or trailing spaces.
-    {"device with extension", "con.txt", kRefused},
-    {"device with two extensions", "AUX.TAR.GZ", kRefused},
-    {"device with trailing dot", "NUL.", kRefused},
-    {"device with trailing spaces", "CON  ", kRefused},
-    {"device, spaces before extension", "PRN .LOG", kRefused},
-    {"superscript port with extension", "COM\xB3.LOG", kRefused},
-    {"console input with extension", "CONIN$.TXT", kRefused},
-    {"console output with spaces", "CONOUT$ ", kRefused},
+    {"device with extension", "con.txt", kUnsafe},
+    {"device with two extensions", "AUX.TAR.GZ", kUnsafe},
+    {"device with trailing dot", "NUL.", kUnsafe},
+    {"device with trailing spaces", "CON  ", kUnsafe},
+    {"device, spaces before extension", "PRN .LOG", kUnsafe},
+    {"superscript port with extension", "COM\xB3.LOG", kUnsafe},
+    {"console input with extension", "CONIN$.TXT", kUnsafe},
+    {"console output with spaces", "CONOUT$ ", kUnsafe},
     // Windows drops a trailing dot or space, so such a name would be another one.
-    {"file ending in a dot", "A.TXT.", kRefused},
-    {"file ending in a space", "A.TXT ", kRefused},
-    {"folder ending in a space", "DIR2 \\X.TXT", kRefused},
-    {"folder ending in a dot", "DIR.\\X.TXT", kRefused},
-    {"folder ending in a dot, slash", "A/B./C", kRefused},
-    {"several trailing dots", "README..", kRefused},
+    {"file ending in a dot", "A.TXT.", kNotHeld},
+    {"file ending in a space", "A.TXT ", kNotHeld},
+    {"folder ending in a space", "DIR2 \\X.TXT", kNotHeld},
+    {"folder ending in a dot", "DIR.\\X.TXT", kNotHeld},
+    {"folder ending in a dot, slash", "A/B./C", kNotHeld},
+    {"several trailing dots", "README..", kNotHeld},
     {"dot and space inside", "A. B\\C .D", kSafe},
     {"leading dot and space", ".HIDDEN\\ X", kSafe},
     // Names that only start like a device.
@@ -95,40 +97,40 @@ const NameCase kNames[] = {
     {"superscript port with more", "COM\xB9\xB9", kSafe},
     {"console input without dollar", "CONIN", kSafe},
     {"device after a leading space", " CON", kSafe},
+    // Characters Windows refuses in a name.
+    {"less than", "A<B", kNotHeld},
+    {"greater than", "DIR\\A>B", kNotHeld},
+    {"double quote", "SAY\"HI\"", kNotHeld},
+    {"bar", "A|B", kNotHeld},
+    {"question mark", "WHAT?", kNotHeld},
+    {"star", "*.TXT", kNotHeld},
+    {"control character 1", "A\x01", kNotHeld},
+    {"control character 31 in a folder", "A\x1F\\B", kNotHeld},
+    {"tab", "A\tB", kNotHeld},
+    {"a parent folder before a star", "..\\*", kUnsafe},
+    {"the folder itself", ".", kUnsafe},
+    {"the folder itself, twice", ".\\.\\", kUnsafe},
+    {"byte 127 and beyond", "A\x7F\xFF", kSafe},
+    {"plus, comma, brackets", "A+B,[C];D=E", kSafe},
 };
 
 TEST(SafeNameTest, EachNameGetsItsVerdict) {
     for (const NameCase& c : kNames)
-        EXPECT_EQ(IsSafeRelativeName(c.name), c.safe) << c.why << ": \"" << c.name << "\"";
+        EXPECT_EQ(CheckName(c.name), c.verdict) << c.why << ": \"" << c.name << "\"";
 }
 
-// Which names are refused as leading elsewhere, and which only because Windows cannot hold
-// them as written; either way, alike on every platform.
-TEST(SafeNameTest, NamesWindowsCannotHoldAreTold) {
-    const struct {
-        const char* why;
-        std::string name;
-        NameVerdict verdict;
-    } cases[] = {
-        {"less than", "A<B", NameVerdict::NotHeld},
-        {"greater than", "DIR\\A>B", NameVerdict::NotHeld},
-        {"double quote", "SAY\"HI\"", NameVerdict::NotHeld},
-        {"bar", "A|B", NameVerdict::NotHeld},
-        {"question mark", "WHAT?", NameVerdict::NotHeld},
-        {"star", "*.TXT", NameVerdict::NotHeld},
-        {"control character 1", "A\x01", NameVerdict::NotHeld},
-        {"control character 31 in a folder", "A\x1F\\B", NameVerdict::NotHeld},
-        {"tab", "A\tB", NameVerdict::NotHeld},
-        {"trailing dot", "A.TXT.", NameVerdict::NotHeld},
-        {"folder with a trailing space", "DIR \\X", NameVerdict::NotHeld},
-        {"a parent folder before a star", "..\\*", NameVerdict::Unsafe},
-        {"a device", "NUL", NameVerdict::Unsafe},
-        {"the folder itself", ".", NameVerdict::Unsafe},
-        {"the folder itself, twice", ".\\.\\", NameVerdict::Unsafe},
-        {"byte 127 and beyond", "A\x7F\xFF", NameVerdict::Safe},
-        {"plus, comma, brackets", "A+B,[C];D=E", NameVerdict::Safe},
+// A part as the file system receives it, after every conversion: the same rule, and nothing
+// that would make another path of it.
+TEST(SafeNameTest, EachWrittenPartGetsItsVerdict) {
+    const NameCase parts[] = {
+        {"a letter", "\xC3\x81.TXT", kSafe},   {"nothing left", "", kUnsafe},
+        {"the folder itself", ".", kUnsafe},   {"the parent", "..", kUnsafe},
+        {"a slash inside", "A/B", kUnsafe},    {"a backslash inside", "A\\B", kUnsafe},
+        {"a drive or stream", "A:B", kUnsafe}, {"a NUL inside", std::string("A\0B", 3), kUnsafe},
+        {"a device", "AUX.TXT", kUnsafe},      {"a trailing dot", "A.", kNotHeld},
     };
-    for (const auto& c : cases) EXPECT_EQ(CheckName(c.name), c.verdict) << c.why;
+    for (const NameCase& c : parts)
+        EXPECT_EQ(CheckWrittenPart(c.name), c.verdict) << c.why << ": \"" << c.name << "\"";
 }
 
 // A name longer than 32 bytes is cut when it is loaded; the cut name is the one that becomes a

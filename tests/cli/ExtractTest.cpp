@@ -244,8 +244,7 @@ TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
     std::vector<std::string> names;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) names.push_back(line);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"README.TXT", "TRUCK\\BIGFOOT.BIN"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"TRUCK\\BIGFOOT.BIN", "README.TXT"}))
         << "the kept file is not named";
     ExpectSummary(r.err, "CARS.POD", "2 extracted, 1 kept, 14 B");
     EXPECT_EQ(Under("OUT"), (Files{"README.TXT", "TRUCK/", "TRUCK/BIGFOOT.BIN", "TRUCK/RAM.BIN"}));
@@ -254,6 +253,45 @@ TEST_F(ExtractTest, ExcludeKeepOldFilesAndVerbose) {
         Run({"extract", "-q", "CARS.POD", "--keep-old-files", "-C", "OUT", "*.BIN"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(Get("OUT/TRUCK/RAM.BIN"), "mine");
+}
+
+// -v names the entries in entry order, however the workers share them out: here each of 8
+// workers takes folders of its own, so the order they finish in is not the archive's.
+TEST_F(ExtractTest, VerboseNamesTheEntriesInEntryOrder) {
+    std::vector<PodEntry> entries;
+    std::string expected;
+    for (int folderIndex = 0; folderIndex < 40; ++folderIndex)
+        for (int file = 0; file < 50; ++file) {
+            const std::string name =
+                "F" + std::to_string(folderIndex) + "\\E" + std::to_string(file) + ".BIN";
+            entries.push_back({name, std::string(size_t(file % 7) * 100, 'x')});
+            expected += name + "\n";
+        }
+    PutPod("MANY.POD", Recipe(entries));
+    const CliResult r = Run({"extract", "MANY.POD", "-C", "OUT", "-v", "-j", "8"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
+// Entries of one name leave what writing them in entry order would: the last one's bytes, each
+// told against the one whose file it replaced; kept files keep the first one's.
+TEST_F(ExtractTest, EntriesOfOneNameAreToldAndTheLastWins) {
+    PutPod("SAME.POD", Recipe({{"DIR\\SAME.TXT", "first"},
+                               {"OTHER.TXT", "other"},
+                               {"DIR\\SAME.TXT", "second"},
+                               {"DIR/./SAME.TXT", "third"}}));
+    const CliResult r = Run({"extract", "-q", "SAME.POD", "-C", "OUT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "darvex-cli: SAME.POD: entry 3 \"DIR\\SAME.TXT\": replaced the file of entry 1 "
+              "\"DIR\\SAME.TXT\" (the later wins)\n"
+              "darvex-cli: SAME.POD: entry 4 \"DIR/./SAME.TXT\": replaced the file of entry 3 "
+              "\"DIR\\SAME.TXT\" (the later wins)\n");
+    EXPECT_EQ(Get("OUT/DIR/SAME.TXT"), "third");
+    const CliResult kept = Run({"extract", "SAME.POD", "-k", "-C", "NEW"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    ExpectSummary(kept.err, "SAME.POD", "2 extracted, 2 kept, 10 B");
+    EXPECT_EQ(Get("NEW/DIR/SAME.TXT"), "first");
 }
 
 // A disk that fills up: the entry that does not fit is named with the system's reason, the old

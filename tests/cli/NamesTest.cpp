@@ -82,4 +82,105 @@ TEST_F(NamesTest, AnotherCodePageGivesItsOwnCharacters) {
     EXPECT_EQ(RunRaw({"lst", "CYRILLIC.POD", "-"}).out, kPrivet + "\r\n");
 }
 
+// --codepage takes the Windows ANSI code pages alone, in both builds: an EBCDIC page would make
+// "." and "/" of other bytes, an OEM one other letters than Windows reads.
+TEST_F(NamesTest, OnlyTheWindowsAnsiCodePagesAreTaken) {
+    for (const char* number : {"500", "437", "65001", "0", "1259"}) {
+        const CliResult r = Run({"list", "--codepage", number, "WEST.POD"});
+        EXPECT_EQ(r.status, 2) << number;
+        EXPECT_NE(r.err.find(std::string("code page ") + number +
+                             " is not a Windows ANSI code page (874, 932, 936, 949, 950, 1250 to "
+                             "1258)"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "") << number;
+    }
+    PutPod("PLAIN.POD", Recipe({{"DIR\\PLAIN.TXT", "plain"}}));
+    for (const char* number : {"874", "932", "936", "949", "950", "1250", "1255", "1258"})
+        EXPECT_EQ(Run({"test", "--codepage", number, "PLAIN.POD"}).status, 0) << number;
+}
+
+#ifndef _WIN32
+// The name a system call receives is the one the rule checked: converted whole, part by part
+// (a lead byte of a double-byte page taking the byte after it, also a 0x5C), and checked again
+// as converted. Each row: the code page, the name in the archive, what it becomes under -C OUT
+// ("" for refused, with the reason), and nothing anywhere else.
+TEST_F(NamesTest, EachNameIsWrittenAsConvertedAndCheckedSo) {
+    const struct {
+        const char* page;
+        std::string name;
+        std::string written;  // "" when refused
+        const char* reason;
+    } rows[] = {
+        // Converters that hold a letter back for a combining mark lose no letter.
+        {"1258", "ABC.TXT", "ABC.TXT", nullptr},
+        {"1258", "ABC\xC3.TXT", "ABC\xC4\x82.TXT", nullptr},
+        {"1255", "..A\\X1", "..A/X1", nullptr},
+        {"1255", "..A\xE0\\X1", "..A\xD7\x90/X1", nullptr},
+        // A second byte 0x5C is half of a letter, not a separator.
+        {"932", "\x83\x5C\\\x95\x5C.TXT", "\xE3\x82\xBD/\xE8\xA1\xA8.TXT", nullptr},
+        {"936", "\x81\x5C\\A.TXT", "\xE4\xB9\x97/A.TXT", nullptr},
+        {"950", "\xA1\x5C.TXT", "\xEF\xB9\x8F.TXT", nullptr},
+        {"949", "\xB0\xA1\\B.TXT", "\xEA\xB0\x80/B.TXT", nullptr},
+        // A pair that no character has cannot be converted whole: refused, no folder made.
+        {"949", "\x81\x5C\\C.TXT", "", "a name its code page cannot convert"},
+        {"932", "D\\\x81", "", "a name its code page cannot convert"},
+    };
+    for (const auto& row : rows) {
+        const std::string where = std::string(row.page) + ": " + row.name;
+        TempFolder own("WORK");
+        SaveFile((own.Path() + "/ONE.POD"), BuildPod(Recipe({{row.name, "bytes"}})));
+        const CliResult r =
+            RunCli({"extract", "-q", "--codepage", row.page, "ONE.POD", "-C", "OUT"}, own.Path());
+        std::set<std::string> expected = {"WORK/", "WORK/ONE.POD", "WORK/OUT/"};
+        if (row.reason == nullptr) {
+            EXPECT_EQ(r.status, 0) << where << ": " << r.err;
+            const std::string file = "WORK/OUT/" + row.written;
+            for (size_t at = file.find('/', 9); at != std::string::npos;
+                 at = file.find('/', at + 1))
+                expected.insert(file.substr(0, at + 1));
+            expected.insert(file);
+        } else {
+            EXPECT_EQ(r.status, 1) << where;
+            EXPECT_NE(r.err.find(row.reason), std::string::npos) << where << ": " << r.err;
+        }
+        EXPECT_EQ(Tree(own.Sandbox()), expected) << where;
+        // list shows the name as it is written.
+        const CliResult tsv =
+            RunCli({"list", "-f", "tsv", "--codepage", row.page, "ONE.POD"}, own.Path());
+        if (row.reason == nullptr) {
+            std::string shown = row.written;
+            for (char& c : shown)
+                if (c == '/') c = '\\';
+            EXPECT_NE(tsv.out.find("\t" + shown + "\n"), std::string::npos) << where << tsv.out;
+        }
+    }
+}
+
+// Two names the archive holds apart can be one name once converted: under 1258 an A followed
+// by a combining acute is the letter Á that 0xC1 is on its own. test tells the later against
+// the first (letter case folded), and extract says which entry's file each one replaced.
+TEST_F(NamesTest, NamesEqualOnceConvertedAreOneFile) {
+    PutPod("MARKS.POD",
+           Recipe({{"A\xEC.TXT", "first"}, {"\xC1.TXT", "second"}, {"a\xEC.txt", "third"}}));
+    const CliResult tested = Run({"test", "--codepage", "1258", "MARKS.POD"});
+    EXPECT_EQ(tested.status, 1);
+    EXPECT_EQ(tested.out,
+              "MARKS.POD: entry 2 \"\xC3\x81.TXT\": leads to the same file as entry 1 (the later "
+              "wins)\n"
+              "MARKS.POD: entry 3 \"\xC3\xA1.txt\": leads to the same file as entry 1 (the later "
+              "wins)\n"
+              "MARKS.POD: 2 problems, 3 entries, 16 B read\n");
+    const CliResult extracted =
+        Run({"extract", "-q", "--codepage", "1258", "MARKS.POD", "-C", "OUT"});
+    EXPECT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(extracted.err,
+              "darvex-cli: MARKS.POD: entry 2 \"\xC3\x81.TXT\": replaced the file of entry 1 "
+              "\"\xC3\x81.TXT\" (the later wins)\n");
+    // Natively letter case makes another file.
+    EXPECT_EQ(Tree(folder.Child("OUT")), (std::set<std::string>{"\xC3\x81.TXT", "\xC3\xA1.txt"}));
+    EXPECT_EQ(Get("OUT/\xC3\x81.TXT"), "second");
+}
+#endif
+
 }  // namespace

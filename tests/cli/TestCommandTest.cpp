@@ -31,7 +31,8 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
                                {"NEGOFF.TXT", "o"},
                                {"first.txt", "again"},
                                {"B\\.\\C.TXT", "c1"},
-                               {"b/c.txt", "c2"}});
+                               {"b/c.txt", "c2"},
+                               {"First.Txt", "third"}});
     std::string bytes = BuildPod(recipe);
     PatchInt32(bytes, OffsetFieldPos(5), int32_t(bytes.size()) - 1);
     PatchInt32(bytes, SizeFieldPos(6), -1);
@@ -54,7 +55,9 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
                   "wins)\n"
                   "BAD.POD: entry 10 \"b/c.txt\": leads to the same file as entry 9 (the later "
                   "wins)\n"
-                  "BAD.POD: 9 problems, 10 entries, 19 B read\n");
+                  "BAD.POD: entry 11 \"First.Txt\": leads to the same file as entry 1 (the later "
+                  "wins)\n"
+                  "BAD.POD: 10 problems, 11 entries, 24 B read\n");
 }
 
 TEST_F(TestCommandTest, EachRepeatIsToldAgainstTheFirstEntryOfItsFile) {
