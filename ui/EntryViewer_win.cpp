@@ -182,9 +182,10 @@ void EntryViewer::LayOut() {
     FitTextScrollBar();
 }
 
-// The text view has a horizontal scroll bar only while its longest line is wider than it.
+// The text box has a horizontal scroll bar only while its longest line is wider than it (the
+// list of a long text's lines sees to its own).
 void EntryViewer::FitTextScrollBar() {
-    if (!text_) return;
+    if (!text_ || lines_) return;
     HDC dc = GetDC(text_);
     HGDIOBJ old = SelectObject(dc, fixedFont_);
     TEXTMETRICA tm = {};

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -64,12 +65,43 @@ TEST(ScreenshotTest, TheMainWindowAt96And144Dpi) {
         auto window = std::make_unique<MainWindow>(folder.Path(), OnClose::KeepLoop, dpi);
         ClickButton(window->Control(IDC_CMD_LOAD));
         HWND names = window->Control(IDC_LST_NAME);
+        // Rows 2 to 5 selected, as Shift and a click select them.
         ClickRow(names, 2);
+        SendMessageA(names, LB_SELITEMRANGEEX, 2, 5);
+        SendMessageA(window->Handle(), WM_COMMAND, MAKEWPARAM(IDC_LST_NAME, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(names));
         SetForegroundWindow(window->Handle());
         SetFocus(names);
         PumpFor(500);
         const std::string base = std::string(folderOut) + "\\main-" + std::to_string(dpi);
-        EXPECT_TRUE(SaveShot(ScreenRect(window->Handle()), base + ".bmp"));
+        const RECT whole = ScreenRect(window->Handle());
+        EXPECT_TRUE(SaveShot(whole, base + ".bmp"));
+
+        // The lists' menu over row 4, taken from another thread while the menu runs its loop.
+        RECT row;
+        SendMessageA(names, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&row));
+        POINT at = {row.left + 40, (row.top + row.bottom) / 2};
+        ClientToScreen(names, &at);
+        std::thread shooter([&] {
+            Sleep(800);
+            RECT area = whole;
+            area.right += 250;  // the menu may reach past the window's edge
+            area.bottom += 100;
+            area.right = std::min<LONG>(area.right, GetSystemMetrics(SM_CXSCREEN));
+            area.bottom = std::min<LONG>(area.bottom, GetSystemMetrics(SM_CYSCREEN));
+            area.left = std::max<LONG>(area.left, 0);
+            area.top = std::max<LONG>(area.top, 0);
+            EXPECT_TRUE(SaveShot(area, base + "-menu.bmp"));
+            INPUT key[2] = {};
+            key[0].type = key[1].type = INPUT_KEYBOARD;
+            key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
+            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, key, sizeof(INPUT));
+        });
+        SendMessageA(names, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(names),
+                     MAKELPARAM(at.x, at.y));
+        shooter.join();
+        PumpMessages();
     }
 }
 
