@@ -23,7 +23,7 @@ public:
 
 // Standard output takes bytes as they are (no CR added before LF on Windows).
 void BinaryStandardOutput();
-// Writes `size` bytes to standard output unbuffered; false, with LastSystemError(), when it
+// Writes `size` bytes to standard output unbuffered; false, with files::LastError(), when it
 // cannot.
 bool WriteStandardOutput(const char* data, size_t size);
 
@@ -31,9 +31,8 @@ bool WriteStandardOutput(const char* data, size_t size);
 // code page), in UTF-8.
 std::string PathToUtf8(const std::string& path);
 
-// The system's code for the last failure of this thread (errno, GetLastError()).
-int LastSystemError();
-// The system's own description of `code`: "No such file or directory", "Access is denied.".
+// The system's own description of `code` (files::LastError() gives the last failure's):
+// "No such file or directory", "Access is denied.".
 std::string DescribeSystemError(int code);
 // Why the file at `path` cannot be opened for reading as an archive, in the system's words.
 std::string WhyNotOpened(const std::string& path);

@@ -82,8 +82,6 @@ std::string PathToUtf8(const std::string& path) {
     return out;
 }
 
-int LastSystemError() { return errno; }
-
 std::string DescribeSystemError(int code) { return std::strerror(code); }
 
 std::string WhyNotOpened(const std::string& path) {

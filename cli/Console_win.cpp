@@ -76,8 +76,6 @@ bool WriteStandardOutput(const char* data, size_t size) {
 
 std::string PathToUtf8(const std::string& path) { return Convert(path, CP_ACP); }
 
-int LastSystemError() { return int(GetLastError()); }
-
 std::string DescribeSystemError(int code) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(

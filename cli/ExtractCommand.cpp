@@ -14,6 +14,7 @@
 #include "Console.h"
 #include "EntryName.h"
 #include "ExtractionEngine.h"
+#include "FileSystem.h"
 #include "Help.h"
 #include "Operands.h"
 #include "Output.h"
@@ -66,7 +67,7 @@ bool MakeFolderPath(const std::string& folder) {
         if (IsSeparator(folder[k]) && !IsSeparator(folder[k - 1]))
             files::CreateFolder(folder.substr(0, k));
     if (files::CreateFolder(folder)) return true;
-    int error = LastSystemError();
+    int error = files::LastError();
     if (files::IsFolder(folder)) return true;
     files::InputFile file;  // a file in the way: mkdir's "File exists" says less
     if (file.Open(folder)) error = NotAFolderError();
@@ -348,7 +349,8 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
                 return kFatal;  // what follows on standard output would be out of place
             }
             if (!WriteStandardOutput(x.buffer.data(), piece)) {
-                Message("standard output: write failed: " + DescribeSystemError(LastSystemError()));
+                Message("standard output: write failed: " +
+                        DescribeSystemError(files::LastError()));
                 return kFatal;
             }
             offset += int64_t(piece);

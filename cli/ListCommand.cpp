@@ -7,6 +7,7 @@
 #include "Archives.h"
 #include "Commands.h"
 #include "Console.h"
+#include "FileSystem.h"
 #include "Help.h"
 #include "Operands.h"
 #include "Output.h"
@@ -163,7 +164,7 @@ int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
                            first = false;
                            if (read) return int(kAllDone);
                            Message(EscapeControls(path) + ": read error in the directory: " +
-                                   DescribeSystemError(LastSystemError()));
+                                   DescribeSystemError(files::LastError()));
                            return int(kFatal);
                        }));
     }

@@ -32,7 +32,7 @@ int RunResponseFile(const ResponseFileOptions& options) {
             return std::fwrite(data, 1, size, stdout) == size;
         });
         if (written && std::fflush(stdout) == 0) return kAllDone;
-        Message("standard output: write failed: " + DescribeSystemError(LastSystemError()));
+        Message("standard output: write failed: " + DescribeSystemError(files::LastError()));
         return kFatal;
     }
     const std::string file =
@@ -51,7 +51,7 @@ int RunResponseFile(const ResponseFileOptions& options) {
         }
     }
     if (SaveNameList(file, names.size(), name)) return kAllDone;
-    const int error = LastSystemError();
+    const int error = files::LastError();
     // A folder in the way is told as such, whatever the last call that failed said of it.
     const std::string reason =
         files::IsFolder(file) || error == 0 ? WhyNotOpened(file) : DescribeSystemError(error);

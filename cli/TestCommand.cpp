@@ -19,6 +19,7 @@
 #include "EntryName.h"
 #include "EntryStream.h"
 #include "ExtractionEngine.h"
+#include "FileSystem.h"
 #include "Help.h"
 #include "NameText.h"
 #include "Operands.h"
@@ -325,7 +326,7 @@ public:
             const int64_t at = runs[r].first + (int64_t(piece) - starts[r]) * int64_t(kPiece);
             const size_t want = size_t(std::min<int64_t>(int64_t(kPiece), runs[r].second - at));
             if (!archive_.file.ReadAt(at, buffer.data(), want)) {
-                const int why = LastSystemError();
+                const int why = files::LastError();
                 std::lock_guard<std::mutex> hold(lock_);
                 if (at < firstFailure) {
                     firstFailure = at;
