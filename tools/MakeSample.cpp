@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 #include "PodWriter.h"
 
 namespace {

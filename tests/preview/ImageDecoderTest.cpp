@@ -10,7 +10,7 @@
 
 #include "ImageDecoder.h"
 #include "ImageFormat.h"
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Where the picture goes in the viewer, and what each of its pixels shows there.
 #include <gtest/gtest.h>
 
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 #include "PictureFit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ImageFormat.h"
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 #include "Preview.h"
 
 namespace {

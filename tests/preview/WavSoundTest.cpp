@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 #include "PodWriter.h"
 #include "WavSound.h"
 

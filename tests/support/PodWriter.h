@@ -1,10 +1,11 @@
-// Builds POD2 archives in memory for tests and benchmarks, and saves and reads files: the
-// archives it builds, and what extraction writes.
+// Builds POD2 archives in memory for tests and benchmarks (TestFiles.h saves them).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "TestFiles.h"
 
 struct PodEntry {
     std::string name;  // stored as given, even beyond 32 bytes
@@ -32,19 +33,7 @@ void PatchInt32(std::string& bytes, int64_t pos, int32_t value);
 // Offset of entry `entry`'s bytes in an archive built by BuildPod from `recipe`.
 int64_t DataOffset(const PodRecipe& recipe, int entry);
 
-// Writes `bytes` to `path` (a native path), replacing it; false on failure.
-bool SaveFile(const std::string& path, const std::string& bytes);
-// Makes the file at `path` `size` bytes long. What it gains reads as zeros and is not written
-// (a hole, where the file system has them): the bytes a directory claims, cheap to make however
-// many. False on failure.
-bool ResizeFile(const std::string& path, int64_t size);
 // Writes to `path` a directory of `count` entries of zeros (empty names, no bytes), the file as
 // long as the directory: cheap to write whatever the count, and long to load when it is large.
 // False on failure.
 bool SaveZerosPod(const std::string& path, int32_t count);
-
-// `size` bytes of every value, the same for the same `seed`, so that a byte lost, added or
-// reordered shows.
-std::string Pattern(size_t size, unsigned seed);
-// The whole file at `path`, or "" with `ok` false when it cannot be read.
-std::string LoadFile(const std::string& path, bool* ok = nullptr);

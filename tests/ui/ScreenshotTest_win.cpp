@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "ControlIds.h"
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
 #include "ScreenPixels_win.h"

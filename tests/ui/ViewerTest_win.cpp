@@ -22,7 +22,7 @@
 #include "EntryViewer_win.h"
 #include "FileSystem.h"
 #include "GdiplusDecoder_win.h"
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 #include "MainWindow_win.h"
 #include "PodWriter.h"
 #include "Preview.h"

@@ -1,4 +1,4 @@
-#include "ImageWriter.h"
+#include "MediaWriter.h"
 
 #include <algorithm>
 #include <map>
