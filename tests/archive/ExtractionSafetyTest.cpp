@@ -74,7 +74,7 @@ const char* const kHostile[] = {
 
 // Safe names that look like hostile ones; they must still be extracted.
 const char* const kSafe[] = {
-    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT", "..A\\B.TXT",    "A.B\\C.TXT",
+    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE\\\\TWO.TXT", "..A\\B.TXT",    "A.B\\C.TXT",
     "CONSOLE.TXT",    "NULL.BIN",      "X.CON",        "COMA\\LPT.TXT", "AUXILIARY",
     "SAFE\\.\\D.TXT", "DOTS...X.TXT",  "SAFE\\PRNX",
 };
