@@ -565,11 +565,10 @@ bool Plan(Run& run, Reporter& reporter, files::OutputFolders& made) {
             // A folder's name: made with the other folders, before any file; there it is
             // extracted, and with it the folders of every name it leads through.
             const files::OutputFolders::Made there = made.Enter(run.names.Folder(name));
-            const EntryOutcome outcome = there == files::OutputFolders::Made::Made
-                                             ? EntryOutcome::Extracted
-                                         : there == files::OutputFolders::Made::ThroughLink
-                                             ? EntryOutcome::ThroughLink
-                                             : EntryOutcome::WriteFailed;
+            const EntryOutcome outcome =
+                there == files::OutputFolders::Made::Made          ? EntryOutcome::Extracted
+                : there == files::OutputFolders::Made::ThroughLink ? EntryOutcome::ThroughLink
+                                                                   : EntryOutcome::WriteFailed;
             run.outcomes[k] = outcome;
             if (run.job.finished)
                 run.job.finished(k, outcome,
@@ -734,8 +733,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
         });
         if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
     }
-    if (!Plan(run, reporter, workers.front()->folders))
-        return refuseAll(EntryOutcome::NotTried);
+    if (!Plan(run, reporter, workers.front()->folders)) return refuseAll(EntryOutcome::NotTried);
     run.planned = true;
 
     // No more workers than there are parts to share out.

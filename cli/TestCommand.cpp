@@ -84,8 +84,7 @@ std::string Describe(const Problem& p) {
     case Kind::Beyond: return "bytes beyond the end of the archive";
     case Kind::Repeat:
         return "leads to the same file as entry " + std::to_string(p.number) + " (the later wins)";
-    case Kind::FolderBytes:
-        return "a folder's name: its " + Amount(p.number) + " are not written";
+    case Kind::FolderBytes: return "a folder's name: its " + Amount(p.number) + " are not written";
     case Kind::TableRunsIn: return "the name table runs into this entry's bytes";
     }
     return "";
@@ -292,8 +291,8 @@ public:
         keys_.front().Finish(candidates_);
         keys_.clear();
         for (const Problem& p : problems_)
-            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld ||
-                p.kind == Kind::NotConverted || p.kind == Kind::Slash)
+            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld || p.kind == Kind::NotConverted ||
+                p.kind == Kind::Slash)
                 unsafe_.push_back(p.entry - 1);
         std::sort(unsafe_.begin(), unsafe_.end());
         for (uint32_t slice = 1; slice < slices_; ++slice) {
