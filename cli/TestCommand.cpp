@@ -582,8 +582,9 @@ void SetUpTest(CLI::App& app, Invocation& run) {
     test->formatter(HelpText(
         "darvex-cli test [OPTIONS] ARCHIVE...",
         "Each problem is told on standard output with the entry's number and name: bytes beyond "
-        "the end of the archive, a negative size or offset, an unsafe name, a name cut at 32 "
-        "characters, two entries that lead to one file (the later wins), a name table that runs "
+        "the end of the archive, a negative size or offset, an unsafe name, a '/' that ends a part "
+        "of a name (only '\\' makes folders), a name cut at 32 characters, a folder's name that "
+        "holds bytes, two entries that lead to one file (the later wins), a name table that runs "
         "into an entry's bytes. Entries that share bytes are normal. A last line per archive "
         "says \"OK\" or how many problems it has. Exit status 0 when every archive is clean, 1 "
         "when any has a problem, 2 when one cannot be read.\n"
