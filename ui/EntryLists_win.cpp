@@ -422,7 +422,29 @@ LRESULT Win32List::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         result = DefSubclassProc(hwnd, msg, wp, lp);
         doubleClickOnRow_ = false;
         break;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        HideTip();
+        tipRow_ = -1;
+        // A press on a selected row that the pointer then drags away drags the selected rows
+        // out; one let go where it was is a click as ever.
+        const LRESULT at = SendMessageA(hwnd, LB_ITEMFROMPOINT, 0, lp);
+        POINT p = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ClientToScreen(hwnd, &p);
+        if (!(wp & (MK_SHIFT | MK_CONTROL)) && HIWORD(at) == 0 &&
+            SendMessageA(hwnd, LB_GETSEL, WPARAM(LOWORD(at)), 0) > 0) {
+            if (DragDetect(hwnd, p)) {
+                SendMessageA(GetAncestor(hwnd, GA_ROOT), kDragSelectedEntries, 0,
+                             reinterpret_cast<LPARAM>(hwnd));
+                break;
+            }
+            // Waiting for the drag took the button's release: the list box gets both now.
+            result = DefSubclassProc(hwnd, msg, wp, lp);
+            DefSubclassProc(hwnd, WM_LBUTTONUP, wp & ~WPARAM(MK_LBUTTON), lp);
+            break;
+        }
+        result = DefSubclassProc(hwnd, msg, wp, lp);
+        break;
+    }
     case WM_MOUSEWHEEL:
     case WM_VSCROLL:
     case WM_KILLFOCUS:

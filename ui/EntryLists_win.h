@@ -17,6 +17,9 @@
 
 class TopRowLink;
 
+// Sent by an entry list to the window when the user drags its selected rows out of it.
+constexpr UINT kDragSelectedEntries = WM_APP + 1;
+
 class Win32List : public ListControl, public Win32Control {
 public:
     Win32List() = default;

@@ -10,6 +10,7 @@
 #include "AboutDialog_win.h"
 #include "ControlIds.h"
 #include "ControlPaint_win.h"
+#include "EntryDrag_win.h"
 #include "Layout.h"
 #include "ResourceIds.h"
 #include "ResponseFileWriter.h"
@@ -197,6 +198,20 @@ void MainWindow::OnDropFiles(WPARAM dropped) {
     Open(std::string(path, n));
 }
 
+void MainWindow::DragSelectedEntries() {
+    if (!form_ || commandsRunning_ > 0) return;
+    const std::vector<int32_t> entries = form_->SelectedEntries();
+    DragOut out = MakeEntryDataObject(form_->Archive(), entries);
+    if (out.leftOut > 0)
+        lblStatus_.SetCaption(std::to_string(out.leftOut) + " of " +
+                              std::to_string(entries.size()) +
+                              " entries left out of the drag: their names are not extracted.");
+    if (!out.data) return;
+    OleInitialize(nullptr);  // once for the thread; again it only counts
+    DragEntries(out.data);
+    out.data->Release();
+}
+
 void MainWindow::CopySelectedNames() {
     const std::vector<int> rows = lstName_.SelectedRows();
     if (rows.empty()) return;
@@ -344,6 +359,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_COPY: CopySelectedNames(); return 0;
+    case kDragSelectedEntries: DragSelectedEntries(); return 0;
     case WM_DROPFILES: OnDropFiles(wp); return 0;
     case WM_ACTIVATE:
         // The control that had the focus gets it back when the window is active again, after

@@ -46,6 +46,8 @@ public:
     // The names of the entries selected in lstName, one per line as the response file writes
     // them, on the clipboard (Ctrl+C and the lists' menu).
     void CopySelectedNames();
+    // The selected entries dragged out of the lists, as files with their folders.
+    void DragSelectedEntries();
     // Why the last Extract Selected or Extract All left entries out: a line for each of the
     // first of them ("NAME: reason"), what the lists' menu shows under "Why not extracted...".
     std::string FailuresText() const;

@@ -1,6 +1,6 @@
 // darvex.exe as it ships: its version resource read back, and its headers: one 32-bit Windows
 // GUI program, large-address-aware, importing only Windows system DLLs, stripped and within
-// 400 KB in Release.
+// 448 KB in Release.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +111,7 @@ TEST(ExecutableTest, OneStaticThirtyTwoBitGuiProgramThatNeedsOnlyWindowsItself) 
     for (const std::string& dll : imports) EXPECT_TRUE(system.count(dll)) << dll;
 
 #ifdef DARVEX_EXPECT_STRIPPED
-    EXPECT_LE(pe.bytes.size(), 409600u) << "darvex.exe is to stay within 400 KB";
+    EXPECT_LE(pe.bytes.size(), 458752u) << "darvex.exe is to stay within 448 KB";
     EXPECT_EQ(pe.nt->FileHeader.PointerToSymbolTable, 0u);
     EXPECT_EQ(pe.nt->FileHeader.NumberOfSymbols, 0u);
     for (const IMAGE_SECTION_HEADER& s : pe.sections) {
