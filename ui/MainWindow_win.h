@@ -11,7 +11,7 @@
 
 #include "ControlBuilder_win.h"
 #include "EntryLists_win.h"
-#include "EntryViewers_win.h"
+#include "OpenViewers_win.h"
 #include "MainForm.h"
 #include "Win32Controls_win.h"
 
@@ -97,7 +97,7 @@ private:
                                shell_};
     FormControls formControls_{filePods_, cmdLoad_, lblStatus_, tmrResetStatus_, *this};
     std::unique_ptr<MainForm> form_;
-    EntryViewers viewers_;  // opened by Enter or a double-click on an entry, closed with frmMain
+    OpenViewers viewers_;  // opened by Enter or a double-click on an entry, closed with frmMain
 };
 
 // The program's message loop: Tab, Shift+Tab, Space and Enter work as in a dialog.

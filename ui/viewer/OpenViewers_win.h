@@ -12,12 +12,12 @@
 
 class PodArchive;
 
-class EntryViewers : private ViewerOwner {
+class OpenViewers : private ViewerOwner {
 public:
-    EntryViewers() = default;
-    ~EntryViewers() { CloseAll(); }
-    EntryViewers(const EntryViewers&) = delete;
-    EntryViewers& operator=(const EntryViewers&) = delete;
+    OpenViewers() = default;
+    ~OpenViewers() { CloseAll(); }
+    OpenViewers(const OpenViewers&) = delete;
+    OpenViewers& operator=(const OpenViewers&) = delete;
 
     // The viewer of entry `entry` (1 to TotalFiles) of the archive loaded last; nothing when
     // there is no such entry. A new viewer opens over the middle of `over` (the main window),

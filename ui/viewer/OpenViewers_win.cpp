@@ -1,4 +1,4 @@
-#include "EntryViewers_win.h"
+#include "OpenViewers_win.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ void PlaceOver(HWND window, HWND over) {
 
 }  // namespace
 
-void EntryViewers::Show(const PodArchive& archive, int32_t entry, HWND over) {
+void OpenViewers::Show(const PodArchive& archive, int32_t entry, HWND over) {
     std::optional<EntryPlace> place = PlaceOfEntry(archive, entry);
     if (!place) return;
     for (const auto& viewer : open_)
@@ -48,13 +48,13 @@ void EntryViewers::Show(const PodArchive& archive, int32_t entry, HWND over) {
     open_.push_back(std::move(viewer));
 }
 
-void EntryViewers::CloseAll() {
+void OpenViewers::CloseAll() {
     std::vector<std::unique_ptr<EntryViewer>> closing;
     closing.swap(open_);
     closing.clear();  // each destroys its window
 }
 
-void EntryViewers::ViewerClosed(EntryViewer& closed) {
+void OpenViewers::ViewerClosed(EntryViewer& closed) {
     for (auto it = open_.begin(); it != open_.end(); ++it)
         if (it->get() == &closed) {
             open_.erase(it);
