@@ -31,7 +31,7 @@ void ConvertedNames::Capitals(std::string_view part, std::string& out) const {
 }
 
 NameVerdict ConvertedNames::Check(std::string_view name) const {
-    const NameVerdict verdict = CheckName(name);
+    const NameVerdict verdict = WrittenNames::Check(name);
     if (verdict != NameVerdict::Safe) return verdict;
     std::string written;
     for (std::string_view part : Parts(name)) {

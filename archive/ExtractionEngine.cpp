@@ -517,10 +517,10 @@ std::vector<uint32_t> GroupByFolder(Run& run, const Step& step) {
     return starts;
 }
 
-// Decides what can be decided without writing (names refused, impossible ranges), finds the
-// entries that must keep to entry order, and groups the rest by the file they lead to.
-// False when it was stopped.
-bool Plan(Run& run, Reporter& reporter) {
+// Decides what can be decided without writing (names refused, impossible ranges), takes the
+// entries that name folders as the folders in `made` are, finds the entries that must keep
+// to entry order, and groups the rest by the file they lead to. False when it was stopped.
+bool Plan(Run& run, Reporter& reporter, files::OutputFolders& made) {
     const std::vector<int32_t>& entries = run.job.entries;
     const size_t n = entries.size();
     auto nameOf = [&run](uint32_t k) { return run.NameOf(k); };
@@ -552,6 +552,7 @@ bool Plan(Run& run, Reporter& reporter) {
         case NameVerdict::Unsafe: run.outcomes[k] = EntryOutcome::UnsafeName; continue;
         case NameVerdict::NotHeld: run.outcomes[k] = EntryOutcome::NameNotHeld; continue;
         case NameVerdict::NotConverted: run.outcomes[k] = EntryOutcome::NameNotConverted; continue;
+        case NameVerdict::SlashInName: run.outcomes[k] = EntryOutcome::SlashInName; continue;
         case NameVerdict::Safe: break;
         }
         if (size < 0) {
@@ -560,6 +561,18 @@ bool Plan(Run& run, Reporter& reporter) {
             run.outcomes[k] = EntryOutcome::NegativeOffset;
         } else if (offset + size > run.archiveSize) {
             run.outcomes[k] = EntryOutcome::BadRange;
+        } else if (run.names.NamesFolder(name)) {
+            // A folder's name: made with the other folders, before any file; there it is
+            // extracted, and with it the folders of every name it leads through.
+            const files::OutputFolders::Made there = made.Enter(run.names.Folder(name));
+            const EntryOutcome outcome =
+                there == files::OutputFolders::Made::Made          ? EntryOutcome::Extracted
+                : there == files::OutputFolders::Made::ThroughLink ? EntryOutcome::ThroughLink
+                                                                   : EntryOutcome::WriteFailed;
+            run.outcomes[k] = outcome;
+            if (run.job.finished)
+                run.job.finished(k, outcome,
+                                 outcome == EntryOutcome::WriteFailed ? files::LastError() : 0);
         } else {
             run.bytesTotal += size;
             run.longestName = std::max(run.longestName, name.size());
@@ -720,7 +733,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
         });
         if (run.Stopped()) return refuseAll(EntryOutcome::NotTried);
     }
-    if (!Plan(run, reporter)) return refuseAll(EntryOutcome::NotTried);
+    if (!Plan(run, reporter, workers.front()->folders)) return refuseAll(EntryOutcome::NotTried);
     run.planned = true;
 
     // No more workers than there are parts to share out.
@@ -895,6 +908,7 @@ const char* DescribeOutcome(EntryOutcome outcome) {
     case EntryOutcome::UnsafeName: return "unsafe name";
     case EntryOutcome::NameNotHeld: return "a name Windows cannot hold";
     case EntryOutcome::NameNotConverted: return "a name its code page cannot convert";
+    case EntryOutcome::SlashInName: return "a '/' in the name (only '\\' makes folders)";
     case EntryOutcome::NegativeSize: return "negative size";
     case EntryOutcome::NegativeOffset: return "negative offset";
     case EntryOutcome::BadRange: return "range beyond the end of the archive";
@@ -919,6 +933,7 @@ bool IsDecidedFromDirectory(EntryOutcome outcome) {
     case EntryOutcome::UnsafeName:
     case EntryOutcome::NameNotHeld:
     case EntryOutcome::NameNotConverted:
+    case EntryOutcome::SlashInName:
     case EntryOutcome::NegativeSize:
     case EntryOutcome::NegativeOffset:
     case EntryOutcome::BadRange: return true;

@@ -56,6 +56,7 @@ enum class EntryOutcome : uint8_t {
     UnsafeName,         // the name would lead out of the output folder or open a device
     NameNotHeld,        // a name Windows cannot hold as written (refused on every platform)
     NameNotConverted,   // natively, a name its code page cannot convert whole
+    SlashInName,        // a '/' after a part of the name: a folder that is never made
     NegativeSize,       // the directory gives the entry a size below 0
     NegativeOffset,     // the directory gives the entry an offset below 0
     BadRange,           // bytes beyond the end of the archive
@@ -169,7 +170,9 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
                                   const std::function<void(const ExtractionProgress&)>& progress);
 
 // The folders that the safe names among the entries need, as FolderPlan::ForEach gives them.
-// Only a component that a backslash ends makes a folder ("A/B\C" needs "A\B\" only). All
+// Only a component that a backslash ends makes a folder; a name with a '/' is refused. A name
+// that ends in a backslash names a folder ("EMPTYDIR\"): it is extracted as that folder, which
+// the plan makes, and bytes it holds are not written. All
 // entries, or those of `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
 // The names are taken as `names` writes them (WrittenNames() where not given, which the plan
 // keeps: it must outlive the plan): folders of names it refuses are not made.

@@ -49,6 +49,12 @@ OutputFolders::Held* OutputFolders::Open(std::string_view relative, bool& throug
     return held;
 }
 
+OutputFolders::Made OutputFolders::Enter(std::string_view relative) {
+    bool throughLink = false;
+    if (Open(relative, throughLink)) return Made::Made;
+    return throughLink ? Made::ThroughLink : Made::Failed;
+}
+
 OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view folder,
                                       std::string_view name, const OutputOptions& options) {
     Discard();

@@ -85,6 +85,9 @@ public:
     enum class Made { Made, Failed, ThroughLink };
     // Makes one folder inside folders that are there; Failed when it cannot (it exists, say).
     Made MakeFolder(std::string_view relative);
+    // Made when the folder `relative` is there, a folder reached through no link; else
+    // ThroughLink, or Failed with the system's reason (LastError).
+    Made Enter(std::string_view relative);
 
 private:
     friend class OutputFile;

@@ -18,6 +18,10 @@ enum class NameVerdict {
     // Natively, a name that the archive's code page cannot turn whole into the text the file
     // system takes (see WrittenName.h).
     NotConverted,
+    // An entry's name with a '/' after a part: only '\' makes folders here, so the folder that
+    // '/' would end is never made, and Windows would take it for one all the same. Told by
+    // CheckEntryName alone.
+    SlashInName,
 };
 
 NameVerdict CheckName(std::string_view name);

@@ -2,7 +2,25 @@
 
 WrittenNames::WrittenNames() : lead_(SystemLeadBytes()) {}
 
-NameVerdict WrittenNames::Check(std::string_view name) const { return CheckName(name); }
+NameVerdict WrittenNames::Check(std::string_view name) const {
+    const NameVerdict verdict = CheckName(name);
+    return verdict == NameVerdict::Safe && SlashEndsAPart(name) ? NameVerdict::SlashInName
+                                                                : verdict;
+}
+
+bool WrittenNames::SlashEndsAPart(std::string_view name) const {
+    const NameComponents parts = Parts(name);
+    for (auto part = parts.begin(); part != parts.end(); ++part)
+        if (part.End() < name.size() && !part.EndsInBackslash()) return true;
+    return false;
+}
+
+bool WrittenNames::NamesFolder(std::string_view name) const {
+    size_t end = 0;  // past the last part: a separator follows it there, if anything
+    const NameComponents parts = Parts(name);
+    for (auto part = parts.begin(); part != parts.end(); ++part) end = part.End();
+    return end > 0 && end < name.size();
+}
 
 void WrittenNames::Written(std::string_view part, std::string& out) const {
     out.assign(part.data(), part.size());

@@ -24,8 +24,14 @@ public:
     WrittenNames();
     virtual ~WrittenNames() = default;
 
-    // The rule on `name` as written: NotConverted for a part that cannot be converted whole.
+    // The rule on an entry's name as written: CheckName's, SlashInName where a '/' ends a part
+    // (only '\\' makes folders), and NotConverted for a part that cannot be converted whole.
     virtual NameVerdict Check(std::string_view name) const;
+    // True when `name` names a folder, not a file: a '\' follows its last part ("EMPTYDIR\",
+    // "A\B\."). The folder plan makes it, as it makes the folder of every '\'.
+    bool NamesFolder(std::string_view name) const;
+    // True when a '/' follows a part of `name` ("Q/A.TXT", "TRAIL/"; not "A\\/B", "./A").
+    bool SlashEndsAPart(std::string_view name) const;
     // The parts of `name` as the system splits them, each a view into the name.
     NameComponents Parts(std::string_view name) const { return NameComponents(name, lead_); }
     // The folder (its parts, as written, joined by '\') and the file's name that `name` is

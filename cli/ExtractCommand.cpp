@@ -116,8 +116,9 @@ std::vector<int32_t> Chosen(const PodDirectory& dir, Selection& selection, size_
 // reshapes them: the name's parts after the first `strip`, or only its last; "" for an entry
 // that has no part left, which is then not extracted. A name refused as it stands keeps its
 // own form, so that it is refused for its own reason.
-std::string Reshaped(std::string_view name, const ExtractOptions& options) {
-    if (CheckName(name) != NameVerdict::Safe) return std::string(name);
+std::string Reshaped(std::string_view name, const ExtractOptions& options,
+                     const WrittenNames& written) {
+    if (written.Check(name) != NameVerdict::Safe) return std::string(name);
     std::vector<std::string_view> parts;
     for (std::string_view part : NameComponents(name)) parts.push_back(part);
     const size_t from = options.flat ? (parts.empty() ? 0 : parts.size() - 1) : options.strip;
@@ -140,11 +141,12 @@ struct Shaping {
 // second, never replaces one file by another silently. Entries of one name keep the usual rule
 // (the later wins, also from a later archive).
 Shaping Reshape(const PodDirectory& dir, std::vector<int32_t>& entries,
-                const ExtractOptions& options, const std::string& archive, Claims& claims) {
+                const ExtractOptions& options, const WrittenNames& written,
+                const std::string& archive, Claims& claims) {
     Shaping s;
     std::vector<std::string> shaped(size_t(dir.count));
     for (int32_t entry : entries)
-        shaped[size_t(entry - 1)] = Reshaped(dir.names[size_t(entry - 1)], options);
+        shaped[size_t(entry - 1)] = Reshaped(dir.names[size_t(entry - 1)], options, written);
     std::vector<int32_t> kept;
     for (int32_t entry : entries) {
         const std::string& name = shaped[size_t(entry - 1)];
@@ -177,7 +179,8 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
     Shaping shaping;
     const bool reshaped = x.options.flat || x.options.strip > 0;
-    if (reshaped) shaping = Reshape(dir, job.entries, x.options, archive, x.claims);
+    if (reshaped)
+        shaping = Reshape(dir, job.entries, x.options, x.text.Written(), archive, x.claims);
     if (job.entries.empty() && shaping.clashes.empty()) return kAllDone;
     const EntryTables tables(dir.sizes, dir.offsets, reshaped ? shaping.names : dir.names);
     const FolderPlan folders = FoldersFor(tables, job.entries, x.text.Written());
@@ -299,6 +302,7 @@ EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t off
     case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
     case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
     case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
+    case NameVerdict::SlashInName: return EntryOutcome::SlashInName;
     case NameVerdict::Safe: break;
     }
     return size < 0                      ? EntryOutcome::NegativeSize

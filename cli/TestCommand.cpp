@@ -55,17 +55,19 @@ enum class Kind : uint8_t {
     Unsafe,
     NotHeld,
     NotConverted,
+    Slash,
     NegativeSize,
     NegativeOffset,
     Beyond,
     Repeat,
+    FolderBytes,
     TableRunsIn,
 };
 
 struct Problem {
     int32_t entry;  // from 1
     Kind kind;
-    int64_t number;  // Cut: the name's run; Repeat: the entry it repeats
+    int64_t number;  // Cut: the name's run; Repeat: the entry it repeats; FolderBytes: its size
     std::string name;
 };
 
@@ -77,11 +79,13 @@ std::string Describe(const Problem& p) {
     case Kind::Unsafe: return DescribeOutcome(EntryOutcome::UnsafeName);
     case Kind::NotHeld: return DescribeOutcome(EntryOutcome::NameNotHeld);
     case Kind::NotConverted: return DescribeOutcome(EntryOutcome::NameNotConverted);
+    case Kind::Slash: return DescribeOutcome(EntryOutcome::SlashInName);
     case Kind::NegativeSize: return DescribeOutcome(EntryOutcome::NegativeSize);
     case Kind::NegativeOffset: return DescribeOutcome(EntryOutcome::NegativeOffset);
     case Kind::Beyond: return "bytes beyond the end of the archive";
     case Kind::Repeat:
         return "leads to the same file as entry " + std::to_string(p.number) + " (the later wins)";
+    case Kind::FolderBytes: return "a folder's name: its " + Amount(p.number) + " are not written";
     case Kind::TableRunsIn: return "the name table runs into this entry's bytes";
     }
     return "";
@@ -288,7 +292,8 @@ public:
         keys_.front().Finish(candidates_);
         keys_.clear();
         for (const Problem& p : problems_)
-            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld || p.kind == Kind::NotConverted)
+            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld || p.kind == Kind::NotConverted ||
+                p.kind == Kind::Slash)
                 unsafe_.push_back(p.entry - 1);
         std::sort(unsafe_.begin(), unsafe_.end());
         for (uint32_t slice = 1; slice < slices_; ++slice) {
@@ -394,6 +399,8 @@ private:
                 problems.push_back({entry, Kind::NotHeld, 0, std::string(e.name)});
             if (verdict == NameVerdict::NotConverted)
                 problems.push_back({entry, Kind::NotConverted, 0, std::string(e.name)});
+            if (verdict == NameVerdict::SlashInName)
+                problems.push_back({entry, Kind::Slash, 0, std::string(e.name)});
             const int64_t size = e.size, offset = e.offset;
             if (size < 0) problems.push_back({entry, Kind::NegativeSize, 0, std::string(e.name)});
             if (offset < 0)
@@ -411,6 +418,12 @@ private:
                 }
             }
             if (verdict != NameVerdict::Safe) continue;
+            // A folder's name is extracted as its folder, and leads to no file.
+            if (names_.NamesFolder(e.name)) {
+                if (size > 0 && offset >= 0 && offset + size <= archiveSize)
+                    problems.push_back({entry, Kind::FolderBytes, size, std::string(e.name)});
+                continue;
+            }
             const uint64_t hash = KeyAsWritten(names_, e.name);
             if (SliceOf(hash) == 0) Gather(keys, KeyOf(hash, index));
         }
@@ -437,7 +450,8 @@ private:
         for (int32_t index = span.first; stream.Next(e); ++index) {
             const uint64_t hash = KeyAsWritten(names_, e.name);
             if (SliceOf(hash) == slice &&
-                !std::binary_search(unsafe_.begin(), unsafe_.end(), index))
+                !std::binary_search(unsafe_.begin(), unsafe_.end(), index) &&
+                !names_.NamesFolder(e.name))
                 Gather(keys, KeyOf(hash, index));
         }
         std::lock_guard<std::mutex> hold(lock_);
@@ -569,8 +583,9 @@ void SetUpTest(CLI::App& app, Invocation& run) {
     test->formatter(HelpText(
         "darvex-cli test [OPTIONS] ARCHIVE...",
         "Each problem is told on standard output with the entry's number and name: bytes beyond "
-        "the end of the archive, a negative size or offset, an unsafe name, a name cut at 32 "
-        "characters, two entries that lead to one file (the later wins), a name table that runs "
+        "the end of the archive, a negative size or offset, an unsafe name, a '/' that ends a part "
+        "of a name (only '\\' makes folders), a name cut at 32 characters, a folder's name that "
+        "holds bytes, two entries that lead to one file (the later wins), a name table that runs "
         "into an entry's bytes. Entries that share bytes are normal. A last line per archive "
         "says \"OK\" or how many problems it has. Exit status 0 when every archive is clean, 1 "
         "when any has a problem, 2 when one cannot be read.\n"

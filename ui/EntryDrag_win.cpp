@@ -241,6 +241,10 @@ DragOut MakeEntryDataObject(const PodArchive& archive, const std::vector<int32_t
             const NameComponents parts = written.Parts(folder);  // each folder above the file
             for (auto part = parts.begin(); part != parts.end(); ++part)
                 folders.insert(folder.substr(0, part.End()));
+            if (written.NamesFolder(place->name)) {  // "EMPTY\\": that folder, as extraction has it
+                folders.insert(file.name);
+                continue;
+            }
             file.place = std::move(*place);
             files.push_back(std::move(file));
         }

@@ -50,17 +50,21 @@ TEST(EntryNameTest, ALeadByteTakesTheNextByteIntoItsPart) {
     EXPECT_EQ(split.leaf, "\x95\x5C");
 }
 
-// Only a backslash after a part makes a folder, as darvex.exe's folders are made; a '/' before
-// it joins the parts of one folder name that Windows cannot make, so the entry is not written.
+// Only a backslash after a part makes a folder; a name in which a '/' ends a part is refused,
+// and no folder is made for it.
 TEST(EntryNameTest, OnlyABackslashAfterAPartMakesAFolder) {
     const struct {
         std::string name;
         std::vector<std::string> folders;
     } rows[] = {
-        {"A/B\\C.TXT", {"A\\B\\"}},
-        {"A\\B/C.TXT", {"A\\"}},
+        {"A/B\\C.TXT", {}},
+        {"A\\B/C.TXT", {}},
         {"A/B/C.TXT", {}},
+        {"A\\B/", {}},
         {"A\\B\\C.TXT", {"A\\", "A\\B\\"}},
+        {"A\\/B\\C.TXT", {"A\\", "A\\B\\"}},
+        {"./A\\C.TXT", {"A\\"}},
+        {"EMPTY\\", {"EMPTY\\"}},
     };
     for (const auto& row : rows) {
         const PackedNames names({row.name});

@@ -74,8 +74,8 @@ const char* const kHostile[] = {
 
 // Safe names that look like hostile ones; they must still be extracted.
 const char* const kSafe[] = {
-    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE/TWO.TXT", "..A\\B.TXT",    "A.B\\C.TXT",
-    "CONSOLE.TXT",    "NULL.BIN",      "X.CON",        "COMA\\LPT.TXT", "AUXILIARY",
+    "PLAIN.TXT",      "SAFE\\ONE.TXT", "SAFE\\\\TWO.TXT", "..A\\B.TXT",    "A.B\\C.TXT",
+    "CONSOLE.TXT",    "NULL.BIN",      "X.CON",           "COMA\\LPT.TXT", "AUXILIARY",
     "SAFE\\.\\D.TXT", "DOTS...X.TXT",  "SAFE\\PRNX",
 };
 
@@ -181,6 +181,26 @@ TEST_F(ExtractionSafetyTest, ExtractSelectedOfAHostileEntryMakesNothing) {
             << recipe.entries[size_t(i - 1)].name;
     }
     EXPECT_EQ(Tree(outer.Path()), (std::set<std::string>{"app/", "app/HOSTILE.POD"}));
+}
+
+// The window takes names as darvex-cli does: a name that ends in '\' is extracted as its folder,
+// one in which a '/' ends a part is refused by name (its folder is never made) and nothing is
+// made for it, and a '/' after a '\' or a "." is no harm.
+TEST_F(ExtractionSafetyTest, AFolderNameIsItsFolderAndASlashAfterAPartIsRefused) {
+    PodRecipe recipe;
+    for (const char* name : {"Q/A.TXT", "EMPTYDIR\\", "C\\D/E.TXT", "F\\/G.TXT", "./H.TXT"})
+        recipe.entries.push_back({name, "x"});
+    SaveFile((app / "DIRS.POD").string(), BuildPod(recipe));
+    archive.LoadPod("DIRS.POD");
+    archive.ExtractAll();
+    EXPECT_EQ(form.shell.status, "Ready - 2 of 5 files could not be extracted.");
+    ASSERT_EQ(archive.LastFailures().size(), 2u);
+    for (const auto& failure : archive.LastFailures())
+        EXPECT_EQ(failure.outcome, EntryOutcome::SlashInName) << failure.entry;
+    EXPECT_EQ(Tree(outer.Path()), (std::set<std::string>{"app/", "app/DIRS.POD", "app/EMPTYDIR/",
+                                                         "app/F/", "app/F/G.TXT", "app/H.TXT"}));
+    archive.ExtractFile(2);
+    EXPECT_EQ(form.shell.status, "Ready");
 }
 
 // Names Windows cannot hold as written are refused on every platform, for the same reason,

@@ -273,19 +273,70 @@ TEST_F(ExtractTest, VerboseNamesTheEntriesInEntryOrder) {
     EXPECT_EQ(r.out, expected);
 }
 
+// Only '\' makes folders, one rule for extract and test: a name in which a '/' ends a part is
+// refused by name, with the same words in both, and nothing is made for it; a name that ends in
+// '\' is extracted as its folder, with -k too, and bytes it holds are told by test.
+TEST_F(ExtractTest, FolderNamesAreTheirFoldersAndASlashIsRefusedAsTestTellsIt) {
+    const std::string slash = "a '/' in the name (only '\\' makes folders)";
+    const struct {
+        std::string name, bytes;
+        std::string refused, told;  // extract's reason and test's problem; "" for none
+    } rows[] = {
+        {"Q/A.TXT", "qa", slash, slash},
+        {"EMPTYDIR\\", "", "", ""},
+        {"C\\D/E.TXT", "de", slash, slash},
+        {"TRAIL/", "", slash, slash},
+        {"A\\B\\.", "", "", ""},
+        {"DATA\\", "xyz", "", "a folder's name: its 3 B are not written"},
+        {"F\\/G.TXT", "g", "", ""},
+    };
+    std::vector<PodEntry> entries;
+    std::string refused, told;
+    for (const auto& row : rows) {
+        entries.push_back({row.name, row.bytes});
+        const std::string entry =
+            "NAMES.POD: entry " + std::to_string(entries.size()) + " \"" + row.name + "\": ";
+        if (!row.refused.empty()) refused += "darvex-cli: " + entry + row.refused + "\n";
+        if (!row.told.empty()) told += entry + row.told + "\n";
+    }
+    PutPod("NAMES.POD", Recipe(entries));
+    const struct {
+        std::vector<std::string> args;
+        std::string dir, counts;
+    } runs[] = {
+        {{}, "OUT", "4 extracted, 3 refused, 1 B"},
+        {{"-k"}, "OUT", "3 extracted, 1 kept, 3 refused, 0 B"},
+        {{"-k"}, "NEW", "4 extracted, 3 refused, 1 B"},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> args = {"extract", "NAMES.POD", "-C", run.dir};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.substr(0, refused.size()), refused) << r.err;
+        ExpectSummary(r.err, "NAMES.POD", run.counts);
+        EXPECT_EQ(Under(run.dir), (Files{"A/", "A/B/", "DATA/", "EMPTYDIR/", "F/", "F/G.TXT"}))
+            << run.dir;
+    }
+    EXPECT_EQ(Get("OUT/F/G.TXT"), "g");
+    const CliResult r = Run({"test", "NAMES.POD"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, told + "NAMES.POD: 4 problems, 7 entries, 8 B read\n");
+}
+
 // Entries of one name leave what writing them in entry order would: the last one's bytes, each
 // told against the one whose file it replaced; kept files keep the first one's.
 TEST_F(ExtractTest, EntriesOfOneNameAreToldAndTheLastWins) {
     PutPod("SAME.POD", Recipe({{"DIR\\SAME.TXT", "first"},
                                {"OTHER.TXT", "other"},
                                {"DIR\\SAME.TXT", "second"},
-                               {"DIR/./SAME.TXT", "third"}}));
+                               {"DIR\\.\\SAME.TXT", "third"}}));
     const CliResult r = Run({"extract", "-q", "SAME.POD", "-C", "OUT"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
               "darvex-cli: SAME.POD: entry 3 \"DIR\\SAME.TXT\": replaced the file of entry 1 "
               "\"DIR\\SAME.TXT\" (the later wins)\n"
-              "darvex-cli: SAME.POD: entry 4 \"DIR/./SAME.TXT\": replaced the file of entry 3 "
+              "darvex-cli: SAME.POD: entry 4 \"DIR\\.\\SAME.TXT\": replaced the file of entry 3 "
               "\"DIR\\SAME.TXT\" (the later wins)\n");
     EXPECT_EQ(Get("OUT/DIR/SAME.TXT"), "third");
     const CliResult kept = Run({"extract", "SAME.POD", "-k", "-C", "NEW"});

@@ -62,8 +62,7 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
                   "BAD.POD: entry 7 \"NEGOFF.TXT\": negative offset\n"
                   "BAD.POD: entry 8 \"first.txt\": leads to the same file as entry 1 (the later "
                   "wins)\n"
-                  "BAD.POD: entry 10 \"b/c.txt\": leads to the same file as entry 9 (the later "
-                  "wins)\n"
+                  "BAD.POD: entry 10 \"b/c.txt\": a '/' in the name (only '\\' makes folders)\n"
                   "BAD.POD: entry 11 \"First.Txt\": leads to the same file as entry 1 (the later "
                   "wins)\n"
                   "BAD.POD: 10 problems, 11 entries, 24 B read\n");
@@ -72,20 +71,19 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
 TEST_F(TestCommandTest, EachRepeatIsToldAgainstTheFirstEntryOfItsFile) {
     PutPod("SAME.POD", Recipe({{"A\\B.TXT", "1"},
                                {"OTHER.TXT", "2"},
-                               {"a/b.txt", "3"},
+                               {"a\\b.txt", "3"},
                                {"A\\.\\B.TXT", "4"},
                                {"other.TXT", "5"},
                                {"A\\B.TXT\\", "6"}}));
     const CliResult r = Run({"test", "SAME.POD"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out,
-              "SAME.POD: entry 3 \"a/b.txt\": leads to the same file as entry 1 (the later wins)\n"
+              "SAME.POD: entry 3 \"a\\b.txt\": leads to the same file as entry 1 (the later wins)\n"
               "SAME.POD: entry 4 \"A\\.\\B.TXT\": leads to the same file as entry 1 (the later "
               "wins)\n"
               "SAME.POD: entry 5 \"other.TXT\": leads to the same file as entry 2 (the later "
               "wins)\n"
-              "SAME.POD: entry 6 \"A\\B.TXT\\\": leads to the same file as entry 1 (the later "
-              "wins)\n"
+              "SAME.POD: entry 6 \"A\\B.TXT\\\": a folder's name: its 1 B are not written\n"
               "SAME.POD: 4 problems, 6 entries, 6 B read\n");
 }
 
@@ -101,7 +99,7 @@ TEST_F(TestCommandTest, AHugeDirectoryIsToldAsASmallOneIs) {
     std::string expected;
     for (int k = 0; k < 12; ++k) {
         const int first = 1000 + k * 7919, second = 500000 + k * 31, third = count - 1 - k;
-        recipe.entries[size_t(second)].name = "d/n" + std::to_string(first);
+        recipe.entries[size_t(second)].name = "d\\n" + std::to_string(first);
         if (k % 3 == 0) recipe.entries[size_t(third)].name = "D\\.\\N" + std::to_string(first);
     }
     recipe.entries[777777].name = "D\\AUX.TXT";
@@ -110,7 +108,7 @@ TEST_F(TestCommandTest, AHugeDirectoryIsToldAsASmallOneIs) {
     for (int i = 0; i < count; ++i) {
         const std::string& name = recipe.entries[size_t(i)].name;
         const std::string at = "MANY.POD: entry " + std::to_string(i + 1) + " \"";
-        if (name.rfind("d/n", 0) == 0 || name.rfind("D\\.\\N", 0) == 0)
+        if (name.rfind("d\\n", 0) == 0 || name.rfind("D\\.\\N", 0) == 0)
             expected +=
                 at + name + "\": leads to the same file as entry " +
                 std::to_string(std::stoi(name.substr(

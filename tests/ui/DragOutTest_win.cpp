@@ -38,15 +38,17 @@ TEST(DragOutTest, TheSelectedEntriesGoAsFilesWithTheirFoldersStreamedFromTheArch
                       {"DIR\\SUB\\B.BIN", large},
                       {"CON.TXT", "device"},
                       {"DIR\\C.TXT", "ccc"},
-                      {"LEFT.TXT", "not selected"}};
+                      {"LEFT.TXT", "not selected"},
+                      {"EMPTY\\", ""},
+                      {"Q/A.TXT", "a '/' ends a part"}};
     ASSERT_TRUE(SaveFile(folder.Child("DRAG.POD").string(), BuildPod(recipe)));
     MainWindow window(folder.Path(), OnClose::KeepLoop);
     ClickButton(window.Control(IDC_CMD_LOAD));
     PumpMessages();
 
-    DragOut out = MakeEntryDataObject(window.Form().Archive(), {1, 2, 3, 4});
+    DragOut out = MakeEntryDataObject(window.Form().Archive(), {1, 2, 3, 4, 6, 7});
     ASSERT_NE(out.data, nullptr);
-    EXPECT_EQ(out.leftOut, 1u) << "CON.TXT";
+    EXPECT_EQ(out.leftOut, 2u) << "CON.TXT, Q/A.TXT";
 
     FORMATETC descriptors = {CLIPFORMAT(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORA)), nullptr,
                              DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -65,9 +67,10 @@ TEST(DragOutTest, TheSelectedEntriesGoAsFilesWithTheirFoldersStreamedFromTheArch
                         group->fgd[i].nFileSizeLow});
     GlobalUnlock(medium.hGlobal);
     ReleaseStgMedium(&medium);
-    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_EQ(seen.size(), 6u);
     const Seen expected[] = {{"DIR", true, 0},
                              {"DIR\\SUB", true, 0},
+                             {"EMPTY", true, 0},
                              {"A.TXT", false, 2},
                              {"DIR\\SUB\\B.BIN", false, DWORD(large.size())},
                              {"DIR\\C.TXT", false, 3}};
@@ -81,7 +84,7 @@ TEST(DragOutTest, TheSelectedEntriesGoAsFilesWithTheirFoldersStreamedFromTheArch
     const struct {
         LONG index;
         std::string bytes;
-    } files[] = {{2, "aa"}, {3, large}, {4, "ccc"}};
+    } files[] = {{3, "aa"}, {4, large}, {5, "ccc"}};
     for (const auto& f : files) {
         FORMATETC contents = {CLIPFORMAT(RegisterClipboardFormatA(CFSTR_FILECONTENTS)), nullptr,
                               DVASPECT_CONTENT, f.index, TYMED_ISTREAM};
