@@ -2,6 +2,7 @@
 // The window implements them with real Win32 controls; tests use plain in-memory ones.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,11 +80,14 @@ public:
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetBusyPointer(bool busy) = 0;  // hourglass while true, default pointer otherwise
     virtual void ShowErrorBox(const std::string& text, const std::string& title) = 0;
-    // Called about every 50 ms while a long command (Load, Extract Selected, Extract All)
-    // works: the window answers what is waiting for it (paints, Escape, closing) and returns
-    // true once the user has asked the command to stop. The command then ends as soon as it
-    // can, leaving only whole files.
+    // Called about every kReplyInterval while a long command (Load, Extract Selected, Extract
+    // All) works: the window answers what is waiting for it (paints, Escape, closing) and
+    // returns true once the user has asked the command to stop. The command then ends as soon
+    // as it can, leaving only whole files.
     virtual bool StopRequested() { return false; }
+    // How often a long command lets the window answer: often enough that the window never
+    // seems to hang, seldom enough to cost the command nothing.
+    static constexpr std::chrono::milliseconds kReplyInterval{50};
 };
 
 // The controls of the main window that the archive procedures use.

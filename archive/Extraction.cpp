@@ -31,7 +31,8 @@ std::string ClosingStatus(int32_t notExtracted, int32_t tried, bool stopped, boo
 }
 
 // Runs `work` on a thread of its own while the window answers what waits for it, about every
-// 50 ms; true when the user asked meanwhile to stop. Work that cannot have a thread runs here.
+// WindowShell::kReplyInterval; true when the user asked meanwhile to stop. Work that cannot have a
+// thread runs here.
 template <class Work>
 bool WhileAnswering(WindowShell& shell, Work work) {
     std::mutex lock;
@@ -56,7 +57,7 @@ bool WhileAnswering(WindowShell& shell, Work work) {
     }
     bool stop = false;
     std::unique_lock<std::mutex> wait(lock);
-    while (!ended.wait_for(wait, std::chrono::milliseconds(50), [&] { return done; })) {
+    while (!ended.wait_for(wait, WindowShell::kReplyInterval, [&] { return done; })) {
         wait.unlock();
         stop = shell.StopRequested() || stop;
         wait.lock();

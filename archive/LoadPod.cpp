@@ -11,9 +11,6 @@ namespace {
 
 const char kOpenErrorText[] = "An Unknown Error Occured While Opening: ";
 
-// How often a long load asks the window whether the user wants it stopped.
-constexpr std::chrono::milliseconds kAskEvery{50};
-
 }  // namespace
 
 void PodArchive::LoadPod(const std::string& name) {
@@ -56,7 +53,7 @@ void PodArchive::ReadIntoTables() {
     };
     hooks.stop = [this, &asked, &lastAsked] {
         const Clock::time_point now = Clock::now();
-        if (asked && now - lastAsked < kAskEvery) return false;
+        if (asked && now - lastAsked < WindowShell::kReplyInterval) return false;
         asked = true;
         lastAsked = now;
         return ui_.shell.StopRequested();

@@ -19,10 +19,10 @@ public:
     PodArchive(std::string appFolder, MainControls& controls)
         : appFolder_(std::move(appFolder)), ui_(controls) {}
 
-    // LoadPod.cpp. While it reads, the load asks the window about every 50 ms whether the user
-    // wants it stopped (WindowShell::StopRequested). A stopped load leaves the directory of an
-    // empty archive that belongs to no file: empty lists, "Total Files: 0", Extract All, Find
-    // and Make Response File disabled, and the status "Ready".
+    // LoadPod.cpp. While it reads, the load asks the window about every WindowShell::kReplyInterval
+    // whether the user wants it stopped (WindowShell::StopRequested). A stopped load leaves the
+    // directory of an empty archive that belongs to no file: empty lists, "Total Files: 0", Extract
+    // All, Find and Make Response File disabled, and the status "Ready".
     void LoadPod(const std::string& name);
     // Extraction.cpp.
     void MakeFolders();
