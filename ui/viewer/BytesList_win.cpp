@@ -4,23 +4,15 @@
 
 #include <cstring>
 
+#include "RowList_win.h"
+
 BytesList::~BytesList() {
     if (hwnd_) RemoveWindowSubclass(hwnd_, Proc, 0);
 }
 
 HWND BytesList::Create(HWND parent, int id) {
-    const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
-                        LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED;
-    hwnd_ = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", style, 0, 0, 0, 0, parent,
-                            reinterpret_cast<HMENU>(INT_PTR(id)),
-                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
-                            nullptr);
+    hwnd_ = CreateRowList(parent, id, 0, int(pages_.RowCount()), Proc, this);
     if (!hwnd_) return nullptr;
-    // Windows carries a row's text to other programs only from a list whose style says it
-    // holds strings; the texts come from here (see Win32List).
-    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) | LBS_HASSTRINGS);
-    SetWindowSubclass(hwnd_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
-    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(pages_.RowCount()), 0);
     // The keys move from the first row, as a cursor at the entry's start: without a row
     // selected, the first key would only select the first row.
     if (pages_.RowCount() > 0) SendMessageA(hwnd_, LB_SETCURSEL, 0, 0);

@@ -8,6 +8,7 @@
 
 #include "Allocation.h"
 #include "BytesList_win.h"
+#include "RowList_win.h"
 
 namespace {
 
@@ -39,17 +40,7 @@ TextList::~TextList() {
 
 HWND TextList::Create(HWND parent, int id) {
     if (!lines_.Ready()) return nullptr;
-    const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
-                        LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL;
-    hwnd_ = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", style, 0, 0, 0, 0, parent,
-                            reinterpret_cast<HMENU>(INT_PTR(id)),
-                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
-                            nullptr);
-    if (!hwnd_) return nullptr;
-    // As the bytes view: other programs get a line's text only from a list of strings.
-    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) | LBS_HASSTRINGS);
-    SetWindowSubclass(hwnd_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
-    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(lines_.Count()), 0);
+    hwnd_ = CreateRowList(parent, id, LBS_EXTENDEDSEL, int(lines_.Count()), Proc, this);
     return hwnd_;
 }
 

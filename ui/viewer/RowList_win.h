@@ -1,0 +1,11 @@
+// The list box that the bytes view and the list of a long text's lines are made of: rows that
+// the program counts and draws itself (none of their text is kept in the list box), which other
+// programs can still read as text.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+// A child list box of `rows` rows with `style` added to the rows' own, subclassed with
+// `proc` for `owner`; null when it cannot be made.
+HWND CreateRowList(HWND parent, int id, DWORD style, int rows, SUBCLASSPROC proc, void* owner);
