@@ -11,8 +11,9 @@ BytesList::~BytesList() {
 }
 
 HWND BytesList::Create(HWND parent, int id) {
-    hwnd_ = CreateRowList(parent, id, 0, int(pages_.RowCount()), Proc, this);
+    hwnd_ = CreateRowList(parent, id, 0, Proc, this);
     if (!hwnd_) return nullptr;
+    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(pages_.RowCount()), 0);
     // The keys move from the first row, as a cursor at the entry's start: without a row
     // selected, the first key would only select the first row.
     if (pages_.RowCount() > 0) SendMessageA(hwnd_, LB_SETCURSEL, 0, 0);

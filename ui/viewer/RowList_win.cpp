@@ -1,6 +1,6 @@
 #include "RowList_win.h"
 
-HWND CreateRowList(HWND parent, int id, DWORD style, int rows, SUBCLASSPROC proc, void* owner) {
+HWND CreateRowList(HWND parent, int id, DWORD style, SUBCLASSPROC proc, void* owner) {
     style |= WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
              LBS_NODATA | LBS_OWNERDRAWFIXED;
     HWND list = CreateWindowExA(
@@ -12,6 +12,5 @@ HWND CreateRowList(HWND parent, int id, DWORD style, int rows, SUBCLASSPROC proc
     // holds strings; the texts come from the owner (see Win32List).
     SetWindowLongA(list, GWL_STYLE, GetWindowLongA(list, GWL_STYLE) | LBS_HASSTRINGS);
     SetWindowSubclass(list, proc, 0, reinterpret_cast<DWORD_PTR>(owner));
-    SendMessageA(list, LB_SETCOUNT, WPARAM(rows), 0);
     return list;
 }

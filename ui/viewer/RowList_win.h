@@ -6,6 +6,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-// A child list box of `rows` rows with `style` added to the rows' own, subclassed with
-// `proc` for `owner`; null when it cannot be made.
-HWND CreateRowList(HWND parent, int id, DWORD style, int rows, SUBCLASSPROC proc, void* owner);
+// A child list box with `style` added to the rows' own, subclassed with `proc` for `owner`,
+// which then gives it its count of rows (LB_SETCOUNT); null when it cannot be made.
+HWND CreateRowList(HWND parent, int id, DWORD style, SUBCLASSPROC proc, void* owner);

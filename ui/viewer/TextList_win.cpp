@@ -40,7 +40,8 @@ TextList::~TextList() {
 
 HWND TextList::Create(HWND parent, int id) {
     if (!lines_.Ready()) return nullptr;
-    hwnd_ = CreateRowList(parent, id, LBS_EXTENDEDSEL, int(lines_.Count()), Proc, this);
+    hwnd_ = CreateRowList(parent, id, LBS_EXTENDEDSEL, Proc, this);
+    if (hwnd_) SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(lines_.Count()), 0);
     return hwnd_;
 }
 
