@@ -22,12 +22,7 @@ HFONT MakeFace(const char* face, int height, bool bold) {
 
 // The height of the characters that `font` really draws, in pixels.
 int DrawnHeight(HFONT font) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm = {};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    const TEXTMETRICA tm = FontMetrics(nullptr, font);
     return int(tm.tmHeight - tm.tmInternalLeading);
 }
 

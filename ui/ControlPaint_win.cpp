@@ -104,14 +104,16 @@ int RowTextWidth(HWND list, const std::string& text) {
     return int(size.cx);
 }
 
-int TextLineHeight(HWND control) {
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, FontOf(control));
-    TEXTMETRICA tm;
+int TextLineHeight(HWND control) { return FontMetrics(control, FontOf(control)).tmHeight; }
+
+TEXTMETRICA FontMetrics(HWND window, HFONT font) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return tm.tmHeight;
+    ReleaseDC(window, dc);
+    return tm;
 }
 
 std::vector<std::string> WrapLabelLines(HDC dc, const std::string& text, int width, int height,

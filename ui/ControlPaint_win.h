@@ -38,6 +38,8 @@ void DrawEntryRow(const DRAWITEMSTRUCT& item, const std::string& text, bool alig
 int RowTextWidth(HWND list, const std::string& text);
 // How high a line of text is in `control`'s font.
 int TextLineHeight(HWND control);
+// The metrics of `font` as `window` draws it (the screen's, for null).
+TEXTMETRICA FontMetrics(HWND window, HFONT font);
 
 // The lines a word-wrapping label of `width` x `height` pixels shows of `text` in the font
 // selected into `dc`: broken after the last space that fits (inside a word only when the word

@@ -186,12 +186,7 @@ void EntryViewer::LayOut() {
 // list of a long text's lines sees to its own).
 void EntryViewer::FitTextScrollBar() {
     if (!text_ || lines_) return;
-    HDC dc = GetDC(text_);
-    HGDIOBJ old = SelectObject(dc, fixedFont_);
-    TEXTMETRICA tm = {};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(text_, dc);
+    const TEXTMETRICA tm = FontMetrics(text_, fixedFont_);
     RECT outer;
     GetWindowRect(text_, &outer);
     const LRESULT margins = SendMessageA(text_, EM_GETMARGINS, 0, 0);

@@ -8,6 +8,7 @@
 
 #include "Allocation.h"
 #include "BytesList_win.h"
+#include "ControlPaint_win.h"
 #include "RowList_win.h"
 
 namespace {
@@ -47,12 +48,7 @@ HWND TextList::Create(HWND parent, int id) {
 
 void TextList::SetFont(HFONT font) {
     SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
+    const TEXTMETRICA tm = FontMetrics(hwnd_, font);
     columnWidth_ = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
     SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, tm.tmHeight);
     const size_t widest = lines_.WidestColumns() * size_t(columnWidth_) + 4;
