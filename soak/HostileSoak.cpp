@@ -340,6 +340,20 @@ struct Options {
     int cliCount = 40;  // archives per code page through darvex-cli
 };
 
+// Says what went wrong with one input (`what` names it) and keeps the input as `file` in the
+// failures folder, when one was given.
+void TellFailure(const Options& opt, const std::string& what, Verdict v, int outside,
+                 const std::string& file, const std::string& bytes) {
+    std::printf("  %s (%s%s)\n", what.c_str(),
+                v == Verdict::Hang    ? "hang"
+                : v == Verdict::Crash ? "crash"
+                                      : "",
+                outside > 0 ? " wrote outside" : "");
+    if (opt.failures.empty()) return;
+    fs::create_directories(opt.failures);
+    SaveFile((fs::path(opt.failures) / file).string(), bytes);
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -456,19 +470,9 @@ int main(int argc, char** argv) {
             extracted +=
                 std::max(0, CountFiles(s.App()) - 1 - int(fs::exists(s.App() / "SOAK.lst")));
         }
-        if (v != Verdict::Ok || outside > 0) {
-            std::printf("  input %d (%s%s)\n", i,
-                        v == Verdict::Hang    ? "hang"
-                        : v == Verdict::Crash ? "crash"
-                                              : "",
-                        outside > 0 ? " wrote outside" : "");
-            if (!opt.failures.empty()) {
-                fs::create_directories(opt.failures);
-                SaveFile(
-                    (fs::path(opt.failures) / ("input-" + std::to_string(i) + ".pod")).string(),
-                    bytes);
-            }
-        }
+        if (v != Verdict::Ok || outside > 0)
+            TellFailure(opt, "input " + std::to_string(i), v, outside,
+                        "input-" + std::to_string(i) + ".pod", bytes);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -496,20 +500,11 @@ int main(int argc, char** argv) {
             cliHangs += v == Verdict::Hang;
             cliEscapes += outside > 0;
             if (fs::exists(s.App() / "OUT")) written += CountFiles(s.App() / "OUT");
-            if (v != Verdict::Ok || outside > 0) {
-                std::printf("  code page %u, input %d (%s%s)\n", page, i,
-                            v == Verdict::Hang    ? "hang"
-                            : v == Verdict::Crash ? "crash"
-                                                  : "",
-                            outside > 0 ? " wrote outside" : "");
-                if (!opt.failures.empty()) {
-                    fs::create_directories(opt.failures);
-                    SaveFile((fs::path(opt.failures) /
-                              ("cli-" + std::to_string(page) + "-" + std::to_string(i) + ".pod"))
-                                 .string(),
-                             bytes);
-                }
-            }
+            if (v != Verdict::Ok || outside > 0)
+                TellFailure(
+                    opt, "code page " + std::to_string(page) + ", input " + std::to_string(i), v,
+                    outside, "cli-" + std::to_string(page) + "-" + std::to_string(i) + ".pod",
+                    bytes);
         }
     }
     std::printf(
