@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -13,7 +12,6 @@
 
 #include "EntryName.h"
 #include "SafeName.h"
-#include "Sweeper.h"
 
 namespace {
 
@@ -98,7 +96,6 @@ struct Run {
     std::vector<uint32_t> batches;  // where each batch starts in `order`, then its size
     int64_t bytesTotal = 0;         // of the entries that will be tried
     unsigned workers = 1;
-    files::Sweeper* sweeper = nullptr;  // told of the temporary names, where asked
 
     std::atomic<int32_t> entriesDone{0};
     std::atomic<int64_t> bytesDone{0};
@@ -325,8 +322,6 @@ struct Worker {
         options.size = run.tables.Size(index);
         options.tempName = tempName;
         options.keepIntact = &run.job.archiveStamp;
-        options.sweeper = run.sweeper;
-        options.writer = series;
         const EntryOutcome made = OutcomeOf(out.Create(folders, folder, leaf, options));
         if (made != EntryOutcome::Extracted) return made;
         const EntryOutcome copied = Copy(run.tables.Offset(index), run.tables.Size(index));
@@ -716,7 +711,6 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 
     // Every worker reads through a handle of its own, each checked against what the directory
     // was read from before anything is written.
-    std::optional<files::Sweeper> sweeper;  // outlives the workers' files
     std::vector<std::unique_ptr<Worker>> workers;
     workers.push_back(std::make_unique<Worker>(run, 0));
     if (EntryOutcome refused = OpenArchive(*workers.front(), job);
@@ -746,10 +740,6 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
             return refuseAll(refused);
     }
     run.workers = unsigned(workers.size());
-    if (job.sweepAfterKill) {
-        sweeper.emplace(job.outputFolder, run.workers);
-        run.sweeper = &*sweeper;
-    }
     buffer.resize(workers.size() * kPiece);
     for (size_t w = 0; w < workers.size(); ++w) workers[w]->buffer = buffer.data() + w * kPiece;
 
@@ -765,7 +755,6 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
     }
     workers.front()->Work();
     crew.Wait(reporter, job.progressInterval);
-    if (sweeper && !sweeper->Finish() && job.sweeperLost) job.sweeperLost();
     if (run.outOfMemory)
         for (EntryOutcome& outcome : run.outcomes)
             if (outcome == EntryOutcome::NotTried) outcome = EntryOutcome::OutOfMemory;

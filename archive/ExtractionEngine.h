@@ -118,17 +118,6 @@ struct ExtractionJob {
     // Folders made before any file, in its order, relative to outputFolder; none when null.
     const FolderPlan* folders = nullptr;
     files::ExistingFile existing = files::ExistingFile::Replace;
-    // Whether a helper process deletes what a kill cuts short (files::Sweeper): the temporary
-    // file of a replacement, and a new file made at its path while it is written (natively
-    // small new files are made so, cheaper than unnamed ones, where a sweeper watches). Started
-    // at the first such file: darvex-cli asks for it. On
-    // Windows the helper is this program started again: only a program whose main() begins
-    // with files::RunSweeperIfAsked may ask for it.
-    bool sweepAfterKill = false;
-    // Called on the calling thread at the end when the helper was lost before it (ended or
-    // stopped by another's signal): a kill meanwhile could have left temporary files. May be
-    // null.
-    std::function<void()> sweeperLost;
     unsigned threads = 0;  // worker threads; 0 for DefaultExtractionThreads()
     // Once set, no further entry is started, and a large entry being copied is abandoned
     // between two of its pieces; each worker finishes at most the small entry it is writing.

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "Sweeper.h"
-
 namespace files {
 
 // "~" and then a number in base 36, as long as the target's name: "BIGFOOT.BIN" gives
@@ -61,7 +59,7 @@ OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view f
     folders_ = &folders;
     options_ = options;
     name_.assign(name.data(), name.size());
-    if (options.sweeper) folder_.assign(folder.data(), folder.size());
+    if (Swept()) folder_.assign(folder.data(), folder.size());
     failed_ = false;
     replace_ = false;
     bool throughLink = false;
@@ -72,14 +70,37 @@ OutputFile::Result OutputFile::Create(OutputFolders& folders, std::string_view f
 }
 
 void OutputFile::Note(const std::string& name, uint64_t identity, bool onlyIfEmpty) {
-    if (options_.sweeper)
-        options_.sweeper->Note(options_.writer, folder_, name, identity, onlyIfEmpty);
+    if (folders_) folders_->note_.Set(folder_, name, identity, onlyIfEmpty);
+}
+
+void OutputFile::ClearNote() {
+    if (folders_) folders_->note_.Clear();
 }
 
 bool OutputFile::OneWrite() const { return options_.size >= 0 && options_.size <= kOneWrite; }
 
-void OutputFile::ClearNote() {
-    if (options_.sweeper) options_.sweeper->Clear(options_.writer);
+namespace {
+
+const unsigned kMostTempNames = 64;  // beyond this a folder is not worth searching further
+
+}  // namespace
+
+OutputFile::Attempt OutputFile::TryTempNames(
+    uint64_t identity, bool onlyIfEmpty, const std::function<Attempt(const std::string&)>& make) {
+    for (unsigned attempt = 0; attempt < kMostTempNames; ++attempt) {
+        const std::string candidate = options_.tempName(name_, attempt);
+        if (candidate.empty()) break;
+        Note(candidate, identity, onlyIfEmpty);
+        const Attempt tried = make(candidate);
+        if (tried == Attempt::Made) {
+            temp_ = candidate;
+            if (onlyIfEmpty && Swept()) Note(temp_, Identity());
+            return tried;
+        }
+        ClearNote();
+        if (tried == Attempt::Failed) return tried;
+    }
+    return Attempt::Taken;
 }
 
 bool OutputFile::CopyFrom(InputFile& in, int64_t offset, int64_t size, char* buffer,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ByteSource.h"
+#include "Sweeper.h"
 
 #ifdef _WIN32
 struct _BY_HANDLE_FILE_INFORMATION;
@@ -72,12 +73,16 @@ private:
 // following a symbolic link; on Windows a folder that is a reparse point (a junction or a
 // symbolic link) is not entered, and the folders in use are held open so that none can be
 // swapped for one meanwhile. The root itself is taken as it is. Files created through it must
-// be committed or discarded before it goes. One thread at a time.
+// be committed or discarded before it goes, one after another. One thread at a time.
+//
+// The output folders hold a note of this process's sweeper (Sweeper::Note) while they live,
+// where one runs: the names their files could leave behind at a kill are noted in it.
 //
 // Relative folders are components separated by '\' (or '/'), "" for the root itself.
 class OutputFolders {
 public:
-    explicit OutputFolders(std::string root);
+    // Without `swept`, no note is taken: the files are written as where no sweeper runs.
+    explicit OutputFolders(std::string root, bool swept = true);
     ~OutputFolders();
     OutputFolders(const OutputFolders&) = delete;
     OutputFolders& operator=(const OutputFolders&) = delete;
@@ -103,6 +108,7 @@ private:
     std::string root_;
     std::unordered_map<std::string, Held*> open_;
     std::string key_;  // the folder being looked up, reused
+    Sweeper::Note note_;
 #ifndef _WIN32
     int rootFd_ = -1;
     bool emptyPathLinks_ = true;  // linkat names a file by its descriptor alone, until it says no
@@ -118,8 +124,6 @@ enum class ExistingFile { Replace, Keep };
 using TempNamer = std::function<std::string(std::string_view target, unsigned attempt)>;
 std::string DefaultTempName(std::string_view target, unsigned number);
 
-class Sweeper;
-
 struct OutputOptions {
     ExistingFile existing = ExistingFile::Replace;
     // The temporary names to try, in order, when a file there is replaced.
@@ -129,10 +133,6 @@ struct OutputOptions {
     int64_t size = -1;
     // A file that is never replaced, whatever its name (the archive being read); null for none.
     const FileStamp* keepIntact = nullptr;
-    // Where a temporary file's name is noted, as writer `writer`, while it may be left behind
-    // by a kill; null for nowhere.
-    Sweeper* sweeper = nullptr;
-    unsigned writer = 0;
 };
 
 // A new content for a file, made so that the file at the output path is only ever the old one
@@ -140,9 +140,10 @@ struct OutputOptions {
 // platform allows it:
 // - A new file appears at its path only when whole. Natively it is made without a name
 //   (O_TMPFILE) and named when whole; on Windows it is marked to go when its handle closes until
-//   it is whole. With a Sweeper of OutputOptions, one that takes one write is made directly at
-//   its path natively, and the sweeper, told of it until it is closed, removes it should a kill
-//   cut that write short; so is any new file where the system makes no unnamed files.
+//   it is whole. Where the output folders hold a sweeper's note, one that takes one write is
+//   made directly at its path natively, and the sweeper, told of it until it is closed, removes
+//   it should a kill cut that write short; so is any new file where the system makes no unnamed
+//   files.
 // - Where a file is there, the content is written to a temporary file of its own (unnamed
 //   natively until whole, marked on Windows) that Commit moves over it, once every error the
 //   system gives for it (at the close too) is known: a failure leaves the old file as it was.
@@ -196,7 +197,18 @@ private:
     // `onlyIfEmpty`) may be left behind from here until ClearNote: the sweeper, if any, is told.
     void Note(const std::string& name, uint64_t identity = 0, bool onlyIfEmpty = false);
     void ClearNote();
+    bool Swept() const { return folders_ && folders_->note_.Held(); }  // a sweeper's note covers the file
     bool OneWrite() const;  // the content's size is known and takes one Write
+    uint64_t Identity() const;  // of the file being written, as the sweeper notes it; 0 unknown
+    // What became of one temporary name tried: the file is made under it, the name is someone
+    // else's, or the try failed otherwise (with the system's reason).
+    enum class Attempt { Made, Taken, Failed };
+    // Gives the content a temporary name beside the target: the names of options_.tempName in
+    // turn, each noted for the sweeper before `make` tries it (as the file `identity`, or with
+    // `onlyIfEmpty` as an empty one, and then as the file made), until one is Made (temp_ holds
+    // it) or a try Failed. Taken when every name there is, or kMostTempNames of them, was taken.
+    Attempt TryTempNames(uint64_t identity, bool onlyIfEmpty,
+                         const std::function<Attempt(const std::string&)>& make);
 
     OutputFolders* folders_ = nullptr;
     std::unique_ptr<OutputFolders> ownFolders_;  // for Create(path): the path's own folder
@@ -214,7 +226,7 @@ private:
     void* handle_ = nullptr;
     bool deleteOnClose_ = false;  // the file goes when its handle closes, until Commit
 #else
-    Result CreateNew();
+    Result CreateNew(bool& replacing);
     Result CreateReplacement();
     bool MakeAtName();
     Result Decide(const struct stat& st);

@@ -13,7 +13,6 @@
 #include <sched.h>
 
 #include "EntryName.h"
-#include "Sweeper.h"
 
 namespace files {
 
@@ -87,7 +86,8 @@ struct OutputFolders::Held {
     bool replacing = false;  // files met here were there already: replace without trying first
 };
 
-OutputFolders::OutputFolders(std::string root) : root_(std::move(root)) {
+OutputFolders::OutputFolders(std::string root, bool swept)
+    : root_(std::move(root)), note_(root_, swept) {
     rootFd_ = ::open(Native(root_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -173,29 +173,27 @@ OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_v
     // no create is tried that would fail.
     if (held.replacing && options_.existing == ExistingFile::Replace)
         return Existing(held.replacing);
-    if (OneWrite() && options_.sweeper) {
-        if (MakeAtName()) return Result::Done;
-        if (errno != EEXIST) return Result::Failed;
-        return Existing(held.replacing);
-    }
-    struct stat st;
-    if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return Existing(held.replacing);
-    return CreateNew();
+    return CreateNew(held.replacing);
 }
 
-// A new file. With a sweeper, one that takes one write is made where it goes, as any program
-// makes a file, and the sweeper knows it until it is closed: a kill that cuts its write short
-// leaves nothing. Otherwise, and for a larger one, it is made without a name (O_TMPFILE) and
-// named when whole. Where the system makes no unnamed files, it is made where it goes for the
-// sweeper to know, or without one under a temporary name that Commit moves to its own.
-OutputFile::Result OutputFile::CreateNew() {
-    if (OneWrite() && options_.sweeper) return MakeAtName() ? Result::Done : Result::Failed;
-    fd_ = ::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    unnamed_ = fd_ >= 0;
-    if (unnamed_) return Result::Done;
-    if (options_.sweeper) return MakeAtName() ? Result::Done : Result::Failed;
-    return OpenNamedTemp();
+// A new file, unless one is there (then Existing decides). With a sweeper, one that takes one
+// write is made where it goes, as any program makes a file, and the sweeper knows it until it
+// is closed: a kill that cuts its write short leaves nothing. Otherwise, and for a larger one,
+// it is made without a name (O_TMPFILE) and named when whole. Where the system makes no unnamed
+// files, it is made where it goes for the sweeper to know, or without one under a temporary
+// name that Commit moves to its own.
+OutputFile::Result OutputFile::CreateNew(bool& replacing) {
+    if (!(Swept() && OneWrite())) {
+        struct stat st;
+        if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return Existing(replacing);
+        fd_ = ::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        unnamed_ = fd_ >= 0;
+        if (unnamed_) return Result::Done;
+        if (!Swept()) return OpenNamedTemp();
+    }
+    if (MakeAtName()) return Result::Done;
+    return errno == EEXIST ? Existing(replacing) : Result::Failed;
 }
 
 // The content of a replacement goes to a file without a name, or where the system makes none,
@@ -219,7 +217,7 @@ bool OutputFile::MakeAtName() {
         return false;
     }
     atName_ = true;
-    if (options_.sweeper) Note(name_, Sweeper::IdentityOf(fd_));
+    if (Swept()) Note(name_, Identity());
     return true;
 }
 
@@ -228,7 +226,7 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT || !replacing) return Result::Failed;
         replacing = false;  // the folder's files are new after all
-        return CreateNew();
+        return CreateNew(replacing);
     }
     const Result decided = Decide(st);
     if (decided != Result::Done) return decided;
@@ -250,27 +248,27 @@ OutputFile::Result OutputFile::Decide(const struct stat& st) {
     return Result::Done;
 }
 
-// Where the system makes no unnamed files: a temporary file under the first free name.
-OutputFile::Result OutputFile::OpenNamedTemp() {
-    const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
-    for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
-        const std::string candidate = options_.tempName(name_, attempt);
-        if (candidate.empty()) return Result::Failed;
-        // Told before the file is made, of an empty file alone: one there already that holds
-        // anything is someone else's.
-        Note(candidate, 0, true);
-        fd_ = ::openat(dir_, candidate.c_str(), kNewFile, 0666);
-        if (fd_ >= 0) {
-            temp_ = candidate;
-            if (options_.sweeper) Note(temp_, Sweeper::IdentityOf(fd_));
-            return Result::Done;
-        }
-        const int error = errno;
-        ClearNote();
-        if (error != EEXIST) return Result::Failed;
-    }
-    return Result::Failed;
+namespace {
+
+OutputFile::Attempt AttemptOf(bool made) {
+    if (made) return OutputFile::Attempt::Made;
+    return errno == EEXIST ? OutputFile::Attempt::Taken : OutputFile::Attempt::Failed;
 }
+
+}  // namespace
+
+// Where the system makes no unnamed files: a temporary file under the first free name. It is
+// told to the sweeper before it is made, as an empty file alone: one there already that holds
+// anything is someone else's.
+OutputFile::Result OutputFile::OpenNamedTemp() {
+    const Attempt named = TryTempNames(0, true, [this](const std::string& candidate) {
+        fd_ = ::openat(dir_, candidate.c_str(), kNewFile, 0666);
+        return AttemptOf(fd_ >= 0);
+    });
+    return named == Attempt::Made ? Result::Done : Result::Failed;
+}
+
+uint64_t OutputFile::Identity() const { return Sweeper::IdentityOf(fd_); }
 
 bool OutputFile::Create(const std::string& path) {
     Discard();
@@ -316,21 +314,12 @@ bool OutputFile::LinkAs(const std::string& name) {
 // The sweeper is told of each name before it is tried: a kill while the link is made can leave
 // it. A file already there under that name is another, which the sweeper tells by its identity.
 bool OutputFile::LinkUnderTempName() {
-    const unsigned kMostAttempts = 64;
-    const uint64_t identity = options_.sweeper ? Sweeper::IdentityOf(fd_) : 0;
-    for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
-        const std::string candidate = options_.tempName(name_, attempt);
-        if (candidate.empty()) return false;
-        Note(candidate, identity);
-        if (LinkAs(candidate)) {
-            temp_ = candidate;
-            return true;
-        }
-        const int error = errno;
-        ClearNote();
-        if (error != EEXIST) return false;
-    }
-    return false;
+    const Attempt named = TryTempNames(Swept() ? Identity() : 0, false,
+                                       [this](const std::string& candidate) {
+                                           return AttemptOf(LinkAs(candidate));
+                                       });
+    if (named == Attempt::Taken) errno = EEXIST;
+    return named == Attempt::Made;
 }
 
 // Names the whole unnamed file: the target's name where nothing was there, else a temporary

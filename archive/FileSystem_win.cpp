@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "EntryName.h"
-#include "Sweeper.h"
 
 namespace files {
 
@@ -97,7 +96,8 @@ struct OutputFolders::Held {
     bool replacing = false;     // files met here were there already: replace without trying first
 };
 
-OutputFolders::OutputFolders(std::string root) : root_(std::move(root)) {}
+OutputFolders::OutputFolders(std::string root, bool swept)
+    : root_(std::move(root)), note_(root_, swept) {}
 
 OutputFolders::~OutputFolders() { CloseAll(); }
 
@@ -215,11 +215,14 @@ bool OutputFile::OpenTarget(const std::string& path) {
         SetLastError(error);
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION info;
     if (deleteOnClose_) ClearNote();
-    else if (options_.sweeper && GetFileInformationByHandle(H(handle_), &info))
-        Note(name_, uint64_t(FileIdentity(info)));
+    else if (Swept()) Note(name_, Identity());
     return true;
+}
+
+uint64_t OutputFile::Identity() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(H(handle_), &info) ? uint64_t(FileIdentity(info)) : 0;
 }
 
 OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_view folder) {
@@ -261,26 +264,15 @@ OutputFile::Result OutputFile::Existing(bool& replacing) {
     // even once the mark is cleared. It is told before the file is made, for a kill between
     // making and marking it, of an empty file alone: a file of that name that is there already
     // and holds anything is someone else's.
-    const unsigned kMostAttempts = 64;  // beyond this a folder is not worth searching further
-    for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
-        const std::string candidate = options_.tempName(name_, attempt);
-        if (candidate.empty()) break;
-        Note(candidate, 0, true);
-        if (OpenNew(folderPath_ + candidate, true)) {
-            temp_ = candidate;
-            BY_HANDLE_FILE_INFORMATION info;
-            if (options_.sweeper && GetFileInformationByHandle(H(handle_), &info))
-                Note(temp_, uint64_t(FileIdentity(info)));
-            return Result::Done;
-        }
-        const DWORD e = GetLastError();
-        ClearNote();
-        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_ACCESS_DENIED) {
-            SetLastError(e);
-            return Result::Failed;
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);  // every temporary name tried is taken
+    const Attempt named = TryTempNames(0, true, [this](const std::string& candidate) {
+        if (OpenNew(folderPath_ + candidate, true)) return Attempt::Made;
+        const DWORD e = GetLastError();  // a name held by a file that is going is taken too
+        return e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS || e == ERROR_ACCESS_DENIED
+                   ? Attempt::Taken
+                   : Attempt::Failed;
+    });
+    if (named == Attempt::Made) return Result::Done;
+    if (named == Attempt::Taken) SetLastError(ERROR_FILE_EXISTS);  // every name tried is taken
     return Result::Failed;
 }
 

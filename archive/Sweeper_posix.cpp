@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -76,85 +77,94 @@ void DeleteBelow(int root, const char* path, uint32_t length, uint64_t identity,
     while (got < 0 && errno == EINTR);
     if (got == 0) {
         char root[Sweeper::kMostRoot + 1];
-        std::memcpy(root, shared.root, shared.rootLength);
-        root[shared.rootLength] = '\0';
-        const int rootFd = ::open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
         for (const Sweeper::Slot& slot : shared.slot) {
             const uint32_t length = slot.length.load(std::memory_order_acquire);
-            if (rootFd >= 0 && length > 0 && length <= Sweeper::kMostPath)
-                DeleteBelow(rootFd, slot.path, length, slot.identity, slot.onlyIfEmpty);
+            if (length == 0 || length > Sweeper::kMostPath || slot.rootLength > Sweeper::kMostRoot)
+                continue;
+            for (uint32_t at = 0; at < slot.rootLength; ++at)
+                root[at] = slot.root[at] == '\\' ? '/' : slot.root[at];
+            root[slot.rootLength] = '\0';
+            const int rootFd = ::open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (rootFd < 0) continue;
+            DeleteBelow(rootFd, slot.path, length, slot.identity, slot.onlyIfEmpty);
+            ::close(rootFd);
         }
     }
     ::_exit(0);
 }
 
+int done = -1;  // this end of a socket pair: a byte on it ends the helper, its close sweeps
+pid_t helper = -1;
+
 }  // namespace
 
-bool Sweeper::Start() {
+// The fork is sound only while this is the one thread: Start makes sure of it.
+Sweeper::Shared* Sweeper::StartHelper() {
     void* memory =
         ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return false;
-    shared_ = new (memory) Shared;
-    for (Slot& slot : shared_->slot) slot.length.store(0, std::memory_order_relaxed);
-    std::string root = root_;
-    for (char& c : root)
-        if (c == '\\') c = '/';
-    shared_->rootLength = uint32_t(root.size());
-    std::memcpy(shared_->root, root.data(), root.size());
-
+    if (memory == MAP_FAILED) return nullptr;
+    Shared* shared = new (memory) Shared;
+    for (Slot& slot : shared->slot) {
+        slot.taken.store(0, std::memory_order_relaxed);
+        slot.length.store(0, std::memory_order_relaxed);
+    }
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
     const pid_t pid = ::fork();
-    if (pid == 0) Help(ends[0], *shared_);
+    if (pid == 0) Help(ends[0], *shared);
     ::close(ends[0]);
     if (pid < 0) {
         ::close(ends[1]);
-        return false;
+        return nullptr;
     }
-    done_ = ends[1];
-    helper_ = pid;
+    done = ends[1];
+    helper = pid;
     char ready = 0;
     ssize_t got;
-    do got = ::read(done_, &ready, 1);
+    do got = ::read(done, &ready, 1);
     while (got < 0 && errno == EINTR);
-    return got == 1;
+    return got == 1 ? shared : nullptr;
 }
 
-Sweeper::~Sweeper() { Finish(); }
-
-bool Sweeper::Finish() {
-    bool kept = true;
-    if (helper_ > 0) {
-        const char done = 1;
-        ssize_t put;  // a helper killed meanwhile raises no SIGPIPE here
-        do put = ::send(done_, &done, 1, MSG_NOSIGNAL);
-        while (put < 0 && errno == EINTR);
-        ::close(done_);
-        kept = put == 1;
-        // A helper that ends in order exits with 0 at once; one stopped by someone is ended.
-        const int kMostWaitMs = 2000;
-        int status = 0;
-        pid_t ended = 0;
-        for (int waited = 0; ended == 0 && waited < kMostWaitMs; ++waited) {
-            ended = ::waitpid(helper_, &status, WNOHANG);
-            if (ended < 0 && errno == EINTR) ended = 0;
-            if (ended == 0) ::usleep(1000);
-        }
-        if (ended == 0) {
-            ::kill(helper_, SIGKILL);
-            while (::waitpid(helper_, &status, 0) < 0 && errno == EINTR) {
-            }
-            kept = false;
-        }
-        kept = kept && ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        helper_ = -1;
+bool Sweeper::EndHelper() {
+    if (helper <= 0) return true;
+    const char byte = 1;
+    ssize_t put;  // a helper killed meanwhile raises no SIGPIPE here
+    do put = ::send(done, &byte, 1, MSG_NOSIGNAL);
+    while (put < 0 && errno == EINTR);
+    ::close(done);
+    bool kept = put == 1;
+    // A helper that ends in order exits with 0 at once; one stopped by someone is ended.
+    const int kMostWaitMs = 2000;
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < kMostWaitMs; ++waited) {
+        ended = ::waitpid(helper, &status, WNOHANG);
+        if (ended < 0 && errno == EINTR) ended = 0;
+        if (ended == 0) ::usleep(1000);
     }
-    if (shared_) ::munmap(shared_, sizeof(Shared));
-    shared_ = nullptr;
-    return kept;
+    if (ended == 0) {
+        ::kill(helper, SIGKILL);
+        while (::waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+        }
+        kept = false;
+    }
+    helper = -1;
+    return kept && ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int RunSweeperIfAsked(int, char**) { return -1; }
+int Sweeper::ServeAsHelper(int, char**) { return -1; }
+
+// The threads are the entries of /proc/self/task; where it cannot be read, none is counted.
+bool Sweeper::OnlyThread() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return true;
+    int count = 0;
+    while (const dirent* task = ::readdir(tasks))
+        if (task->d_name[0] != '.') ++count;
+    ::closedir(tasks);
+    return count <= 1;
+}
 
 uint64_t Sweeper::IdentityOf(int fd) {
     struct stat st;

@@ -88,28 +88,32 @@ HANDLE Handle(const char* number) {
     return reinterpret_cast<HANDLE>(value);
 }
 
+HANDLE mapping = nullptr;
+HANDLE done = nullptr;  // set when the program ends in order: the helper ends without deleting
+HANDLE helper = nullptr;
+
 }  // namespace
 
-bool Sweeper::Start() {
+Sweeper::Shared* Sweeper::StartHelper() {
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
-                                        DWORD(sizeof(Shared)), nullptr);
-    if (!mapping) return false;
-    mapping_ = mapping;
+    mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
+                                 DWORD(sizeof(Shared)), nullptr);
+    if (!mapping) return nullptr;
     void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(Shared));
-    if (!view) return false;
-    shared_ = new (view) Shared;
-    for (Slot& slot : shared_->slot) slot.length.store(0, std::memory_order_relaxed);
-    shared_->magic = kMagic;
-    shared_->owner = GetCurrentProcessId();
-    shared_->rootLength = uint32_t(root_.size());
-    std::memcpy(shared_->root, root_.data(), root_.size());
+    if (!view) return nullptr;
+    Shared* shared = new (view) Shared;
+    for (Slot& slot : shared->slot) {
+        slot.taken.store(0, std::memory_order_relaxed);
+        slot.length.store(0, std::memory_order_relaxed);
+    }
+    shared->magic = kMagic;
+    shared->owner = GetCurrentProcessId();
 
-    done_ = CreateEventA(&inherited, TRUE, FALSE, nullptr);
+    done = CreateEventA(&inherited, TRUE, FALSE, nullptr);
     HANDLE self = nullptr;
-    if (!done_ || !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
-                                   &self, SYNCHRONIZE | PROCESS_QUERY_INFORMATION, TRUE, 0))
-        return false;
+    if (!done || !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                                  &self, SYNCHRONIZE | PROCESS_QUERY_INFORMATION, TRUE, 0))
+        return nullptr;
     char program[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     // The handles as numbers: an inherited handle has the same number in the helper.
@@ -117,69 +121,77 @@ bool Sweeper::Start() {
     wsprintfA(command, "\"%s\" %s %lu %lu %lu %lu", program, kAsHelper,
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mapping)),
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(self)),
-              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(done_)),
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(done)),
               static_cast<unsigned long>(GetCurrentProcessId()));
-    // No standard handles: a reader of this program's output is not kept waiting for the helper.
-    // A process group of its own, with no console: no Ctrl+C or Ctrl+Break meant for the
-    // program reaches it, and under Wine it gets a Unix session of its own, so that a signal
-    // to the program's process group does not either.
+    // No standard handles, and the program's own not inherited while it starts: a reader of
+    // this program's output is not kept waiting for the helper. A process group of its own,
+    // with no console: no Ctrl+C or Ctrl+Break meant for the program reaches it, and under Wine
+    // it gets a Unix session of its own, so that a signal to the program's process group does
+    // not either.
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    PROCESS_INFORMATION helper = {};
-    const bool started = length > 0 && length < MAX_PATH &&
-                         CreateProcessA(program, command, nullptr, nullptr, TRUE,
-                                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr,
-                                        nullptr, &startup, &helper);
-    if (started) {
-        CloseHandle(helper.hThread);
-        helper_ = helper.hProcess;
+    const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    DWORD inheritedFlags[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        HANDLE h = GetStdHandle(kStandard[i]);
+        if (h && h != INVALID_HANDLE_VALUE && GetHandleInformation(h, &inheritedFlags[i]))
+            SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    }
+    PROCESS_INFORMATION started = {};
+    const bool ok = length > 0 && length < MAX_PATH &&
+                    CreateProcessA(program, command, nullptr, nullptr, TRUE,
+                                   DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr,
+                                   &startup, &started);
+    for (int i = 0; i < 3; ++i) {
+        HANDLE h = GetStdHandle(kStandard[i]);
+        if (inheritedFlags[i] & HANDLE_FLAG_INHERIT)
+            SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
     CloseHandle(self);
-    return started;
+    if (!ok) return nullptr;
+    CloseHandle(started.hThread);
+    helper = started.hProcess;
+    return shared;
 }
 
-Sweeper::~Sweeper() { Finish(); }
-
-bool Sweeper::Finish() {
-    bool kept = true;
-    if (done_) {
-        // A helper that ended before it was told is one a kill of this program would have found
-        // missing.
-        kept = !helper_ || WaitForSingleObject(helper_, 0) != WAIT_OBJECT_0;
-        SetEvent(done_);
-        CloseHandle(done_);
-        done_ = nullptr;
+// The notes' mapping stays: Notes may outlive the end.
+bool Sweeper::EndHelper() {
+    // A helper that ended before it was told is one a kill of this program would have found
+    // missing.
+    const bool kept = !helper || WaitForSingleObject(helper, 0) != WAIT_OBJECT_0;
+    if (done) {
+        SetEvent(done);
+        CloseHandle(done);
+        done = nullptr;
     }
-    if (helper_) CloseHandle(helper_);
-    helper_ = nullptr;
-    if (shared_) UnmapViewOfFile(shared_);
-    shared_ = nullptr;
-    if (mapping_) CloseHandle(mapping_);
-    mapping_ = nullptr;
+    if (helper) CloseHandle(helper);
+    helper = nullptr;
     return kept;
 }
 
-// The helper: waits until the Sweeper goes or its program ends, and after an end that the
-// Sweeper did not see, deletes what the notes name. Only what a Sweeper gave it is taken: its
-// notes, its program and the program's number.
-int RunSweeperIfAsked(int argc, char** argv) {
+bool Sweeper::OnlyThread() { return true; }
+
+// The helper: waits until its program ends, and after an end that the program did not tell
+// it of, deletes what the notes name. Only what Start gave it is taken: its notes, its program
+// and the program's number.
+int Sweeper::ServeAsHelper(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], kAsHelper) != 0) return -1;
     if (argc != 6) return 2;
-    HANDLE mapping = Handle(argv[2]);
-    HANDLE waits[2] = {Handle(argv[3]), Handle(argv[4])};  // the program, the Sweeper's end
+    HANDLE notes = Handle(argv[2]);
+    HANDLE waits[2] = {Handle(argv[3]), Handle(argv[4])};  // the program, its end in order
     const DWORD owner = DWORD(reinterpret_cast<uintptr_t>(Handle(argv[5])));
-    const auto* shared = static_cast<const Sweeper::Shared*>(
-        MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(Sweeper::Shared)));
+    const auto* shared =
+        static_cast<const Shared*>(MapViewOfFile(notes, FILE_MAP_READ, 0, 0, sizeof(Shared)));
     if (!shared || shared->magic != kMagic || shared->owner != owner ||
-        GetProcessId(waits[0]) != owner || shared->rootLength > Sweeper::kMostRoot)
+        GetProcessId(waits[0]) != owner)
         return 2;
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return 0;
     if (WaitForSingleObject(waits[1], 0) == WAIT_OBJECT_0) return 0;  // it ended in order
-    const std::string root(shared->root, shared->rootLength);
-    for (const Sweeper::Slot& slot : shared->slot) {
+    for (const Slot& slot : shared->slot) {
         const uint32_t length = slot.length.load(std::memory_order_acquire);
-        if (length > 0 && length <= Sweeper::kMostPath) DeleteNoted(root, slot, length);
+        if (length > 0 && length <= kMostPath && slot.rootLength <= kMostRoot)
+            DeleteNoted(std::string(slot.root, slot.rootLength), slot, length);
     }
     return 0;
 }

@@ -190,13 +190,6 @@ int ToFiles(Extraction& x, const std::string& path) {
     job.folders = &folders;
     job.existing = x.options.keepOld ? files::ExistingFile::Keep : x.options.existing;
     job.threads = x.options.threads;
-    job.sweepAfterKill = true;
-    job.sweeperLost = [&x] {
-        Message(EscapeControls(x.options.directory) +
-                ": the helper that removes what a kill leaves was stopped or ended early; had "
-                "darvex-cli been killed meanwhile, temporary files (names that begin with ~) "
-                "could be left");
-    };
     job.stop = &x.stop;
     job.names = &x.text.Written();
     std::mutex printing;

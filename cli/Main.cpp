@@ -208,14 +208,21 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Started again by itself, to sweep up after a kill during an extraction.
-    const int swept = files::RunSweeperIfAsked(argc, argv);
+    // On Windows the sweeper is this program started again.
+    const int swept = files::Sweeper::HandOver(argc, argv);
     if (swept > 0) Message("--darvex-sweeper is only for darvex-cli's own use");
     if (swept >= 0) return swept;
+    // The helper that removes what a kill of an extraction leaves, before any thread runs.
+    files::Sweeper::Start();
+    int status = kFatal;
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        status = Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {
         Message("not enough memory");
-        return kFatal;
     }
+    if (!files::Sweeper::Finish())
+        Message("the helper that removes what a kill leaves was stopped or ended early; had "
+                "darvex-cli been killed meanwhile, temporary files (names that begin with ~) "
+                "could be left");
+    return status;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MainWindow_win.h"
+#include "Sweeper.h"
 
 // An exception nothing catches ends the program, as abort() does. The GNU library's own
 // handler would first name the exception on a console this program does not have, and brings
@@ -18,6 +19,11 @@ void __verbose_terminate_handler() { std::abort(); }
 // "Open with", a file association or a drop on the program's icon give it. Without one, or
 // with one that names nothing, the program's own folder.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // The sweeper is this program started again. Its helper, which removes what a kill during
+    // an extraction leaves, starts before any window or thread.
+    const int swept = files::Sweeper::HandOver(__argc, __argv);
+    if (swept >= 0) return swept;
+    files::Sweeper::Start();
     INITCOMMONCONTROLSEX cc = {sizeof cc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&cc);
     std::string folder = ProgramFolder(), archive;
@@ -35,5 +41,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!archive.empty()) window.Open(archive);
     // The end comes with the process, which takes the windows with it (MainWindow::CloseNow);
     // ExitProcess does not return, so nothing takes them down one by one before.
-    ExitProcess(UINT(RunMessageLoop(window.Handle())));
+    const int status = RunMessageLoop(window.Handle());
+    files::Sweeper::Finish();
+    ExitProcess(UINT(status));
 }

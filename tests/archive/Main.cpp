@@ -1,13 +1,14 @@
-// archive_tests' own main: the tests that kill a writer with a sweeper start this program again
-// as the sweeper's helper on Windows, as darvex-cli is started again, so it hands over to the
-// sweeper first.
+// archive_tests' own main: it starts the sweeper as darvex-cli and darvex.exe do, so that the
+// tests write with it; the tests that kill a writer start this program again as their writer
+// (and on Windows as its sweeper's helper), so it hands over to the sweeper first.
 #include <gtest/gtest.h>
 
 #include "Sweeper.h"
 
 int main(int argc, char** argv) {
-    const int swept = files::RunSweeperIfAsked(argc, argv);
+    const int swept = files::Sweeper::HandOver(argc, argv);
     if (swept >= 0) return swept;
+    files::Sweeper::Start();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
