@@ -93,6 +93,8 @@ public:
     // Made when the folder `relative` is there, a folder reached through no link; else
     // ThroughLink, or Failed with the system's reason (LastError).
     Made Enter(std::string_view relative);
+    // Whether a sweeper's note covers the files made here.
+    bool Swept() const { return note_.Held(); }
 
 private:
     friend class OutputFile;
@@ -197,8 +199,8 @@ private:
     // `onlyIfEmpty`) may be left behind from here until ClearNote: the sweeper, if any, is told.
     void Note(const std::string& name, uint64_t identity = 0, bool onlyIfEmpty = false);
     void ClearNote();
-    bool Swept() const { return folders_ && folders_->note_.Held(); }  // a sweeper's note covers the file
-    bool OneWrite() const;  // the content's size is known and takes one Write
+    bool Swept() const { return folders_ && folders_->Swept(); }
+    bool OneWrite() const;      // the content's size is known and takes one Write
     uint64_t Identity() const;  // of the file being written, as the sweeper notes it; 0 unknown
     // What became of one temporary name tried: the file is made under it, the name is someone
     // else's, or the try failed otherwise (with the system's reason).
@@ -226,6 +228,7 @@ private:
     void* handle_ = nullptr;
     bool deleteOnClose_ = false;  // the file goes when its handle closes, until Commit
 #else
+    static Attempt AttemptOf(bool made);  // a name is taken when errno says it exists
     Result CreateNew(bool& replacing);
     Result CreateReplacement();
     bool MakeAtName();

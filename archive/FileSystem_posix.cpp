@@ -248,14 +248,10 @@ OutputFile::Result OutputFile::Decide(const struct stat& st) {
     return Result::Done;
 }
 
-namespace {
-
-OutputFile::Attempt AttemptOf(bool made) {
-    if (made) return OutputFile::Attempt::Made;
-    return errno == EEXIST ? OutputFile::Attempt::Taken : OutputFile::Attempt::Failed;
+OutputFile::Attempt OutputFile::AttemptOf(bool made) {
+    if (made) return Attempt::Made;
+    return errno == EEXIST ? Attempt::Taken : Attempt::Failed;
 }
-
-}  // namespace
 
 // Where the system makes no unnamed files: a temporary file under the first free name. It is
 // told to the sweeper before it is made, as an empty file alone: one there already that holds
@@ -314,10 +310,9 @@ bool OutputFile::LinkAs(const std::string& name) {
 // The sweeper is told of each name before it is tried: a kill while the link is made can leave
 // it. A file already there under that name is another, which the sweeper tells by its identity.
 bool OutputFile::LinkUnderTempName() {
-    const Attempt named = TryTempNames(Swept() ? Identity() : 0, false,
-                                       [this](const std::string& candidate) {
-                                           return AttemptOf(LinkAs(candidate));
-                                       });
+    const Attempt named =
+        TryTempNames(Swept() ? Identity() : 0, false,
+                     [this](const std::string& candidate) { return AttemptOf(LinkAs(candidate)); });
     if (named == Attempt::Taken) errno = EEXIST;
     return named == Attempt::Made;
 }

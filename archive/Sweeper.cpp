@@ -40,10 +40,10 @@ int Sweeper::HandOver(int argc, char** argv) {
 
 bool Sweeper::Start() {
     if (!process.handedOver) Refuse("main() did not begin with files::Sweeper::HandOver");
-    if (process.started) Refuse("it was started before: one helper serves the whole process");
     if (std::this_thread::get_id() != process.handedOverOn)
         Refuse("it is started on another thread than the one that handed over to it");
     if (!OnlyThread()) Refuse("another thread runs already: start it before any");
+    if (process.started) Refuse("it was started before: one helper serves the whole process");
     process.started = true;
     Shared* shared = StartHelper();
     process.shared.store(shared, std::memory_order_release);

@@ -11,9 +11,9 @@
 // instead; the program then calls Start on the same thread, before any other thread exists
 // (natively a fork, which is sound only then). Start ends the program with a message when
 // HandOver did not come first on this thread, when it comes a second time, or natively while
-// another thread runs: the helper can only be started by a program whose main() serves it. The output folders
-// (OutputFolders) each take a note of their own while they live; where no helper runs they
-// write without one.
+// another thread runs: the helper can only be started by a program whose main() serves it. The
+// output folders (OutputFolders) each take a note of their own while they live; where no helper
+// runs they write without one.
 //
 // The helper ends at Finish (without deleting anything) or, after a kill, once it has deleted
 // what the notes name. It lives apart from the program's job, so that a signal meant for the

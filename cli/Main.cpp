@@ -221,8 +221,9 @@ int main(int argc, char** argv) {
         Message("not enough memory");
     }
     if (!files::Sweeper::Finish())
-        Message("the helper that removes what a kill leaves was stopped or ended early; had "
-                "darvex-cli been killed meanwhile, temporary files (names that begin with ~) "
-                "could be left");
+        Message(
+            "the helper that removes what a kill leaves was stopped or ended early; had "
+            "darvex-cli been killed meanwhile, temporary files (names that begin with ~) "
+            "could be left");
     return status;
 }

@@ -15,22 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "ChildRun.h"
 #include "FileSizeLimit.h"
 #include "FileSystem.h"
 #include "PodWriter.h"
-#include "Sweeper.h"
 #include "SystemFaults.h"
 #include "TempFolder.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include "ProcessJob_win.h"
-#else
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -48,9 +38,10 @@ protected:
     // the content be written, of Commit (a file made without a name first meets a file that
     // is there only when it is named).
     Result WriteWhole(const std::string& name, const std::string& bytes,
-                      const files::OutputOptions& options = {}) {
+                      const files::OutputOptions& options = {},
+                      files::OutputFolders* in = nullptr) {
         files::OutputFile out;
-        const Result made = out.Create(folders, "", name, options);
+        const Result made = out.Create(in ? *in : folders, "", name, options);
         if (made != Result::Done) return made;
         if (!out.Write(bytes.data(), bytes.size())) return Result::Failed;
         return out.Commit();
@@ -234,83 +225,45 @@ struct Writing {
     bool noUnnamed;
 };
 
-// Starts a new content for `target` as `way` says, writes half of it and says so in
-// `target`.started; then waits to be killed.
-void WriteHalfAndWait(const std::string& target, const Writing& way) {
-    const std::filesystem::path path(target);
-    const std::string folder = path.parent_path().string();
-    std::unique_ptr<files::Sweeper> sweeper;
-    if (way.sweeper) sweeper = std::make_unique<files::Sweeper>(folder, 1);
-    files::OutputFolders folders(folder);
-    files::OutputOptions options;
-    options.size = way.sizeKnown ? files::OutputFile::kOneWrite : -1;
-    options.sweeper = sweeper.get();
-    files::OutputFile out;
-    if (out.Create(folders, "", path.filename().string(), options) != Result::Done) return;
-    const std::string half(size_t(files::OutputFile::kOneWrite / 2), 'p');
-    if (!out.Write(half.data(), half.size())) return;
-    SaveFile(target + ".started", "writing");
-    std::this_thread::sleep_for(std::chrono::seconds(120));
-}
-
-// Run as a child by the test below, on Windows.
+// Run as a child by KillAWriter: starts a new content for the target as the way it is given
+// says, writes half of it and says so in TARGET.started; then waits to be killed.
 TEST(OutputFileChild, WritesUntilKilled) {
     const char* target = std::getenv(kKillTarget);
     const char* way = std::getenv(kKillWay);
     if (!target || !way)
         GTEST_SKIP() << "only run as a child of KilledMidWriteLeavesTheOldFileOrNothing";
-    WriteHalfAndWait(target, {"", way[0] == '1', way[1] == '1', false});
+#ifndef _WIN32
+    std::unique_ptr<NoUnnamedFiles> noUnnamed;
+    if (way[2] == '1') noUnnamed = std::make_unique<NoUnnamedFiles>();
+#endif
+    const std::filesystem::path path(target);
+    files::OutputFolders folders(path.parent_path().string(), way[0] == '1');
+    if (folders.Swept() != (way[0] == '1')) return;
+    files::OutputOptions options;
+    options.size = way[1] == '1' ? files::OutputFile::kOneWrite : -1;
+    files::OutputFile out;
+    if (out.Create(folders, "", path.filename().string(), options) != Result::Done) return;
+    const std::string half(size_t(files::OutputFile::kOneWrite / 2), 'p');
+    if (!out.Write(half.data(), half.size())) return;
+    SaveFile(std::string(target) + ".started", "writing");
+    std::this_thread::sleep_for(std::chrono::seconds(120));
 }
 
-// Starts a writer of `target` (this test program again on Windows), waits until it has written
-// half, and kills it. False when the child never got that far.
+// Starts a writer of `target` (this test program again), waits until it has written half, and
+// kills it. False when the child never got that far.
 bool KillAWriter(const std::string& target, const Writing& way) {
     const std::string started = target + ".started";
+    const char wayText[] = {way.sweeper ? '1' : '0', way.sizeKnown ? '1' : '0',
+                            way.noUnnamed ? '1' : '0', '\0'};
+    ChildRun child("OutputFileChild.WritesUntilKilled",
+                   {{kKillTarget, target}, {kKillWay, wayText}});
     bool wrote = false;
-#ifdef _WIN32
-    char self[MAX_PATH * 2];
-    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string command =
-        "\"" + std::string(self, n) + "\" --gtest_filter=OutputFileChild.WritesUntilKilled";
-    const char wayText[] = {way.sweeper ? '1' : '0', way.sizeKnown ? '1' : '0', '\0'};
-    SetEnvironmentVariableA(kKillTarget, target.c_str());
-    SetEnvironmentVariableA(kKillWay, wayText);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION child = {};
-    HANDLE job = NewProcessJob();  // the child and its sweeper
-    const bool made = CreateProcessInJob(job, nullptr, &command[0], false, 0, nullptr, &si, &child);
-    SetEnvironmentVariableA(kKillTarget, nullptr);
-    SetEnvironmentVariableA(kKillWay, nullptr);
-    if (!made) return false;
-    for (int i = 0; i < 600 && !wrote; ++i) {
+    for (int i = 0; child.Started() && i < 1200 && !wrote; ++i) {
         wrote = !LoadFile(started).empty();
-        if (!wrote) Sleep(50);
+        if (!wrote) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    TerminateProcess(child.hProcess, 9);
-    WaitForSingleObject(child.hProcess, 30000);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
-    if (job) {
-        WaitForJob(job, 5000);
-        CloseHandle(job);
-    }
-    Sleep(500);  // the system closes the killed process's files
-#else
-    const pid_t child = fork();
-    if (child == 0) {
-        std::unique_ptr<NoUnnamedFiles> noUnnamed;
-        if (way.noUnnamed) noUnnamed = std::make_unique<NoUnnamedFiles>();
-        WriteHalfAndWait(target, way);
-        _exit(1);
-    }
-    for (int i = 0; i < 600 && !wrote; ++i) {
-        wrote = !LoadFile(started).empty();
-        if (!wrote) usleep(50000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-#endif
+    child.Kill();
+    child.WaitForItsHelper();
     std::remove(started.c_str());
     return wrote;
 }
@@ -362,17 +315,17 @@ TEST_F(OutputFileTest, AnErrorToldAtTheCloseLeavesTheOldFileAsItWas) {
     };
     for (const auto& way : ways) {
         Put("OLD.BIN", "the old file");
-        files::Sweeper sweeper(folder.Path(), 1);
+        files::OutputFolders there(folder.Path(), way.sweeper);
+        ASSERT_EQ(there.Swept(), way.sweeper);
         std::unique_ptr<NoUnnamedFiles> noUnnamed;
         if (way.noUnnamed) noUnnamed = std::make_unique<NoUnnamedFiles>();
         FailingClose failing(folder.Path());
         for (const int64_t size : {int64_t(9), files::OutputFile::kOneWrite + 1}) {
             files::OutputOptions options;
             options.size = size;
-            options.sweeper = way.sweeper ? &sweeper : nullptr;
             const std::string bytes(size_t(size), 'n');
             for (const char* name : {"OLD.BIN", "NEW.BIN"})
-                EXPECT_EQ(WriteWhole(name, bytes, options), Result::Failed)
+                EXPECT_EQ(WriteWhole(name, bytes, options, &there), Result::Failed)
                     << way.what << ", " << name << ", " << size << " bytes";
         }
         EXPECT_EQ(Get("OLD.BIN"), "the old file") << way.what;
@@ -385,19 +338,19 @@ TEST_F(OutputFileTest, AnErrorToldAtTheCloseLeavesTheOldFileAsItWas) {
 TEST_F(OutputFileTest, WithoutUnnamedFilesEveryFileIsWrittenWhole) {
     Put("OLD.BIN", "the old file");
     Put("KEPT.BIN", "kept");
-    files::Sweeper sweeper(folder.Path(), 1);
     NoUnnamedFiles noUnnamed;
-    for (files::Sweeper* with : {static_cast<files::Sweeper*>(nullptr), &sweeper}) {
+    for (const bool with : {false, true}) {
+        files::OutputFolders there(folder.Path(), with);
+        ASSERT_EQ(there.Swept(), with);
         files::OutputOptions options;
-        options.sweeper = with;
         const std::string bytes(size_t(files::OutputFile::kOneWrite) + 1, with ? 's' : 'n');
-        EXPECT_EQ(WriteWhole("OLD.BIN", bytes, options), Result::Done);
+        EXPECT_EQ(WriteWhole("OLD.BIN", bytes, options, &there), Result::Done);
         EXPECT_EQ(Get("OLD.BIN"), bytes);
         const std::string fresh = with ? "NEW2.BIN" : "NEW1.BIN";
-        EXPECT_EQ(WriteWhole(fresh, bytes, options), Result::Done);
+        EXPECT_EQ(WriteWhole(fresh, bytes, options, &there), Result::Done);
         EXPECT_EQ(Get(fresh), bytes);
         options.existing = files::ExistingFile::Keep;
-        EXPECT_EQ(WriteWhole("KEPT.BIN", bytes, options), Result::Kept);
+        EXPECT_EQ(WriteWhole("KEPT.BIN", bytes, options, &there), Result::Kept);
     }
     EXPECT_EQ(Get("KEPT.BIN"), "kept");
     EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN", "KEPT.BIN", "NEW1.BIN", "NEW2.BIN"}));

@@ -1,21 +1,23 @@
 // The sweeper: after a kill, its helper deletes the files that were noted and not cleared, and
 // nothing else: not a file that holds bytes where only an empty one was noted, not another file
 // under a noted name, not one reached through a link; after an orderly end it deletes nothing.
-// Natively the helper is a fork of the process; on Windows it is this test program started
-// again (its main hands over to the sweeper first), as darvex-cli is.
+// Each writer is this test program started again, whose main starts its sweeper as darvex-cli's
+// does: natively the helper is a fork of it, on Windows the program started once more (its main
+// hands over to the sweeper first).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ChildRun.h"
 #include "FileSystem.h"
 #include "Links.h"
 #include "PodWriter.h"
@@ -24,12 +26,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "ProcessJob_win.h"
 #else
 #include <csignal>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -74,42 +73,47 @@ const NoteCase kNotes[] = {
     {"~KEPT", "bytes", Noted::Not, false},
 };
 
-// The notes of kNotes below `folder`, or with `link`, one note of "~0000" in the folder `link`
-// (a link to a folder outside); false when one was refused.
-bool NoteAll(files::Sweeper& sweeper, const fs::path& folder, const std::string& link) {
-    if (!link.empty()) return sweeper.Note(0, link, "~0000");
+// The notes of kNotes below `folder`, one each, or with `link`, one note of "~0000" in the
+// folder `link` (a link to a folder outside); false when one was refused.
+bool NoteAll(std::vector<std::unique_ptr<files::Sweeper::Note>>& notes, const fs::path& folder,
+             const std::string& link) {
+    auto note = [&] {
+        notes.push_back(std::make_unique<files::Sweeper::Note>(folder.string()));
+        return notes.back().get();
+    };
+    if (!link.empty()) return note()->Set(link, "~0000");
     bool noted = true;
-    for (unsigned writer = 0; writer < std::size(kNotes); ++writer) {
-        const NoteCase& c = kNotes[writer];
+    for (const NoteCase& c : kNotes) {
+        files::Sweeper::Note& writer = *note();
         const std::string path = c.path;
         const size_t last = path.rfind('\\');
         const std::string where = last == std::string::npos ? "" : path.substr(0, last);
         const std::string name = path.substr(last + 1);
         const uint64_t identity = IdentityOfFile(folder / fs::path(name));
         switch (c.noted) {
-        case Noted::Plainly: noted = noted && sweeper.Note(writer, where, name); break;
+        case Noted::Plainly: noted = noted && writer.Set(where, name); break;
         case Noted::ThenCleared:
-            noted = noted && sweeper.Note(writer, where, name);
-            sweeper.Clear(writer);
+            noted = noted && writer.Set(where, name);
+            writer.Clear();
             break;
-        case Noted::IfEmpty: noted = noted && sweeper.Note(writer, where, name, 0, true); break;
-        case Noted::AsAnother:
-            noted = noted && sweeper.Note(writer, where, name, identity + 1);
-            break;
-        case Noted::AsItself: noted = noted && sweeper.Note(writer, where, name, identity); break;
+        case Noted::IfEmpty: noted = noted && writer.Set(where, name, 0, true); break;
+        case Noted::AsAnother: noted = noted && writer.Set(where, name, identity + 1); break;
+        case Noted::AsItself: noted = noted && writer.Set(where, name, identity); break;
         case Noted::Not: break;
         }
     }
     return noted;
 }
 
-// Run as a child by NoteAndKill on Windows: notes, says so, and waits to be killed.
+// Run as a child by NoteAndKill: notes with the sweeper its main started, says so, and waits
+// to be killed.
 TEST(SweeperChild, NotesUntilKilled) {
     const char* folder = std::getenv(kFolderVariable);
     const char* link = std::getenv(kLinkVariable);
     if (!folder || !link) GTEST_SKIP() << "only run as a child of the sweeper's tests";
-    files::Sweeper sweeper(folder, std::size(kNotes));
-    if (NoteAll(sweeper, folder, link)) SaveFile(std::string(folder) + ".noted", "noted");
+    std::vector<std::unique_ptr<files::Sweeper::Note>> notes;
+    if (files::Sweeper::Running() && NoteAll(notes, folder, link))
+        SaveFile(std::string(folder) + ".noted", "noted");
     std::this_thread::sleep_for(std::chrono::seconds(120));
 }
 
@@ -122,60 +126,28 @@ bool GoesSoon(const fs::path& file) {
     return false;
 }
 
+// Waits up to a minute for `file` to be there; true when it is.
+bool ComesSoon(const std::string& file) {
+    for (int waited = 0; waited < 60000; waited += 20) {
+        if (fs::exists(file)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // A process notes with a sweeper of its own below `folder`, and is killed once it has
 // (natively with its whole process group, as a job is killed).
 // `settled` is called after the kill, while the helper may still run (on Windows it is ended
 // after). False when the notes were not made.
 template <class Settled>
 bool NoteAndKill(const fs::path& folder, const std::string& link, const Settled& settled) {
-    bool noted = false;
-#ifdef _WIN32
     const std::string flag = folder.string() + ".noted";
-    char self[MAX_PATH * 2];
-    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string command =
-        "\"" + std::string(self, n) + "\" --gtest_filter=SweeperChild.NotesUntilKilled";
-    SetEnvironmentVariableA(kFolderVariable, folder.string().c_str());
-    SetEnvironmentVariableA(kLinkVariable, link.c_str());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION child = {};
-    HANDLE job = NewProcessJob();
-    const bool made = CreateProcessInJob(job, nullptr, &command[0], false, 0, nullptr, &si, &child);
-    SetEnvironmentVariableA(kFolderVariable, nullptr);
-    SetEnvironmentVariableA(kLinkVariable, nullptr);
-    if (!made) return false;
-    for (int i = 0; i < 600 && !noted; ++i) {
-        noted = fs::exists(flag);
-        if (!noted) Sleep(50);
-    }
-    TerminateProcess(child.hProcess, 9);
-    WaitForSingleObject(child.hProcess, 30000);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
+    ChildRun child("SweeperChild.NotesUntilKilled",
+                   {{kFolderVariable, folder.string()}, {kLinkVariable, link}});
+    const bool noted = child.Started() && ComesSoon(flag);
+    child.Kill();
     settled();
-    if (job) CloseHandle(job);
-    DeleteFileA(flag.c_str());
-#else
-    int ready[2];
-    if (::pipe(ready) != 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        ::setpgid(0, 0);  // a job of its own, whose whole group is killed
-        files::Sweeper sweeper(folder.string(), std::size(kNotes));
-        const char byte = NoteAll(sweeper, folder, link) ? 1 : 0;
-        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-        for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    noted = ::read(ready[0], &byte, 1) == 1 && byte == 1;
-    ::close(ready[0]);
-    ::kill(-child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    settled();
-#endif
+    std::remove(flag.c_str());
     return noted;
 }
 
@@ -197,15 +169,25 @@ TEST(SweeperTest, AfterAKillTheNotedFilesGoAndNothingElse) {
         }
 }
 
+// Run as a child by the test below: notes, ends its sweeper in order, and says how that went.
+TEST(SweeperChild, NotesAndEndsInOrder) {
+    const char* folder = std::getenv(kFolderVariable);
+    if (!folder) GTEST_SKIP() << "only run as a child of the sweeper's tests";
+    files::Sweeper::Note note(folder);
+    const bool noted = note.Set("", "~KEPT");
+    SaveFile(std::string(folder) + ".ended", noted && files::Sweeper::Finish() ? "kept" : "lost");
+}
+
 TEST(SweeperTest, AnOrderlyEndDeletesNothing) {
     TempFolder folder;
     ASSERT_TRUE(SaveFile(folder.Child("~KEPT").string(), ""));
-    {
-        files::Sweeper sweeper(folder.Path(), 1);
-        ASSERT_TRUE(sweeper.Note(0, "", "~KEPT"));
-        EXPECT_TRUE(sweeper.Finish());
-    }
+    ChildRun child("SweeperChild.NotesAndEndsInOrder", {{kFolderVariable, folder.Path()}});
+    EXPECT_EQ(child.Wait(60), 0);
+    child.WaitForItsHelper();
+    EXPECT_EQ(LoadFile(folder.Path() + ".ended"), "kept");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(fs::exists(folder.Child("~KEPT")));
+    std::remove((folder.Path() + ".ended").c_str());
 }
 
 // A noted folder that was swapped for a link meanwhile (to a folder outside, whose file has the
@@ -240,34 +222,72 @@ std::vector<pid_t> ChildrenOfThis() {
     return found;
 }
 
-// A helper stopped or killed by someone else: the end does not wait for it beyond a moment, and
-// says it was lost.
+const char kSignalVariable[] = "DARVEX_SWEEPER_SIGNAL";
+
+// Run as a child by the test below: stops or kills its own helper with the signal it is given,
+// ends its sweeper, and says how that went.
+TEST(SweeperChild, LosesItsHelper) {
+    const char* folder = std::getenv(kFolderVariable);
+    const char* signal = std::getenv(kSignalVariable);
+    if (!folder || !signal) GTEST_SKIP() << "only run as a child of the sweeper's tests";
+    files::Sweeper::Note note(folder);
+    const std::vector<pid_t> helpers = ChildrenOfThis();
+    if (!note.Set("", "~X") || helpers.size() != 1) return;
+    ::kill(helpers[0], std::atoi(signal));
+    SaveFile(std::string(folder) + ".ended", files::Sweeper::Finish() ? "kept" : "lost");
+}
+
+// A helper stopped or killed by someone else: the end does not wait for it beyond a moment
+// (the child ends within the time given), and says it was lost.
 TEST(SweeperTest, AHelperStoppedOrKilledIsToldAndNotWaitedFor) {
     for (const int signal : {SIGSTOP, SIGKILL}) {
         TempFolder folder;
-        auto sweeper = std::make_unique<files::Sweeper>(folder.Path(), 1);
-        ASSERT_TRUE(sweeper->Note(0, "", "~X"));
-        const std::vector<pid_t> helpers = ChildrenOfThis();
-        ASSERT_EQ(helpers.size(), 1u);
-        ::kill(helpers[0], signal);
-        std::promise<bool> finished;
-        std::future<bool> kept = finished.get_future();
-        std::thread ending([&] { finished.set_value(sweeper->Finish()); });
-        const bool ended = kept.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-        if (!ended) ::kill(helpers[0], SIGCONT);
-        ending.join();
-        EXPECT_TRUE(ended) << strsignal(signal);
-        EXPECT_FALSE(kept.get()) << strsignal(signal);
+        ChildRun child("SweeperChild.LosesItsHelper", {{kFolderVariable, folder.Path()},
+                                                       {kSignalVariable, std::to_string(signal)}});
+        EXPECT_EQ(child.Wait(20), 0) << strsignal(signal);
+        EXPECT_EQ(LoadFile(folder.Path() + ".ended"), "lost") << strsignal(signal);
+        std::remove((folder.Path() + ".ended").c_str());
     }
 }
 #endif
 
-TEST(SweeperTest, APathTooLongForANoteIsRefused) {
+// The notes: a path too long for one is refused, and so is any once every note is taken, until
+// one is given back; a note not taken refuses all.
+TEST(SweeperTest, ANoteIsRefusedWhereItCannotBeKept) {
+    ASSERT_TRUE(files::Sweeper::Running());
     TempFolder folder;
-    files::Sweeper sweeper(folder.Path(), 1);
-    EXPECT_FALSE(sweeper.Note(0, std::string(files::Sweeper::kMostPath, 'A'), "~X"));
-    EXPECT_FALSE(sweeper.Note(1, "", "~X"));  // no such writer
-    EXPECT_TRUE(sweeper.Note(0, "", "~X"));
+    std::vector<std::unique_ptr<files::Sweeper::Note>> notes;
+    while (notes.size() <= files::Sweeper::kMostNotes) {
+        notes.push_back(std::make_unique<files::Sweeper::Note>(folder.Path()));
+        if (!notes.back()->Held()) break;
+    }
+    ASSERT_EQ(notes.size(), files::Sweeper::kMostNotes + 1);
+    EXPECT_FALSE(notes.back()->Set("", "~X"));
+    notes.front().reset();
+    const files::Sweeper::Note freed(folder.Path());
+    EXPECT_TRUE(freed.Held());
+    notes.clear();
+    files::Sweeper::Note note(folder.Path());
+    EXPECT_FALSE(note.Set(std::string(files::Sweeper::kMostPath, 'A'), "~X"));
+    EXPECT_TRUE(note.Set("", "~X"));
+    files::Sweeper::Note notTaken(folder.Path(), false);
+    EXPECT_FALSE(notTaken.Held());
+    EXPECT_FALSE(notTaken.Set("", "~X"));
+}
+
+// The helper is started once, up front: a second start, one from another thread than main()'s,
+// and natively one while another thread runs, end the program with a word.
+TEST(SweeperDeathTest, AStartOutOfOrderEndsTheProgram) {
+    EXPECT_DEATH(files::Sweeper::Start(), "it was started before");
+    EXPECT_DEATH(std::thread([] { files::Sweeper::Start(); }).join(), "on another thread");
+#ifndef _WIN32
+    EXPECT_DEATH(
+        {
+            std::thread waiting([] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
+            files::Sweeper::Start();
+        },
+        "another thread runs already");
+#endif
 }
 
 }  // namespace
