@@ -21,6 +21,7 @@
 #include "Progress.h"
 #include "SafeName.h"
 #include "Selection.h"
+#include "Sweeper.h"
 
 namespace {
 
@@ -377,6 +378,9 @@ std::vector<std::string> CheckPatterns(const std::vector<std::string>& archives,
 
 int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
                const ExtractOptions& options) {
+    // The helper that removes what a kill leaves, before any thread runs; only a command that
+    // writes files starts it, as its start costs a run of any other (under Wine about 50 ms).
+    if (!options.toStdout) files::Sweeper::Start();
     CodePage page;
     if (!OpenCodePage(options.codePage, page)) return kFatal;
     const NameText text(page);

@@ -212,8 +212,6 @@ int main(int argc, char** argv) {
     const int swept = files::Sweeper::HandOver(argc, argv);
     if (swept > 0) Message("--darvex-sweeper is only for darvex-cli's own use");
     if (swept >= 0) return swept;
-    // The helper that removes what a kill of an extraction leaves, before any thread runs.
-    files::Sweeper::Start();
     int status = kFatal;
     try {
         status = Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -438,7 +438,16 @@ bool DarvexDriver::Close(DWORD timeoutMs) {
     }
     if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0) return true;
+    Kill();
+    return false;
+}
+
+void DarvexDriver::Kill() {
+    if (!process_.hProcess) return;
     TerminateProcess(process_.hProcess, 1);
     WaitForSingleObject(process_.hProcess, 5000);
-    return false;
+}
+
+bool DarvexDriver::WaitForItsHelpers(DWORD timeoutMs) const {
+    return !job_ || WaitForJob(job_, timeoutMs);
 }

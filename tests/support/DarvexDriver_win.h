@@ -115,6 +115,11 @@ public:
     // Asks the program to close; ends the process if it has not ended after `timeoutMs`.
     // True when it ended by itself.
     bool Close(DWORD timeoutMs = 10000);
+    // Ends the process at once, as the task manager does (TerminateProcess), and waits for it.
+    void Kill();
+    // Waits up to `timeoutMs` for every process the program started (its sweeper) to end too;
+    // true when they have.
+    bool WaitForItsHelpers(DWORD timeoutMs) const;
 
 private:
     bool RowPoint(int id, int row, POINT& client) const;

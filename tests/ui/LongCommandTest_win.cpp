@@ -307,6 +307,39 @@ TEST(LongCommandTest, ClosingTheWindowDuringExtractAllEndsTheProgramLeavingWhole
     }
 }
 
+// The files below `folder` whose name, or a folder's on the way, is a temporary one ('~').
+std::vector<std::string> TemporaryFiles(const TempFolder& folder) {
+    std::vector<std::string> found;
+    for (const std::string& path : Tree(folder.Path()))
+        if (path[0] == '~' || path.find("/~") != std::string::npos) found.push_back(path);
+    return found;
+}
+
+// A kill of the window (TerminateProcess, as the task manager ends it) while Extract All
+// replaces files, at moments along the run, leaves every file whole and no temporary file: its
+// sweeper deletes what the kill left a moment after it.
+TEST(LongCommandTest, AKilledWindowLeavesNoTemporaryFile) {
+    const int count = 5000;
+    const PodRecipe recipe = ManySmall(count);
+    for (const DWORD delayMs : {0, 40, 120, 300}) {
+        SCOPED_TRACE("killed " + std::to_string(delayMs) + " ms into the run");
+        TempFolder folder{"GAME"};
+        DarvexDriver d;
+        ASSERT_NO_FATAL_FAILURE(StartLoaded(d, folder, recipe));
+        d.Press(IDC_CMD_EXTRACT_ALL);  // every file is there now: the next run replaces them
+        ASSERT_TRUE(d.Sync());
+        ASSERT_EQ(d.Text(IDC_LBL_STATUS), "Ready");
+        ASSERT_NO_FATAL_FAILURE(ExtractAllUnderWay(d, StatusWatch(d)));
+        Sleep(delayMs);
+        const bool underWay = d.HeldText(IDC_LBL_STATUS).rfind("Extracting - ", 0) == 0;
+        d.Kill();
+        EXPECT_TRUE(underWay) << "the run ended before the kill";
+        EXPECT_TRUE(d.WaitForItsHelpers(10000)) << "the sweeper still runs";
+        EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>());
+        EXPECT_EQ(WholeEntryFiles(folder, recipe), count);
+    }
+}
+
 // Every moment of a long Extract All, the status line tells another program what it shows
 // within half a second.
 TEST(LongCommandTest, TheStatusLineAnswersWithinHalfASecondAllThroughExtractAll) {
