@@ -77,7 +77,11 @@ void OutputFile::ClearNote() {
     if (folders_) folders_->note_.Clear();
 }
 
-bool OutputFile::OneWrite() const { return options_.size >= 0 && options_.size <= kOneWrite; }
+// A new file that takes one write, where a sweeper's note covers it: the sweeper removes it
+// should a kill cut that write short, and it costs less than one made without a name.
+bool OutputFile::MadeAtItsName() const {
+    return Swept() && options_.size >= 0 && options_.size <= kOneWrite;
+}
 
 namespace {
 

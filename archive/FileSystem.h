@@ -200,8 +200,8 @@ private:
     void Note(const std::string& name, uint64_t identity = 0, bool onlyIfEmpty = false);
     void ClearNote();
     bool Swept() const { return folders_ && folders_->Swept(); }
-    bool OneWrite() const;      // the content's size is known and takes one Write
-    uint64_t Identity() const;  // of the file being written, as the sweeper notes it; 0 unknown
+    bool MadeAtItsName() const;  // natively a new file is made at its path as it is written
+    uint64_t Identity() const;   // of the file being written, as the sweeper notes it; 0 unknown
     // What became of one temporary name tried: the file is made under it, the name is someone
     // else's, or the try failed otherwise (with the system's reason).
     enum class Attempt { Made, Taken, Failed };

@@ -183,7 +183,7 @@ OutputFile::Result OutputFile::CreateIn(OutputFolders::Held& held, std::string_v
 // files, it is made where it goes for the sweeper to know, or without one under a temporary
 // name that Commit moves to its own.
 OutputFile::Result OutputFile::CreateNew(bool& replacing) {
-    if (!(Swept() && OneWrite())) {
+    if (!MadeAtItsName()) {
         struct stat st;
         if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return Existing(replacing);

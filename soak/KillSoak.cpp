@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ios>
 #include <random>
 #include <set>
 #include <string>
@@ -195,6 +196,15 @@ Child Start(std::vector<std::string> args) {
 
 void Kill(Child& c, bool group) { kill(group ? -c.pid : c.pid, SIGKILL); }
 
+// A file of /proc, "" when its process ended before it was read whole.
+std::string ProcFile(const fs::path& path) {
+    try {
+        return LoadFile(path.string());
+    } catch (const std::ios_base::failure&) {
+        return std::string();
+    }
+}
+
 // The processes whose parent this program is now: under Wine only the helpers (Wine's own
 // processes, which the first run starts, stay for the others).
 std::vector<pid_t> Children() {
@@ -203,14 +213,14 @@ std::vector<pid_t> Children() {
     for (const auto& item : fs::directory_iterator("/proc", none)) {
         const std::string name = item.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = LoadFile((item.path() / "stat").string());
+        const std::string stat = ProcFile(item.path() / "stat");
         const size_t end = stat.rfind(')');
         int parent = 0;
         if (end == std::string::npos ||
             std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) != 1 || parent != getpid())
             continue;
-        if (underWine && LoadFile((item.path() / "cmdline").string()).find("--darvex-sweeper") ==
-                             std::string::npos)
+        if (underWine &&
+            ProcFile(item.path() / "cmdline").find("--darvex-sweeper") == std::string::npos)
             continue;
         found.push_back(pid_t(std::atoi(name.c_str())));
     }

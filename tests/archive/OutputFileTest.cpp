@@ -193,21 +193,26 @@ TEST_F(OutputFileTest, AWriteFailingHalfWayKeepsTheOldFileAndLeavesNothingElse) 
     EXPECT_EQ(Files(), (std::set<std::string>{"OLD.BIN"}));
 }
 
-// A new file that takes one write is made directly at its path, with no mark to go on its own:
-// when that write fails part-way (a full disk), the part goes all the same.
+// A new file that takes one write is made directly at its path where a sweeper covers it, with
+// no mark to go on its own, and without a name (or marked) where none does: when that write
+// fails part-way (a full disk), the part goes all the same.
 TEST_F(OutputFileTest, ANewFileOfOneWriteFailingHalfWayLeavesNothing) {
     FileSizeLimit limit(1 << 16);
     if (!limit.Active()) GTEST_SKIP() << "writes cannot be limited in this run";
     const std::string bytes(size_t(limit.Bytes()) + 4096, 'x');
     if (int64_t(bytes.size()) > files::OutputFile::kOneWrite)
         GTEST_SKIP() << "the limit is beyond what one write holds";
-    files::OutputOptions options;
-    options.size = int64_t(bytes.size());
-    files::OutputFile out;
-    ASSERT_EQ(out.Create(folders, "", "NEW.BIN", options), Result::Done);
-    EXPECT_FALSE(out.Write(bytes.data(), bytes.size()));
-    EXPECT_EQ(out.Commit(), Result::Failed);
-    EXPECT_TRUE(Files().empty());
+    for (const bool swept : {true, false}) {
+        files::OutputFolders there(folder.Path(), swept);
+        ASSERT_EQ(there.Swept(), swept);
+        files::OutputOptions options;
+        options.size = int64_t(bytes.size());
+        files::OutputFile out;
+        ASSERT_EQ(out.Create(there, "", "NEW.BIN", options), Result::Done) << swept;
+        EXPECT_FALSE(out.Write(bytes.data(), bytes.size())) << swept;
+        EXPECT_EQ(out.Commit(), Result::Failed) << swept;
+        EXPECT_TRUE(Files().empty()) << swept;
+    }
 }
 
 // --- A process killed while it writes
