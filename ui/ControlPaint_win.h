@@ -51,3 +51,11 @@ std::vector<std::string> WrapLabelLines(HDC dc, const std::string& text, int wid
 
 // An owner-drawn word-wrapping label (WM_DRAWITEM), in the colours of `form`.
 void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item);
+
+// A label in a bold font (WM_DRAWITEM), in the colours of `form`: its text drawn `passes` times,
+// each a pixel to the right of the one before, which makes the strokes that much thicker.
+void DrawBoldLabel(const FormLayout& form, const DRAWITEMSTRUCT& item, int passes);
+
+// How thick the strokes of `font` are as it draws them, in pixels: the commonest length of the
+// runs of ink across the rows of a sample text, most of which cross a stem.
+int StrokeWidth(HFONT font);
