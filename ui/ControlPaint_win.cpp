@@ -201,9 +201,7 @@ void DrawBoldLabel(const FormLayout& form, const DRAWITEMSTRUCT& item, int passe
     SelectObject(dc, old);
 }
 
-int StrokeWidth(HFONT font) {
-    static const char kSample[] = "File Path Name Size Offset";
-    const int width = 600, height = 80;
+PixelCanvas::PixelCanvas(int width, int height) : width_(width) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -211,30 +209,45 @@ int StrokeWidth(HFONT font) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !bitmap || !bits) {
-        if (bitmap) DeleteObject(bitmap);
-        if (dc) DeleteDC(dc);
-        return 1;
+    dc_ = CreateCompatibleDC(nullptr);
+    if (dc_ && width > 0 && height > 0)
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    if (bitmap_) old_ = SelectObject(dc_, bitmap_);
+}
+
+PixelCanvas::~PixelCanvas() {
+    if (bitmap_) {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
     }
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    if (dc_) DeleteDC(dc_);
+}
+
+COLORREF PixelCanvas::At(int x, int y) const {
+    const RGBQUAD q = static_cast<const RGBQUAD*>(bits_)[size_t(y) * size_t(width_) + size_t(x)];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+int StrokeWidth(HFONT font) {
+    static const char kSample[] = "File Path Name Size Offset";
+    const int width = 600, height = 80;
+    PixelCanvas canvas(width, height);
+    if (!canvas.Ready()) return 1;
+    HDC dc = canvas.Dc();
+    HGDIOBJ old = SelectObject(dc, font);
     RECT all = {0, 0, width, height};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, 2, 2, kSample, int(sizeof kSample - 1));
+    SelectObject(dc, old);
     GdiFlush();
     // Across each row, the runs of ink: most cross a stem, so the commonest length is a stem's.
     std::vector<int> runs(width + 1, 0);
-    const auto* pixels = static_cast<const DWORD*>(bits);
     for (int y = 0; y < height; ++y) {
         int run = 0;
         for (int x = 0; x <= width; ++x) {
-            const bool ink = x < width && (pixels[y * width + x] & 0xFF) < 128;
-            if (ink) {
+            if (x < width && GetGValue(canvas.At(x, y)) < 128) {
                 ++run;
             } else if (run > 0) {
                 ++runs[size_t(run)];
@@ -242,9 +255,5 @@ int StrokeWidth(HFONT font) {
             }
         }
     }
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return int(std::max_element(runs.begin() + 1, runs.end()) - runs.begin());
 }

@@ -43,6 +43,15 @@ std::unique_ptr<MainWindow> OpenUsed(const TempFolder& folder, int dpi) {
     return window;
 }
 
+// The same, in front and painted, for what the screen shows of it.
+std::unique_ptr<MainWindow> OpenShown(const TempFolder& folder, int dpi) {
+    auto window = OpenUsed(folder, dpi);
+    SetForegroundWindow(window->Handle());
+    UpdateWindow(window->Handle());
+    PumpFor(300);
+    return window;
+}
+
 class DpiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,10 +140,7 @@ TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn
                               GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
     for (int dpi : {96, 120, 144}) {
         SCOPED_TRACE(std::to_string(dpi) + " dpi");
-        auto window = OpenUsed(folder, dpi);
-        SetForegroundWindow(window->Handle());
-        UpdateWindow(window->Handle());
-        PumpFor(300);
+        auto window = OpenShown(folder, dpi);
         for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET})
             EXPECT_FALSE(GetWindowLongA(window->Control(id), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))
                 << id;
@@ -321,10 +327,7 @@ TEST_F(DpiTest, TheColumnsHeadersAreAsBoldForTheirSizeAtEveryDpiAsAt96) {
     std::map<int, double> at96;
     for (int dpi : {96, 120, 144}) {
         SCOPED_TRACE(std::to_string(dpi) + " dpi");
-        auto window = OpenUsed(folder, dpi);
-        SetForegroundWindow(window->Handle());
-        UpdateWindow(window->Handle());
-        PumpFor(300);
+        auto window = OpenShown(folder, dpi);
         const Ink regular = InkOf(window->Control(IDC_LBL_FORMAT));
         ASSERT_GT(regular.stroke, 0) << "no text in the format label";
         for (int id : {IDC_LBL_FILE_NAME, IDC_LBL_FILE_SIZE, IDC_LBL_FILE_OFFSET}) {
