@@ -1,5 +1,5 @@
-// What an entry's outcome says: its words in messages, and the outcomes that count as
-// failures or are decided from the directory alone.
+// What an entry's outcome says: its words in messages, the outcomes that count as failures or
+// are decided from the directory alone, and the one check that decides those.
 #include "ExtractionEngine.h"
 
 const char* DescribeOutcome(EntryOutcome outcome) {
@@ -13,7 +13,7 @@ const char* DescribeOutcome(EntryOutcome outcome) {
     case EntryOutcome::SlashInName: return "a '/' in the name (only '\\' makes folders)";
     case EntryOutcome::NegativeSize: return "negative size";
     case EntryOutcome::NegativeOffset: return "negative offset";
-    case EntryOutcome::BadRange: return "range beyond the end of the archive";
+    case EntryOutcome::BadRange: return "bytes beyond the end of the archive";
     case EntryOutcome::ArchiveChanged: return "the archive changed since it was read";
     case EntryOutcome::ArchiveUnreadable: return "the archive cannot be opened";
     case EntryOutcome::ReadFailed: return "read failed";
@@ -41,4 +41,23 @@ bool IsDecidedFromDirectory(EntryOutcome outcome) {
     case EntryOutcome::BadRange: return true;
     default: return false;
     }
+}
+
+bool InArchive(int64_t size, int64_t offset, int64_t archiveSize) {
+    return size >= 0 && offset >= 0 && offset + size <= archiveSize;
+}
+
+EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
+                                  int64_t archiveSize) {
+    switch (verdict) {
+    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
+    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
+    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
+    case NameVerdict::SlashInName: return EntryOutcome::SlashInName;
+    case NameVerdict::Safe: break;
+    }
+    return size < 0                                ? EntryOutcome::NegativeSize
+           : offset < 0                            ? EntryOutcome::NegativeOffset
+           : !InArchive(size, offset, archiveSize) ? EntryOutcome::BadRange
+                                                   : EntryOutcome::Extracted;
 }

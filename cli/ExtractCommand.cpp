@@ -294,23 +294,6 @@ int ToFiles(Extraction& x, const std::string& path) {
 
 // --- To standard output
 
-// Why an entry is not written, as the engine decides it from the directory; Extracted when
-// nothing keeps it.
-EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
-                                  int64_t archiveSize) {
-    switch (verdict) {
-    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
-    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
-    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
-    case NameVerdict::SlashInName: return EntryOutcome::SlashInName;
-    case NameVerdict::Safe: break;
-    }
-    return size < 0                      ? EntryOutcome::NegativeSize
-           : offset < 0                  ? EntryOutcome::NegativeOffset
-           : offset + size > archiveSize ? EntryOutcome::BadRange
-                                         : EntryOutcome::Extracted;
-}
-
 const size_t kStreamPiece = size_t(1) << 18;  // as large as a read from the cache is fast
 
 int ToStandardOutput(Extraction& x, const std::string& path) {

@@ -52,13 +52,7 @@ const size_t kKeysAtOnce = 4096;
 enum class Kind : uint8_t {
     // in the order they are told for one entry
     Cut,
-    Unsafe,
-    NotHeld,
-    NotConverted,
-    Slash,
-    NegativeSize,
-    NegativeOffset,
-    Beyond,
+    Refused,  // as extraction refuses it from the directory
     Repeat,
     FolderBytes,
     TableRunsIn,
@@ -69,6 +63,7 @@ struct Problem {
     Kind kind;
     int64_t number;  // Cut: the name's run; Repeat: the entry it repeats; FolderBytes: its size
     std::string name;
+    EntryOutcome refused = EntryOutcome::Extracted;  // Refused: why
 };
 
 std::string Describe(const Problem& p) {
@@ -76,13 +71,7 @@ std::string Describe(const Problem& p) {
     case Kind::Cut:
         return "name cut to " + std::to_string(pod2::kMaxNameLength) +
                " characters (the name table holds " + std::to_string(p.number) + ")";
-    case Kind::Unsafe: return DescribeOutcome(EntryOutcome::UnsafeName);
-    case Kind::NotHeld: return DescribeOutcome(EntryOutcome::NameNotHeld);
-    case Kind::NotConverted: return DescribeOutcome(EntryOutcome::NameNotConverted);
-    case Kind::Slash: return DescribeOutcome(EntryOutcome::SlashInName);
-    case Kind::NegativeSize: return DescribeOutcome(EntryOutcome::NegativeSize);
-    case Kind::NegativeOffset: return DescribeOutcome(EntryOutcome::NegativeOffset);
-    case Kind::Beyond: return "bytes beyond the end of the archive";
+    case Kind::Refused: return DescribeOutcome(p.refused);
     case Kind::Repeat:
         return "leads to the same file as entry " + std::to_string(p.number) + " (the later wins)";
     case Kind::FolderBytes: return "a folder's name: its " + Amount(p.number) + " are not written";
@@ -291,10 +280,6 @@ public:
         if (readFailed_) return false;
         keys_.front().Finish(candidates_);
         keys_.clear();
-        for (const Problem& p : problems_)
-            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld || p.kind == Kind::NotConverted ||
-                p.kind == Kind::Slash)
-                unsafe_.push_back(p.entry - 1);
         std::sort(unsafe_.begin(), unsafe_.end());
         for (uint32_t slice = 1; slice < slices_; ++slice) {
             keys_.emplace_back(slice, keysPerSlice_);
@@ -384,6 +369,7 @@ private:
         std::vector<Problem> problems;
         std::vector<std::pair<int64_t, int64_t>> ranges;
         std::vector<uint64_t> keys;
+        std::vector<int32_t> unsafe;  // the entries whose names are refused
         int32_t firstData = -1;
         int64_t firstOffset = 0;
         std::string firstName;
@@ -393,21 +379,13 @@ private:
             if (e.run > int64_t(pod2::kMaxNameLength))
                 problems.push_back({entry, Kind::Cut, e.run, std::string(e.name)});
             const NameVerdict verdict = names_.Check(e.name);
-            if (verdict == NameVerdict::Unsafe)
-                problems.push_back({entry, Kind::Unsafe, 0, std::string(e.name)});
-            if (verdict == NameVerdict::NotHeld)
-                problems.push_back({entry, Kind::NotHeld, 0, std::string(e.name)});
-            if (verdict == NameVerdict::NotConverted)
-                problems.push_back({entry, Kind::NotConverted, 0, std::string(e.name)});
-            if (verdict == NameVerdict::SlashInName)
-                problems.push_back({entry, Kind::Slash, 0, std::string(e.name)});
             const int64_t size = e.size, offset = e.offset;
-            if (size < 0) problems.push_back({entry, Kind::NegativeSize, 0, std::string(e.name)});
-            if (offset < 0)
-                problems.push_back({entry, Kind::NegativeOffset, 0, std::string(e.name)});
-            if (size >= 0 && offset >= 0 && offset + size > archiveSize)
-                problems.push_back({entry, Kind::Beyond, 0, std::string(e.name)});
-            if (size > 0 && offset >= 0 && offset + size <= archiveSize) {
+            const EntryOutcome refused = RefusedFromDirectory(verdict, size, offset, archiveSize);
+            if (refused != EntryOutcome::Extracted)
+                problems.push_back({entry, Kind::Refused, 0, std::string(e.name), refused});
+            if (verdict != NameVerdict::Safe) unsafe.push_back(index);
+            const bool inArchive = InArchive(size, offset, archiveSize);
+            if (size > 0 && inArchive) {
                 if (ranges.empty() || offset != ranges.back().second)
                     ranges.push_back({offset, offset + size});
                 else ranges.back().second = offset + size;
@@ -420,7 +398,7 @@ private:
             if (verdict != NameVerdict::Safe) continue;
             // A folder's name is extracted as its folder, and leads to no file.
             if (names_.NamesFolder(e.name)) {
-                if (size > 0 && offset >= 0 && offset + size <= archiveSize)
+                if (size > 0 && inArchive)
                     problems.push_back({entry, Kind::FolderBytes, size, std::string(e.name)});
                 continue;
             }
@@ -431,6 +409,7 @@ private:
         std::lock_guard<std::mutex> hold(lock_);
         if (stream.Failed()) readFailed_ = true;
         for (Problem& p : problems) problems_.push_back(std::move(p));
+        unsafe_.insert(unsafe_.end(), unsafe.begin(), unsafe.end());
         for (const auto& range : ranges) runs_.Add(range.first, range.second);
         if (firstData >= 0 && (firstData_ < 0 || firstOffset < firstOffset_ ||
                                (firstOffset == firstOffset_ && firstData < firstData_))) {

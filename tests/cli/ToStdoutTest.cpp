@@ -58,7 +58,7 @@ TEST_F(ToStdoutTest, RefusedEntriesAreNamedOnStandardErrorWithStatusOne) {
     EXPECT_EQ(WithLf(r.err),
               "darvex-cli: BAD.POD: GOOD.TXT\n"
               "darvex-cli: BAD.POD: entry 2 \"..\\OUT.TXT\": unsafe name\n"
-              "darvex-cli: BAD.POD: entry 3 \"FAR.TXT\": range beyond the end of the archive\n"
+              "darvex-cli: BAD.POD: entry 3 \"FAR.TXT\": bytes beyond the end of the archive\n"
               "darvex-cli: BAD.POD: entry 4 \"LESS.TXT\": negative size\n"
               "darvex-cli: BAD.POD: LAST.TXT\n")
         << "-v names each entry on standard error as its bytes go out";
