@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// A picture, pixels as 0xAARRGGBB, the top row first.
+// A picture to write into a file, its pixels as 0xAARRGGBB, the top row first (what the viewer
+// decodes, a Picture, holds RGBA bytes).
 struct ArgbPicture {
     int width = 0;
     int height = 0;
