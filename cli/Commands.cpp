@@ -6,7 +6,6 @@
 
 #include "Operands.h"
 #include "Output.h"
-#include "Selection.h"
 
 const char kPatternNotes[] =
     "The archive comes first, then patterns: every operand after the first is a pattern, "
@@ -97,27 +96,4 @@ void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes) {
         ->take_all()
         ->expected(1)
         ->allow_extra_args(false);
-}
-
-bool TellUnmatched(const Selection& selection, const std::string& command,
-                   const std::vector<std::string>& archives, const std::string& text) {
-    const std::vector<std::string> unmatched = selection.Unmatched();
-    std::string named;  // the operands that look like archives the shell listed, as typed
-    if (!text.empty() && IsPod2File(text)) named += " " + EscapeControls(text);
-    for (const std::string& pattern : unmatched) {
-        Message("no entry matches \"" + EscapeControls(pattern) +
-                "\" (operands after the archive are patterns)");
-        if (IsPod2File(pattern)) named += " " + EscapeControls(pattern);
-    }
-    if (!named.empty()) {
-        std::string given;
-        for (const std::string& archive : archives) given += " " + EscapeControls(archive);
-        const bool one = named.find(' ', 1) == std::string::npos;
-        Message(named.substr(1) +
-                (one ? " is an archive, not a pattern" : " are archives, not patterns") +
-                ": to name several archives, end them with \"--\" (" + kProgram + " " + command +
-                given + named + " --" + (command == "find" ? " TEXT" : "") +
-                "), or quote a wildcard so that the shell leaves it to " + kProgram + " ('*.POD')");
-    }
-    return !unmatched.empty();
 }

@@ -63,12 +63,5 @@ std::string DefaultResponseFile(const std::string& archive);
 // The help's notes on patterns, which list, find and extract take alike.
 extern const char kPatternNotes[];
 
-class Selection;
 // Adds --exclude PATTERN, which may be given many times.
 void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes);
-// Tells on standard error of each pattern that matched no entry, with a hint at the rule that
-// made it a pattern; true when there was any. Where such a pattern (or find's `text`) names a
-// POD2 archive, as the shell's own expansion of *.POD gives them, says how to name several
-// archives to `command` after `archives`.
-bool TellUnmatched(const Selection& selection, const std::string& command,
-                   const std::vector<std::string>& archives, const std::string& text = "");

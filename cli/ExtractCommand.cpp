@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "Archives.h"
+#include "ArchiveLoop.h"
 #include "Commands.h"
 #include "Console.h"
 #include "EntryName.h"
@@ -353,8 +353,7 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
                 return kFatal;  // what follows on standard output would be out of place
             }
             if (!WriteStandardOutput(x.buffer.data(), piece)) {
-                Message("standard output: write failed: " +
-                        DescribeSystemError(files::LastError()));
+                OutputFailed(files::LastError());
                 return kFatal;
             }
             offset += int64_t(piece);
@@ -364,46 +363,34 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
     return status;
 }
 
-// With patterns, every archive's directory is read first: a pattern that matches nothing
-// means that nothing is written. Returns the archives that can be read.
-std::vector<std::string> CheckPatterns(const std::vector<std::string>& archives,
-                                       Selection& selection, int& status) {
-    std::vector<std::string> readable;
-    for (const std::string& path : archives) {
-        status = Worse(status, ForArchive(path, [&] {
-                           DirectoryRead read;
-                           if (!ReadArchive(path, read)) return int(kFatal);
-                           for (int32_t i = 0; i < read.directory.count; ++i)
-                               selection.Chooses(read.directory.names[size_t(i)]);
-                           readable.push_back(path);
-                           return int(kAllDone);
-                       }));
-    }
-    return readable;
-}
-
-int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
-               const ExtractOptions& options) {
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
-    Selection selection(operands.rest, options.excludes, text);
+int RunExtract(const Invocation& run, const ExtractOptions& options) {
+    ArchiveLoop loop("extract");
+    if (!loop.Start(options.codePage, run, options.operands)) return kFatal;
+    Selection& selection = loop.Choose(loop.Rest(), options.excludes);
 
     // Nothing is written unless every operand stands for something: an archive that is there,
     // a pattern that matches an entry.
-    bool missing = operands.unmatched;
-    for (const std::string& path : operands.archives) {
+    bool missing = loop.Unmatched();
+    for (const std::string& path : loop.Archives()) {
         files::InputFile file;
         if (file.Open(path)) continue;
         Message(EscapeControls(path) + ": cannot open: " + WhyNotOpened(path));
         missing = true;
     }
-    int status = kAllDone;
-    std::vector<std::string> archives = operands.archives;
+    std::vector<std::string> readable = loop.Archives();
     if (!missing && selection.HasPatterns()) {
-        archives = CheckPatterns(archives, selection, status);
-        missing = TellUnmatched(selection, "extract", operands.archives);
+        // Every archive's directory is read first: a pattern that matches nothing means that
+        // nothing is written.
+        readable.clear();
+        loop.ForEach([&](const std::string& path) {
+            DirectoryRead read;
+            if (!ReadArchive(path, read)) return int(kFatal);
+            for (int32_t i = 0; i < read.directory.count; ++i)
+                selection.Chooses(read.directory.names[size_t(i)]);
+            readable.push_back(path);
+            return int(kAllDone);
+        });
+        missing = loop.TellUnmatched();
     }
     if (missing) {
         Message("nothing extracted: every archive must be there and every pattern must match");
@@ -414,20 +401,20 @@ int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashe
 
     std::atomic<bool> stop{false};
     const InterruptWatch watch(stop);
-    Extraction x{options, text, selection, stop, {}, {}};
-    for (const std::string& path : archives) {
-        if (stop) break;
-        const int done = ForArchive(
-            path, [&] { return options.toStdout ? ToStandardOutput(x, path) : ToFiles(x, path); });
-        if (done == kInterrupted) break;
-        status = Worse(status, done);
-        if (options.toStdout && done == kFatal) break;
-    }
+    Extraction x{options, loop.Text(), selection, stop, {}, {}};
+    loop.ForEach(
+        readable,
+        [&](const std::string& path) {
+            if (stop) return int(kInterrupted);
+            return options.toStdout ? ToStandardOutput(x, path) : ToFiles(x, path);
+        },
+        // What follows an archive that failed on standard output would be out of place.
+        [&](int done) { return !stop && !(options.toStdout && done == kFatal); });
     if (stop) {
         Message("interrupted: the entries being written were finished, no others were started");
         return kInterrupted;
     }
-    return status;
+    return loop.Status();
 }
 
 }  // namespace
@@ -511,10 +498,7 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
                           "Write each entry straight into DIR, without its folders; two entries "
                           "that come to one file are told, and the later is not written");
     AddCodePageOption(*extract, options->codePage);
-    extract->callback([options, &run] {
-        run.status = RunExtract(run.Operands(options->operands),
-                                run.BeforeDashes(options->operands), *options);
-    });
+    extract->callback([options, &run] { run.status = RunExtract(run, *options); });
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Archives.h"
+#include "ArchiveLoop.h"
 #include "Commands.h"
 #include "Console.h"
 #include "FileSystem.h"
@@ -128,53 +128,42 @@ bool ListJson(DataOutput& out, const std::string& path, StreamedArchive& archive
     return read;
 }
 
-int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
-            const ListOptions& options) {
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
-    Selection selection(operands.rest, options.excludes, text);
+int RunList(const Invocation& run, const ListOptions& options) {
+    ArchiveLoop loop("list");
+    if (!loop.Start(options.codePage, run, options.operands)) return kFatal;
+    const NameText& text = loop.Text();
+    Selection& selection = loop.Choose(loop.Rest(), options.excludes);
 
     DataOutput out;
-    int status = operands.unmatched ? kFatal : kAllDone;
     bool first = true;
     if (options.format == Format::Json) out << "[";
-    for (const std::string& path : operands.archives) {
-        status = Worse(status, ForArchive(path, [&] {
-                           // Each archive is streamed: only its header and the marks of its
-                           // name table are held, whatever its count.
-                           StreamedArchive archive;
-                           if (!OpenStreamed(path, archive, [](int32_t) { return INT32_MAX; }))
-                               return int(kFatal);
-                           bool read = true;
-                           switch (options.format) {
-                           case Format::Table:
-                               if (!first) out << "\n";
-                               read = ListTable(out, path, archive, selection, text);
-                               break;
-                           case Format::Tsv:
-                               read = ListTsv(out, path, archive, selection, text);
-                               break;
-                           case Format::Json:
-                               out << (first ? "\n" : ",\n");
-                               read = ListJson(out, path, archive, selection, text);
-                               break;
-                           }
-                           first = false;
-                           if (read) return int(kAllDone);
-                           Message(EscapeControls(path) + ": read error in the directory: " +
-                                   DescribeSystemError(files::LastError()));
-                           return int(kFatal);
-                       }));
-    }
+    loop.ForEach([&](const std::string& path) {
+        // Each archive is streamed: only its header and the marks of its name table are held,
+        // whatever its count.
+        StreamedArchive archive;
+        if (!OpenStreamed(path, archive, [](int32_t) { return INT32_MAX; })) return int(kFatal);
+        bool read = true;
+        switch (options.format) {
+        case Format::Table:
+            if (!first) out << "\n";
+            read = ListTable(out, path, archive, selection, text);
+            break;
+        case Format::Tsv: read = ListTsv(out, path, archive, selection, text); break;
+        case Format::Json:
+            out << (first ? "\n" : ",\n");
+            read = ListJson(out, path, archive, selection, text);
+            break;
+        }
+        first = false;
+        if (read) return int(kAllDone);
+        Message(EscapeControls(path) +
+                ": read error in the directory: " + DescribeSystemError(files::LastError()));
+        return int(kFatal);
+    });
     if (options.format == Format::Json) out << (first ? "]\n" : "\n]\n");
-    if (!out.Finish()) {
-        Message("standard output: write failed: " + DescribeSystemError(out.Error()));
-        return kFatal;
-    }
-    if (TellUnmatched(selection, "list", operands.archives)) status = Worse(status, kFatal);
-    return status;
+    if (!FinishOutput(out)) return kFatal;
+    loop.TellUnmatched();
+    return loop.Status();
 }
 
 }  // namespace
@@ -198,8 +187,5 @@ void SetUpList(CLI::App& app, Invocation& run) {
     AddFormatOption(*list, options->format);
     AddExcludeOption(*list, options->excludes);
     AddCodePageOption(*list, options->codePage);
-    list->callback([options, &run] {
-        run.status =
-            RunList(run.Operands(options->operands), run.BeforeDashes(options->operands), *options);
-    });
+    list->callback([options, &run] { run.status = RunList(run, *options); });
 }

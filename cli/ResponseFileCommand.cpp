@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "Archives.h"
+#include "ArchiveLoop.h"
 #include "Commands.h"
 #include "Console.h"
 #include "FileSystem.h"
@@ -32,7 +32,7 @@ int RunResponseFile(const ResponseFileOptions& options) {
             return std::fwrite(data, 1, size, stdout) == size;
         });
         if (written && std::fflush(stdout) == 0) return kAllDone;
-        Message("standard output: write failed: " + DescribeSystemError(files::LastError()));
+        OutputFailed(files::LastError());
         return kFatal;
     }
     const std::string file =

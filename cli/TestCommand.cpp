@@ -12,7 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Archives.h"
+#include "ArchiveLoop.h"
 #include "Commands.h"
 #include "Console.h"
 #include "DirectoryReader.h"
@@ -556,22 +556,15 @@ int TestOne(const std::string& path, const NameText& text) {
     out << shown << ": "
         << (problems == 0 ? "OK" : Counted(int64_t(problems), "problem", "problems")) << ", "
         << Counted(entries, "entry", "entries") << ", " << Amount(test.BytesRead()) << " read\n";
-    if (!out.Finish()) {
-        Message("standard output: write failed: " + DescribeSystemError(out.Error()));
-        return kFatal;
-    }
+    if (!FinishOutput(out)) return kFatal;
     return problems == 0 ? kAllDone : kSomeNotDone;
 }
 
-int RunTest(const std::vector<std::string>& archives, const TestOptions& options) {
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(archives, archives.size(), true);
-    int status = operands.unmatched ? kFatal : kAllDone;
-    for (const std::string& path : operands.archives)
-        status = Worse(status, ForArchive(path, [&] { return TestOne(path, text); }));
-    return status;
+int RunTest(const Invocation& run, const TestOptions& options) {
+    ArchiveLoop loop("test");
+    if (!loop.Start(options.codePage, run, options.archives, true)) return kFatal;
+    loop.ForEach([&](const std::string& path) { return TestOne(path, loop.Text()); });
+    return loop.Status();
 }
 
 }  // namespace
@@ -593,6 +586,5 @@ void SetUpTest(CLI::App& app, Invocation& run) {
         "  darvex-cli test *.POD\n"));
     AddOperands(*test, options->archives);
     AddCodePageOption(*test, options->codePage);
-    test->callback(
-        [options, &run] { run.status = RunTest(run.Operands(options->archives), *options); });
+    test->callback([options, &run] { run.status = RunTest(run, *options); });
 }
