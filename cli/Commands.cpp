@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Help.h"
 #include "Operands.h"
 #include "Output.h"
 
@@ -21,6 +22,13 @@ const char kPatternNotes[] =
     "SOUNDS\\ENGINE.WAV. Quote patterns so that the shell does not expand them.\n";
 
 const char kOperands[] = "OPERAND";
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& summary,
+                     const std::string& usage, const std::string& notes) {
+    CLI::App* command = app.add_subcommand(name, summary);
+    command->formatter(HelpText(usage, notes));
+    return command;
+}
 
 std::vector<std::string> Invocation::Operands(const std::vector<std::string>& parsed) const {
     std::vector<std::string> all = parsed;
@@ -45,8 +53,10 @@ CLI::Validator OneOf(const std::string& what, const std::vector<std::string>& ch
         "");
 }
 
-CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most) {
-    return CLI::Validator(
+void AddNumberOption(CLI::App& command, const std::string& names, unsigned& value,
+                     const std::string& help, const std::string& what, unsigned least,
+                     unsigned most) {
+    const CLI::Validator from(
         [what, least, most](std::string& value) {
             const bool digits =
                 !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
@@ -57,6 +67,7 @@ CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most
                    std::to_string(least) + " to " + std::to_string(most);
         },
         "");
+    command.add_option(names, value, help)->check(from)->option_text("N");
 }
 
 void AddFormatOption(CLI::App& command, Format& format) {

@@ -15,7 +15,6 @@
 #include "EntryName.h"
 #include "ExtractionEngine.h"
 #include "FileSystem.h"
-#include "Help.h"
 #include "Operands.h"
 #include "Output.h"
 #include "Progress.h"
@@ -426,11 +425,6 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
     auto options = std::make_shared<ExtractOptions>();
     options->flat = flat;
     const std::string name = flat ? "e" : "extract";
-    CLI::App* extract = app.add_subcommand(
-        name, flat ? "Write entries as files straight into a folder, without their folders "
-                     "(extract --flat)"
-                   : "Write entries as files under a folder, every entry or those that patterns "
-                     "choose");
     const std::string usage = "darvex-cli " + name +
                               " [OPTIONS] ARCHIVE [PATTERN...]\n   or: " + "darvex-cli " + name +
                               " [OPTIONS] ARCHIVE... -- [PATTERN...]";
@@ -454,7 +448,13 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
                "  darvex-cli extract CARS.POD --exclude '*.PCX' -k -v -C unpacked\n"
                "  darvex-cli extract --strip-components 1 CARS.POD 'TRUCK\\*' -C trucks\n"
                "  darvex-cli extract -O CARS.POD README.TXT | less\n";
-    extract->formatter(HelpText(usage, about + kPatternNotes + examples));
+    CLI::App* extract = AddCommand(
+        app, name,
+        flat ? "Write entries as files straight into a folder, without their folders "
+               "(extract --flat)"
+             : "Write entries as files under a folder, every entry or those that patterns "
+               "choose",
+        usage, about + kPatternNotes + examples);
     AddOperands(*extract, options->operands);
     extract
         ->add_option("-C,--directory", options->directory,
@@ -477,22 +477,18 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
             "A file already there: always replace it (the default), or never")
         ->check(OneOf("a choice", {"always", "never"}))
         ->option_text("WHEN");
-    extract
-        ->add_option("-j,--jobs", options->threads,
-                     "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
-                     "Windows)")
-        ->check(NumberFrom("a number of workers", 1, 64))
-        ->option_text("N");
+    AddNumberOption(*extract, "-j,--jobs", options->threads,
+                    "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
+                    "Windows)",
+                    "a number of workers", 1, 64);
     extract->add_flag(
         "-v,--verbose", options->verbose,
         "Name each entry written, in entry order (with -O, on standard error); no bar");
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
-    extract
-        ->add_option("--strip-components", options->strip,
-                     "Leave out the first N folders of each name; an entry with no more "
-                     "folders than that is not written (as GNU tar's)")
-        ->check(NumberFrom("a number of folders", 0, 1000))
-        ->option_text("N");
+    AddNumberOption(*extract, "--strip-components", options->strip,
+                    "Leave out the first N folders of each name; an entry with no more "
+                    "folders than that is not written (as GNU tar's)",
+                    "a number of folders", 0, 1000);
     if (!flat)
         extract->add_flag("--flat", options->flat,
                           "Write each entry straight into DIR, without its folders; two entries "

@@ -7,7 +7,6 @@
 #include "ArchiveLoop.h"
 #include "Commands.h"
 #include "Console.h"
-#include "Help.h"
 #include "NameMatch.h"
 #include "Operands.h"
 #include "Output.h"
@@ -118,8 +117,8 @@ int RunFind(const Invocation& run, const FindOptions& options) {
 
 void SetUpFind(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<FindOptions>();
-    CLI::App* find = app.add_subcommand("find", "Show the entries whose names contain a text");
-    find->formatter(HelpText(
+    CLI::App* find = AddCommand(
+        app, "find", "Show the entries whose names contain a text",
         "darvex-cli find [OPTIONS] ARCHIVE TEXT [PATTERN...]\n"
         "   or: darvex-cli find [OPTIONS] ARCHIVE... -- TEXT [PATTERN...]",
         std::string(
@@ -131,7 +130,7 @@ void SetUpFind(CLI::App& app, Invocation& run) {
             kPatternNotes +
             "\nExamples:\n"
             "  darvex-cli find '*.POD' -i bigfoot\n"
-            "  darvex-cli find CARS.POD RAW 'TRUCK\\*'\n"));
+            "  darvex-cli find CARS.POD RAW 'TRUCK\\*'\n");
     AddOperands(*find, options->operands);
     find->add_flag("-i,--ignore-case", options->ignoreCase, "Ignore letter case");
     AddFormatOption(*find, options->format);

@@ -8,7 +8,6 @@
 #include "Commands.h"
 #include "Console.h"
 #include "FileSystem.h"
-#include "Help.h"
 #include "Operands.h"
 #include "Output.h"
 #include "EntryStream.h"
@@ -170,9 +169,8 @@ int RunList(const Invocation& run, const ListOptions& options) {
 
 void SetUpList(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<ListOptions>();
-    CLI::App* list = app.add_subcommand(
-        "list", "Show each archive's tag, volume name and entry count, and its entries");
-    list->formatter(HelpText(
+    CLI::App* list = AddCommand(
+        app, "list", "Show each archive's tag, volume name and entry count, and its entries",
         "darvex-cli list [OPTIONS] ARCHIVE [PATTERN...]\n"
         "   or: darvex-cli list [OPTIONS] ARCHIVE... -- [PATTERN...]",
         std::string("Each entry is shown with its number, size, offset and name; with patterns "
@@ -182,7 +180,7 @@ void SetUpList(CLI::App& app, Invocation& run) {
             "\nExamples:\n"
             "  darvex-cli list CARS.POD\n"
             "  darvex-cli list CARS.POD '*.RAW'\n"
-            "  darvex-cli list --format tsv '*.POD'\n"));
+            "  darvex-cli list --format tsv '*.POD'\n");
     AddOperands(*list, options->operands);
     AddFormatOption(*list, options->format);
     AddExcludeOption(*list, options->excludes);

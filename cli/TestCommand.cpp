@@ -20,7 +20,6 @@
 #include "EntryStream.h"
 #include "ExtractionEngine.h"
 #include "FileSystem.h"
-#include "Help.h"
 #include "NameText.h"
 #include "Operands.h"
 #include "Output.h"
@@ -571,9 +570,8 @@ int RunTest(const Invocation& run, const TestOptions& options) {
 
 void SetUpTest(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<TestOptions>();
-    CLI::App* test = app.add_subcommand(
-        "test", "Read every entry's bytes and tell what is wrong with each archive");
-    test->formatter(HelpText(
+    CLI::App* test = AddCommand(
+        app, "test", "Read every entry's bytes and tell what is wrong with each archive",
         "darvex-cli test [OPTIONS] ARCHIVE...",
         "Each problem is told on standard output with the entry's number and name: bytes beyond "
         "the end of the archive, a negative size or offset, an unsafe name, a '/' that ends a part "
@@ -583,7 +581,7 @@ void SetUpTest(CLI::App& app, Invocation& run) {
         "says \"OK\" or how many problems it has. Exit status 0 when every archive is clean, 1 "
         "when any has a problem, 2 when one cannot be read.\n"
         "\nExamples:\n"
-        "  darvex-cli test *.POD\n"));
+        "  darvex-cli test *.POD\n");
     AddOperands(*test, options->archives);
     AddCodePageOption(*test, options->codePage);
     test->callback([options, &run] { run.status = RunTest(run, *options); });
