@@ -12,7 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Archives.h"
+#include "ArchiveLoop.h"
 #include "Commands.h"
 #include "Console.h"
 #include "DirectoryReader.h"
@@ -20,7 +20,6 @@
 #include "EntryStream.h"
 #include "ExtractionEngine.h"
 #include "FileSystem.h"
-#include "Help.h"
 #include "NameText.h"
 #include "Operands.h"
 #include "Output.h"
@@ -535,31 +534,23 @@ int TestOne(const std::string& path, const NameText& text) {
     out << shown << ": "
         << (problems == 0 ? "OK" : Counted(int64_t(problems), "problem", "problems")) << ", "
         << Counted(entries, "entry", "entries") << ", " << Amount(test.BytesRead()) << " read\n";
-    if (!out.Finish()) {
-        Message("standard output: write failed: " + DescribeSystemError(out.Error()));
-        return kFatal;
-    }
+    if (!FinishOutput(out)) return kFatal;
     return problems == 0 ? kAllDone : kSomeNotDone;
 }
 
-int RunTest(const std::vector<std::string>& archives, const TestOptions& options) {
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(archives, archives.size(), true);
-    int status = operands.unmatched ? kFatal : kAllDone;
-    for (const std::string& path : operands.archives)
-        status = Worse(status, ForArchive(path, [&] { return TestOne(path, text); }));
-    return status;
+int RunTest(const Invocation& run, const TestOptions& options) {
+    ArchiveLoop loop("test");
+    if (!loop.Start(options.codePage, run, options.archives, true)) return kFatal;
+    loop.ForEach([&](const std::string& path) { return TestOne(path, loop.Text()); });
+    return loop.Status();
 }
 
 }  // namespace
 
 void SetUpTest(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<TestOptions>();
-    CLI::App* test = app.add_subcommand(
-        "test", "Read every entry's bytes and tell what is wrong with each archive");
-    test->formatter(HelpText(
+    CLI::App* test = AddCommand(
+        app, "test", "Read every entry's bytes and tell what is wrong with each archive",
         "darvex-cli test [OPTIONS] ARCHIVE...",
         "Each problem is told on standard output with the entry's number and name: bytes beyond "
         "the end of the archive, a negative size or offset, an unsafe name, a '/' that ends a part "
@@ -569,9 +560,8 @@ void SetUpTest(CLI::App& app, Invocation& run) {
         "says \"OK\" or how many problems it has. Exit status 0 when every archive is clean, 1 "
         "when any has a problem, 2 when one cannot be read.\n"
         "\nExamples:\n"
-        "  darvex-cli test *.POD\n"));
+        "  darvex-cli test *.POD\n");
     AddOperands(*test, options->archives);
     AddCodePageOption(*test, options->codePage);
-    test->callback(
-        [options, &run] { run.status = RunTest(run.Operands(options->archives), *options); });
+    test->callback([options, &run] { run.status = RunTest(run, *options); });
 }
