@@ -46,7 +46,6 @@ public:
     // that `excludes` match.
     Selection& Choose(const std::vector<std::string>& patterns,
                       const std::vector<std::string>& excludes = {});
-    Selection& Chosen() { return *selection_; }
 
     // The loop's exit status so far: kFatal from the start when an archive operand named
     // nothing, and the worst of what each archive's work gave.
