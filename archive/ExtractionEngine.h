@@ -24,6 +24,7 @@
 
 #include "FileSystem.h"
 #include "PackedNames.h"
+#include "SafeName.h"
 #include "WrittenName.h"
 
 // The directory that extraction works from, read in place: the sizes, offsets and packed
@@ -76,6 +77,15 @@ bool IsFailure(EntryOutcome outcome);
 // True for the outcomes decided from the directory alone, before anything is written: the
 // names and the ranges that are refused.
 bool IsDecidedFromDirectory(EntryOutcome outcome);
+// Whether the `size` bytes at `offset` lie wholly inside an archive of `archiveSize` bytes (a
+// negative size or offset does not).
+bool InArchive(int64_t size, int64_t offset, int64_t archiveSize);
+// The one check of an entry by the directory alone: why it is refused, the first reason that
+// holds of its name's `verdict`, a negative size, a negative offset and bytes beyond the end of
+// an archive of `archiveSize` bytes; Extracted when none does. The engine, extraction to
+// standard output and darvex-cli's test all decide by it.
+EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
+                                  int64_t archiveSize);
 
 struct ExtractionProgress {
     int32_t entriesDone = 0;  // finished, whatever the outcome

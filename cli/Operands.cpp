@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Archives.h"
+#include "ArchiveLoop.h"
 #include "FileSystem.h"
 #include "NameMatch.h"
 #include "Output.h"
