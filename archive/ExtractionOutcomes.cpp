@@ -1,5 +1,5 @@
-// What an entry's outcome says: its words in messages, the outcomes that count as failures or
-// are decided from the directory alone, and the one check that decides those.
+// What an entry's outcome says: its words in messages, and the outcomes that count as
+// failures or are decided from the directory alone.
 #include "ExtractionEngine.h"
 
 const char* DescribeOutcome(EntryOutcome outcome) {
@@ -41,23 +41,4 @@ bool IsDecidedFromDirectory(EntryOutcome outcome) {
     case EntryOutcome::BadRange: return true;
     default: return false;
     }
-}
-
-bool InArchive(int64_t size, int64_t offset, int64_t archiveSize) {
-    return size >= 0 && offset >= 0 && offset + size <= archiveSize;
-}
-
-EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
-                                  int64_t archiveSize) {
-    switch (verdict) {
-    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
-    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
-    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
-    case NameVerdict::SlashInName: return EntryOutcome::SlashInName;
-    case NameVerdict::Safe: break;
-    }
-    return size < 0                                ? EntryOutcome::NegativeSize
-           : offset < 0                            ? EntryOutcome::NegativeOffset
-           : !InArchive(size, offset, archiveSize) ? EntryOutcome::BadRange
-                                                   : EntryOutcome::Extracted;
 }
