@@ -1,4 +1,4 @@
-#include "ExtractionEngine.h"
+#include "archive/ExtractionEngine.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "EntryName.h"
-#include "SafeName.h"
-#include "Sweeper.h"
+#include "archive/EntryName.h"
+#include "archive/SafeName.h"
+#include "archive/Sweeper.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "DirectoryReader.h"
-#include "EntryStream.h"
-#include "Output.h"
+#include "archive/DirectoryReader.h"
+#include "archive/EntryStream.h"
+#include "cli/Output.h"
 
 // Reads the directory of the archive at `path` (as the user gave it). When it is not a POD2
 // directory read whole, says why on standard error and returns false.

@@ -1,12 +1,12 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 
-#include "Operands.h"
-#include "Output.h"
-#include "Selection.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Selection.h"
 
 const char kPatternNotes[] =
     "The archive comes first, then patterns: every operand after the first is a pattern, "

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "Archives.h"
-#include "Commands.h"
-#include "Console.h"
-#include "Help.h"
-#include "NameMatch.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Selection.h"
+#include "archive/NameMatch.h"
+#include "cli/Archives.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Help.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Selection.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #include <cerrno>
 #include <charconv>
 
-#include "CodePage.h"
+#include "archive/CodePage.h"
 
 const char kProgram[] = "darvex-cli";
 

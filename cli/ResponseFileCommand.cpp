@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
-#include "Archives.h"
-#include "Commands.h"
-#include "Console.h"
-#include "FileSystem.h"
-#include "Help.h"
-#include "Operands.h"
-#include "Output.h"
-#include "ResponseFileWriter.h"
+#include "archive/FileSystem.h"
+#include "archive/ResponseFileWriter.h"
+#include "cli/Archives.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Help.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <algorithm>
 
-#include "ImageDecoder.h"
-#include "ImageFormat.h"
+#include "preview/ImageDecoder.h"
+#include "preview/ImageFormat.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "HexRows.h"
-#include "Preview.h"
+#include "preview/HexRows.h"
+#include "preview/Preview.h"
 
 namespace {
 

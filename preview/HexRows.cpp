@@ -1,4 +1,4 @@
-#include "HexRows.h"
+#include "preview/HexRows.h"
 
 #include <algorithm>
 

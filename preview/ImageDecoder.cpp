@@ -1,8 +1,8 @@
-#include "ImageDecoder.h"
+#include "preview/ImageDecoder.h"
 
-#include "BmpDecoder.h"
-#include "PcxDecoder.h"
-#include "TgaDecoder.h"
+#include "preview/BmpDecoder.h"
+#include "preview/PcxDecoder.h"
+#include "preview/TgaDecoder.h"
 
 namespace {
 

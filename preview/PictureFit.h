@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "preview/Image.h"
 
 struct Placement {
     int left = 0, top = 0, width = 0, height = 0;

@@ -1,12 +1,12 @@
-#include "Preview.h"
+#include "preview/Preview.h"
 
 #include <algorithm>
 
-#include "Allocation.h"
-#include "ImageDecoder.h"
-#include "ImageFormat.h"
-#include "TextDetection.h"
-#include "Wording.h"
+#include "preview/Allocation.h"
+#include "preview/ImageDecoder.h"
+#include "preview/ImageFormat.h"
+#include "preview/TextDetection.h"
+#include "preview/Wording.h"
 
 const char kCannotShowImage[] = "cannot show this image";
 const char kTooLargeToPreview[] = "too large to preview";

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteSource.h"
-#include "EntryReader.h"
-#include "Image.h"
-#include "ImageDecoder.h"
-#include "WavSound.h"
+#include "archive/ByteSource.h"
+#include "form/EntryReader.h"
+#include "preview/Image.h"
+#include "preview/ImageDecoder.h"
+#include "preview/WavSound.h"
 
 enum class PreviewKind { Bytes, Text, Image, Sound };
 

@@ -1,9 +1,9 @@
-#include "WavSound.h"
+#include "preview/WavSound.h"
 
 #include <cstring>
 
-#include "LittleEndian.h"
-#include "Wording.h"
+#include "preview/LittleEndian.h"
+#include "preview/Wording.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Wording.h"
+#include "preview/Wording.h"
 
 Wording& Wording::operator<<(const char* text) {
     text_ += text;

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "ImageDecoder.h"
-#include "ImageFormat.h"
-#include "MediaWriter.h"
+#include "preview/ImageDecoder.h"
+#include "preview/ImageFormat.h"
+#include "tests/support/MediaWriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "HexRows.h"
+#include "preview/HexRows.h"
 
 class BytesList {
 public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "preview/Image.h"
 
 class PictureView {
 public:
