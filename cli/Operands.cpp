@@ -7,7 +7,7 @@
 #include "archive/FileSystem.h"
 #include "archive/NameMatch.h"
 #include "archive/Pod2Format.h"
-#include "cli/Archives.h"
+#include "cli/ArchiveLoop.h"
 #include "cli/Output.h"
 
 namespace {

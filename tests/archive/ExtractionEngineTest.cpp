@@ -141,7 +141,7 @@ TEST(ExtractionEngineTest, EachImpossibleRangeHasItsOwnReason) {
                                          EntryOutcome::BadRange, EntryOutcome::Extracted}));
     EXPECT_STREQ(DescribeOutcome(EntryOutcome::NegativeSize), "negative size");
     EXPECT_STREQ(DescribeOutcome(EntryOutcome::NegativeOffset), "negative offset");
-    EXPECT_STREQ(DescribeOutcome(EntryOutcome::BadRange), "range beyond the end of the archive");
+    EXPECT_STREQ(DescribeOutcome(EntryOutcome::BadRange), "bytes beyond the end of the archive");
     EXPECT_EQ(Tree(run.Out()), (std::set<std::string>{"GOOD.BIN"}));
 }
 

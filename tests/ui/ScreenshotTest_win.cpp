@@ -24,7 +24,7 @@ namespace {
 
 bool SaveShot(const RECT& area, const std::string& path) {
     const ScreenPixels screen(area);
-    Picture picture;
+    ArgbPicture picture;
     picture.width = area.right - area.left;
     picture.height = area.bottom - area.top;
     for (LONG y = area.top; y < area.bottom; ++y)

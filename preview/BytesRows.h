@@ -12,20 +12,20 @@
 
 constexpr int kBytesPerRow = 16;
 
-int64_t HexRowCount(int64_t size);
+int64_t BytesRowCount(int64_t size);
 
 // "00000010  48 65 6C 6C 6F 2C 20 77  6F 72 6C 64 21 0D 0A 00  Hello, world!..": a control
 // character (below 32, or 127) shows as a dot. A short last row keeps the columns in place.
-std::string HexRow(int64_t offset, const unsigned char* bytes, size_t count);
+std::string BytesRow(int64_t offset, const unsigned char* bytes, size_t count);
 
 // The rows of one entry, read through `bytes` a page at a time; the last two pages read are
 // kept, so drawing the rows on a screen reads each page once.
-class HexPages {
+class BytesRows {
 public:
     static constexpr size_t kPageSize = 16384;
 
-    explicit HexPages(ByteSource& bytes);
-    int64_t RowCount() const { return HexRowCount(size_); }
+    explicit BytesRows(ByteSource& bytes);
+    int64_t RowCount() const { return BytesRowCount(size_); }
     // Row `row`; "" when the bytes cannot be read (the source says why).
     std::string Row(int64_t row);
 

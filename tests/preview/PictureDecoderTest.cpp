@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "preview/ImageDecoder.h"
-#include "preview/ImageFormat.h"
+#include "preview/PictureDecoder.h"
+#include "preview/PictureFormat.h"
 #include "tests/support/MediaWriter.h"
 
 namespace {
@@ -19,36 +19,36 @@ const unsigned char* Data(const std::string& s) {
 }
 
 struct Decoded {
-    ImageFormat format = ImageFormat::None;
+    PictureFormat format = PictureFormat::None;
     bool headerRead = false;
-    ImageInfo info;
+    PictureInfo info;
     DecodeResult result = DecodeResult::Damaged;
-    Image image;
+    Picture picture;
 };
 
-Decoded Decode(const std::string& file, const std::string& name, uint64_t maxBytes = kMaxImageBytes,
-               SystemDecoder system = nullptr) {
+Decoded Decode(const std::string& file, const std::string& name,
+               uint64_t maxBytes = kMaxPictureBytes, SystemDecoder system = nullptr) {
     Decoded d;
-    d.format = DetectImageFormat(Data(file), file.size(), name);
-    d.headerRead = ReadImageInfo(Data(file), file.size(), d.format, d.info);
+    d.format = DetectPictureFormat(Data(file), file.size(), name);
+    d.headerRead = ReadPictureInfo(Data(file), file.size(), d.format, d.info);
     if (d.headerRead)
-        d.result = DecodeImage(Data(file), file.size(), d.info, d.image, system, maxBytes);
+        d.result = DecodePicture(Data(file), file.size(), d.info, d.picture, system, maxBytes);
     return d;
 }
 
 // Whether every pixel is the picture's, each channel within `tolerance`; transparent pixels
 // need only be transparent.
-::testing::AssertionResult SamePixels(const Image& image, const Picture& picture, int tolerance,
-                                      bool alpha) {
-    if (image.width != picture.width || image.height != picture.height)
+::testing::AssertionResult SamePixels(const Picture& decoded, const ArgbPicture& picture,
+                                      int tolerance, bool alpha) {
+    if (decoded.width != picture.width || decoded.height != picture.height)
         return ::testing::AssertionFailure()
-               << image.width << " x " << image.height << " instead of " << picture.width << " x "
-               << picture.height;
+               << decoded.width << " x " << decoded.height << " instead of " << picture.width
+               << " x " << picture.height;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             const uint32_t want = picture.At(x, y);
             const unsigned char* got =
-                &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+                &decoded.rgba[(size_t(y) * size_t(decoded.width) + size_t(x)) * 4];
             const int wantAlpha = alpha ? int(want >> 24) : 255;
             const int channels[] = {int(want >> 16 & 0xFF), int(want >> 8 & 0xFF),
                                     int(want & 0xFF)};
@@ -66,9 +66,9 @@ Decoded Decode(const std::string& file, const std::string& name, uint64_t maxByt
 struct Valid {
     const char* what;
     std::string name;
-    std::function<std::string(const Picture&)> make;
-    Picture picture;
-    ImageFormat format;
+    std::function<std::string(const ArgbPicture&)> make;
+    ArgbPicture picture;
+    PictureFormat format;
     int bits;
     int tolerance = 0;  // for the colours a format rounds
     bool alpha = false;
@@ -76,69 +76,71 @@ struct Valid {
 };
 
 std::vector<Valid> ValidPictures() {
-    const Picture p16 = TestPicture(13, 7, 16), p256 = TestPicture(21, 9, 200, 3);
-    const Picture mono = TestPicture(19, 5, 2, 4), p4 = TestPicture(9, 6, 4, 5);
-    const Picture clear = TransparentPicture(11, 6);
+    const ArgbPicture p16 = TestPicture(13, 7, 16), p256 = TestPicture(21, 9, 200, 3);
+    const ArgbPicture mono = TestPicture(19, 5, 2, 4), p4 = TestPicture(9, 6, 4, 5);
+    const ArgbPicture clear = TransparentPicture(11, 6);
     // Colours of 5 bits a channel, as 16-bit pictures hold them, and greys.
-    Picture p5 = TestPicture(10, 6, 16, 6), grey = TestPicture(12, 5, 30, 7);
+    ArgbPicture p5 = TestPicture(10, 6, 16, 6), grey = TestPicture(12, 5, 30, 7);
     for (uint32_t& c : p5.pixels) c = 0xFF000000u | (c & 0xF8F8F8u) | (c & 0xE0E0E0u) >> 5;
     for (uint32_t& c : grey.pixels) c = 0xFF000000u | ((c >> 8) & 0xFF) * 0x010101u;
     return {
-        {"BMP, 1 bit", "A.BMP", [](const Picture& p) { return BmpFile(p, 1); }, mono,
-         ImageFormat::Bmp, 1, 0, false, 1},  // rows of 3 bytes padded to 4
-        {"BMP, 4 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 4); }, p16,
-         ImageFormat::Bmp, 4, 0, false, 1},  // rows of 7 bytes padded to 8
-        {"BMP, 8 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 8); }, p256,
-         ImageFormat::Bmp, 8, 0, false, 3},  // rows of 21 bytes padded to 24
-        {"BMP, 16 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 16); }, p5,
-         ImageFormat::Bmp, 16, 1},  // 5 bits scaled to 8 may round either way
-        {"BMP, 24 bits", "A.BMP", [](const Picture& p) { return BmpFile(p, 24); }, p16,
-         ImageFormat::Bmp, 24, 0, false, 1},  // rows of 39 bytes padded to 40
-        {"BMP, 24 bits, top-down", "A.BMP", [](const Picture& p) { return BmpFile(p, 24, true); },
-         p16, ImageFormat::Bmp, 24, 0, false, 1},
-        {"BMP, 32 bits with alpha", "A.BMP", [](const Picture& p) { return BmpFile(p, 32); }, clear,
-         ImageFormat::Bmp, 32, 0, true},
+        {"BMP, 1 bit", "A.BMP", [](const ArgbPicture& p) { return BmpFile(p, 1); }, mono,
+         PictureFormat::Bmp, 1, 0, false, 1},  // rows of 3 bytes padded to 4
+        {"BMP, 4 bits", "A.BMP", [](const ArgbPicture& p) { return BmpFile(p, 4); }, p16,
+         PictureFormat::Bmp, 4, 0, false, 1},  // rows of 7 bytes padded to 8
+        {"BMP, 8 bits", "A.BMP", [](const ArgbPicture& p) { return BmpFile(p, 8); }, p256,
+         PictureFormat::Bmp, 8, 0, false, 3},  // rows of 21 bytes padded to 24
+        {"BMP, 16 bits", "A.BMP", [](const ArgbPicture& p) { return BmpFile(p, 16); }, p5,
+         PictureFormat::Bmp, 16, 1},  // 5 bits scaled to 8 may round either way
+        {"BMP, 24 bits", "A.BMP", [](const ArgbPicture& p) { return BmpFile(p, 24); }, p16,
+         PictureFormat::Bmp, 24, 0, false, 1},  // rows of 39 bytes padded to 40
+        {"BMP, 24 bits, top-down", "A.BMP",
+         [](const ArgbPicture& p) { return BmpFile(p, 24, true); }, p16, PictureFormat::Bmp, 24, 0,
+         false, 1},
+        {"BMP, 32 bits with alpha", "A.BMP", [](const ArgbPicture& p) { return BmpFile(p, 32); },
+         clear, PictureFormat::Bmp, 32, 0, true},
         {"BMP, 32 bits without alpha", "A.BMP",
-         [](const Picture& p) {
+         [](const ArgbPicture& p) {
              std::string f = BmpFile(p, 32);
              for (size_t i = 54 + 3; i < f.size(); i += 4) f[i] = 0;  // every fourth byte 0
              return f;
          },
-         p16, ImageFormat::Bmp, 32},
-        {"TGA, 24 bits", "A.TGA", [](const Picture& p) { return TgaFile(p, 24, false); }, p16,
-         ImageFormat::Tga, 24},
+         p16, PictureFormat::Bmp, 32},
+        {"TGA, 24 bits", "A.TGA", [](const ArgbPicture& p) { return TgaFile(p, 24, false); }, p16,
+         PictureFormat::Tga, 24},
         {"TGA, 24 bits, bottom-up", "a.tga",
-         [](const Picture& p) { return TgaFile(p, 24, false, false); }, p16, ImageFormat::Tga, 24},
-        {"TGA, 24 bits, run-length", "A.TGA", [](const Picture& p) { return TgaFile(p, 24, true); },
-         p16, ImageFormat::Tga, 24},
+         [](const ArgbPicture& p) { return TgaFile(p, 24, false, false); }, p16, PictureFormat::Tga,
+         24},
+        {"TGA, 24 bits, run-length", "A.TGA",
+         [](const ArgbPicture& p) { return TgaFile(p, 24, true); }, p16, PictureFormat::Tga, 24},
         {"TGA, 32 bits, run-length, bottom-up", "A.Tga",
-         [](const Picture& p) { return TgaFile(p, 32, true, false); }, clear, ImageFormat::Tga, 32,
-         0, true},
-        {"TGA, 16 bits", "A.TGA", [](const Picture& p) { return TgaFile(p, 16, true); }, p5,
-         ImageFormat::Tga, 16, 1},
+         [](const ArgbPicture& p) { return TgaFile(p, 32, true, false); }, clear,
+         PictureFormat::Tga, 32, 0, true},
+        {"TGA, 16 bits", "A.TGA", [](const ArgbPicture& p) { return TgaFile(p, 16, true); }, p5,
+         PictureFormat::Tga, 16, 1},
         {"TGA, grey, run-length", "A.TGA",
-         [](const Picture& p) { return TgaFile(p, 8, true, true, true); }, grey, ImageFormat::Tga,
-         8},
+         [](const ArgbPicture& p) { return TgaFile(p, 8, true, true, true); }, grey,
+         PictureFormat::Tga, 8},
         {"TGA, colour-mapped, run-length", "A.TGA",
-         [](const Picture& p) { return TgaFile(p, 8, true); }, p256, ImageFormat::Tga, 8},
-        {"PCX, 8 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 1); }, p256,
-         ImageFormat::Pcx, 8},
-        {"PCX, 24 bits in 3 planes", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 3); },
-         p16, ImageFormat::Pcx, 24},
-        {"PCX, 32 bits in 4 planes", "A.PCX", [](const Picture& p) { return PcxFile(p, 8, 4); },
-         clear, ImageFormat::Pcx, 32, 0, true},
-        {"PCX, 4 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 4, 1); }, p16,
-         ImageFormat::Pcx, 4},
-        {"PCX, 16 colours in 4 planes", "A.PCX", [](const Picture& p) { return PcxFile(p, 1, 4); },
-         p16, ImageFormat::Pcx, 4},
-        {"PCX, 2 bits", "A.PCX", [](const Picture& p) { return PcxFile(p, 2, 1); }, p4,
-         ImageFormat::Pcx, 2},
-        {"PCX, black and white", "A.PCX", [](const Picture& p) { return PcxFile(p, 1, 1); }, mono,
-         ImageFormat::Pcx, 1},
+         [](const ArgbPicture& p) { return TgaFile(p, 8, true); }, p256, PictureFormat::Tga, 8},
+        {"PCX, 8 bits", "A.PCX", [](const ArgbPicture& p) { return PcxFile(p, 8, 1); }, p256,
+         PictureFormat::Pcx, 8},
+        {"PCX, 24 bits in 3 planes", "A.PCX", [](const ArgbPicture& p) { return PcxFile(p, 8, 3); },
+         p16, PictureFormat::Pcx, 24},
+        {"PCX, 32 bits in 4 planes", "A.PCX", [](const ArgbPicture& p) { return PcxFile(p, 8, 4); },
+         clear, PictureFormat::Pcx, 32, 0, true},
+        {"PCX, 4 bits", "A.PCX", [](const ArgbPicture& p) { return PcxFile(p, 4, 1); }, p16,
+         PictureFormat::Pcx, 4},
+        {"PCX, 16 colours in 4 planes", "A.PCX",
+         [](const ArgbPicture& p) { return PcxFile(p, 1, 4); }, p16, PictureFormat::Pcx, 4},
+        {"PCX, 2 bits", "A.PCX", [](const ArgbPicture& p) { return PcxFile(p, 2, 1); }, p4,
+         PictureFormat::Pcx, 2},
+        {"PCX, black and white", "A.PCX", [](const ArgbPicture& p) { return PcxFile(p, 1, 1); },
+         mono, PictureFormat::Pcx, 1},
     };
 }
 
-TEST(ImageDecoderTest, EveryKindOfPictureGivesItsPixelsAndItsHeadersFacts) {
+TEST(PictureDecoderTest, EveryKindOfPictureGivesItsPixelsAndItsHeadersFacts) {
     for (Valid& v : ValidPictures()) {
         if (std::string(v.what) == "PCX, black and white" || std::string(v.what) == "BMP, 1 bit") {
             // Black and white pixels: the PCX can only hold those; the BMP's palette is the
@@ -153,11 +155,11 @@ TEST(ImageDecoderTest, EveryKindOfPictureGivesItsPixelsAndItsHeadersFacts) {
         EXPECT_EQ(d.info.height, v.picture.height) << v.what;
         EXPECT_EQ(d.info.bitsPerPixel, v.bits) << v.what;
         ASSERT_EQ(d.result, DecodeResult::Decoded) << v.what;
-        EXPECT_TRUE(SamePixels(d.image, v.picture, v.tolerance, v.alpha)) << v.what;
+        EXPECT_TRUE(SamePixels(d.picture, v.picture, v.tolerance, v.alpha)) << v.what;
     }
 }
 
-TEST(ImageDecoderTest, EveryPictureCutShortIsDamagedAndNeverReadPastItsEnd) {
+TEST(PictureDecoderTest, EveryPictureCutShortIsDamagedAndNeverReadPastItsEnd) {
     for (const Valid& v : ValidPictures()) {
         const std::string file = v.make(v.picture);
         // Every length up to the whole file but the last byte: each piece is copied alone, so
@@ -177,7 +179,7 @@ TEST(ImageDecoderTest, EveryPictureCutShortIsDamagedAndNeverReadPastItsEnd) {
 // A stand-in for the system's decoder: it says it makes a picture of the size it is told,
 // and makes its pixels only within the limit, as it is to.
 int gSystemWidth = 0, gSystemHeight = 0, gSystemAsked = 0;
-DecodeResult FakeSystem(const unsigned char*, size_t, uint64_t maxBytes, Image& out) {
+DecodeResult FakeSystem(const unsigned char*, size_t, uint64_t maxBytes, Picture& out) {
     ++gSystemAsked;
     out.width = gSystemWidth;
     out.height = gSystemHeight;
@@ -189,23 +191,23 @@ DecodeResult FakeSystem(const unsigned char*, size_t, uint64_t maxBytes, Image& 
 // One that makes pixels it should not: `gCarelessExtra` bytes more than its size, and past the
 // limit too.
 size_t gCarelessExtra = 0;
-DecodeResult CarelessSystem(const unsigned char*, size_t, uint64_t, Image& out) {
+DecodeResult CarelessSystem(const unsigned char*, size_t, uint64_t, Picture& out) {
     out.width = gSystemWidth;
     out.height = gSystemHeight;
     out.rgba.assign(size_t(gSystemWidth) * size_t(gSystemHeight) * 4 + gCarelessExtra, 7);
     return DecodeResult::Decoded;
 }
 
-TEST(ImageDecoderTest, PngJpegAndGifGiveTheirHeadersFactsAndTheSystemsPixels) {
-    const Picture p = TestPicture(14, 9, 16), clear = TransparentPicture(5, 3);
+TEST(PictureDecoderTest, PngJpegAndGifGiveTheirHeadersFactsAndTheSystemsPixels) {
+    const ArgbPicture p = TestPicture(14, 9, 16), clear = TransparentPicture(5, 3);
     const struct {
         std::string file;
-        ImageFormat format;
+        PictureFormat format;
         int width, height, bits;
     } cases[] = {
-        {PngFile(clear), ImageFormat::Png, 5, 3, 32},
-        {JpegFile(p), ImageFormat::Jpeg, 14, 9, 24},
-        {GifFile(p), ImageFormat::Gif, 14, 9, 8},
+        {PngFile(clear), PictureFormat::Png, 5, 3, 32},
+        {JpegFile(p), PictureFormat::Jpeg, 14, 9, 24},
+        {GifFile(p), PictureFormat::Gif, 14, 9, 8},
     };
     for (const auto& c : cases) {
         const char* name = FormatName(c.format);
@@ -219,9 +221,9 @@ TEST(ImageDecoderTest, PngJpegAndGifGiveTheirHeadersFactsAndTheSystemsPixels) {
 
         gSystemWidth = c.width;
         gSystemHeight = c.height;
-        d = Decode(c.file, "X.BIN", kMaxImageBytes, FakeSystem);
+        d = Decode(c.file, "X.BIN", kMaxPictureBytes, FakeSystem);
         EXPECT_EQ(d.result, DecodeResult::Decoded) << name;
-        EXPECT_EQ(d.image.rgba.size(), size_t(c.width) * size_t(c.height) * 4) << name;
+        EXPECT_EQ(d.picture.rgba.size(), size_t(c.width) * size_t(c.height) * 4) << name;
         // Too large by the header: the system decoder is not asked.
         gSystemAsked = 0;
         d = Decode(c.file, "X.BIN", uint64_t(c.width) * uint64_t(c.height) * 4 - 1, FakeSystem);
@@ -229,18 +231,18 @@ TEST(ImageDecoderTest, PngJpegAndGifGiveTheirHeadersFactsAndTheSystemsPixels) {
         EXPECT_EQ(gSystemAsked, 0) << name;
         // A decoder that makes pixels beyond what it says, or beyond the limit: refused.
         gCarelessExtra = 4;
-        d = Decode(c.file, "X.BIN", kMaxImageBytes, CarelessSystem);
+        d = Decode(c.file, "X.BIN", kMaxPictureBytes, CarelessSystem);
         EXPECT_EQ(d.result, DecodeResult::Damaged) << name;
-        EXPECT_TRUE(d.image.rgba.empty()) << name;
+        EXPECT_TRUE(d.picture.rgba.empty()) << name;
         gCarelessExtra = 0;
         gSystemWidth = c.width + 1;
         d = Decode(c.file, "X.BIN", uint64_t(c.width) * uint64_t(c.height) * 4, CarelessSystem);
         EXPECT_EQ(d.result, DecodeResult::TooLarge) << name;
-        EXPECT_TRUE(d.image.rgba.empty()) << name;
+        EXPECT_TRUE(d.picture.rgba.empty()) << name;
     }
 }
 
-TEST(ImageDecoderTest, TheSizeTheSystemsDecoderGivesGovernsTheLimitAndTheSizeLine) {
+TEST(PictureDecoderTest, TheSizeTheSystemsDecoderGivesGovernsTheLimitAndTheSizeLine) {
     // The header says 14 x 9; the decoder finds another frame.
     const std::string file = JpegFile(TestPicture(14, 9, 16));
     const uint64_t limit = 64 * 64 * 4;
@@ -261,7 +263,7 @@ TEST(ImageDecoderTest, TheSizeTheSystemsDecoderGivesGovernsTheLimitAndTheSizeLin
         EXPECT_EQ(d.result, c.result) << what;
         EXPECT_EQ(d.info.width, c.width) << what;
         EXPECT_EQ(d.info.height, c.height) << what;
-        EXPECT_EQ(d.image.rgba.size(),
+        EXPECT_EQ(d.picture.rgba.size(),
                   c.result == DecodeResult::Decoded ? size_t(c.width) * size_t(c.height) * 4 : 0)
             << what;
     }
@@ -278,8 +280,8 @@ std::string Patched(std::string file, size_t at, std::initializer_list<unsigned 
     return file;
 }
 
-TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
-    const Picture p = TestPicture(8, 4, 16);
+TEST(PictureDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
+    const ArgbPicture p = TestPicture(8, 4, 16);
     const std::string pcx8 = PcxFile(TestPicture(8, 4, 200), 8, 1), pcx24 = PcxFile(p, 8, 3);
     const std::string bmp = BmpFile(p, 24), tga = TgaFile(p, 24, true), gif = GifFile(p);
     const std::string png = PngFile(p), rawTga = TgaFile(p, 24, false), jpeg = JpegFile(p);
@@ -350,14 +352,14 @@ TEST(ImageDecoderTest, LyingHeadersAreRefusedBeforeAnythingIsSizedFromThem) {
     for (const auto& c : cases) {
         const Decoded d = Decode(c.file, c.name);
         EXPECT_EQ(int(d.headerRead ? d.result : DecodeResult::Damaged), int(c.result)) << c.what;
-        EXPECT_TRUE(d.image.rgba.empty()) << c.what;
+        EXPECT_TRUE(d.picture.rgba.empty()) << c.what;
     }
 }
 
-TEST(ImageDecoderTest, ThePixelLimitHoldsForEveryDecoder) {
+TEST(PictureDecoderTest, ThePixelLimitHoldsForEveryDecoder) {
     const uint64_t justEnough = 40 * 30 * 4;
     for (const Valid& v : ValidPictures()) {
-        Picture two = TestPicture(40, 30, 2);
+        ArgbPicture two = TestPicture(40, 30, 2);
         for (uint32_t& c : two.pixels) c = (c & 1) ? 0xFFFFFFFF : 0xFF000000;
         const std::string file = v.make(two);
         EXPECT_EQ(Decode(file, v.name, justEnough).result, DecodeResult::Decoded) << v.what;
@@ -365,29 +367,29 @@ TEST(ImageDecoderTest, ThePixelLimitHoldsForEveryDecoder) {
     }
 }
 
-TEST(ImageDecoderTest, TheFormatComesFromTheBytesAndOnlyTgaFromTheName) {
-    const Picture p = TestPicture(4, 4);
+TEST(PictureDecoderTest, TheFormatComesFromTheBytesAndOnlyTgaFromTheName) {
+    const ArgbPicture p = TestPicture(4, 4);
     const struct {
         std::string file;
         std::string name;
-        ImageFormat format;
+        PictureFormat format;
     } cases[] = {
-        {PcxFile(p, 8, 1), "SELECT.BIN", ImageFormat::Pcx},
-        {BmpFile(p, 24), "PAINT.TGA", ImageFormat::Bmp},
-        {PngFile(p), "X", ImageFormat::Png},
-        {GifFile(p), "X.PCX", ImageFormat::Gif},
-        {JpegFile(p), "X.BMP", ImageFormat::Jpeg},
-        {TgaFile(p, 24, true), "TRUCK\\PAINT.TGA", ImageFormat::Tga},
-        {TgaFile(p, 24, true), "PAINT.BIN", ImageFormat::None},
+        {PcxFile(p, 8, 1), "SELECT.BIN", PictureFormat::Pcx},
+        {BmpFile(p, 24), "PAINT.TGA", PictureFormat::Bmp},
+        {PngFile(p), "X", PictureFormat::Png},
+        {GifFile(p), "X.PCX", PictureFormat::Gif},
+        {JpegFile(p), "X.BMP", PictureFormat::Jpeg},
+        {TgaFile(p, 24, true), "TRUCK\\PAINT.TGA", PictureFormat::Tga},
+        {TgaFile(p, 24, true), "PAINT.BIN", PictureFormat::None},
         {TgaFile(p, 24, true) + std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0'),
-         "PAINT.BIN", ImageFormat::Tga},
-        {"just some text", "README.TGA", ImageFormat::Tga},
-        {std::string("\x0A\x05\x01\x08", 4), "X", ImageFormat::Pcx},
-        {std::string("\x0A\x01\x01\x08", 4), "X", ImageFormat::None},
-        {"", "X.TGA", ImageFormat::Tga},
+         "PAINT.BIN", PictureFormat::Tga},
+        {"just some text", "README.TGA", PictureFormat::Tga},
+        {std::string("\x0A\x05\x01\x08", 4), "X", PictureFormat::Pcx},
+        {std::string("\x0A\x01\x01\x08", 4), "X", PictureFormat::None},
+        {"", "X.TGA", PictureFormat::Tga},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DetectImageFormat(Data(c.file), c.file.size(), c.name), c.format) << c.name;
+        EXPECT_EQ(DetectPictureFormat(Data(c.file), c.file.size(), c.name), c.format) << c.name;
 }
 
 }  // namespace
@@ -395,12 +397,12 @@ TEST(ImageDecoderTest, TheFormatComesFromTheBytesAndOnlyTgaFromTheName) {
 namespace {
 
 // Pixel `i` of a decoded picture, counted row by row from the top left, as 0xRRGGBBAA.
-uint32_t PixelAt(const Image& image, size_t i) {
-    const unsigned char* p = &image.rgba[i * 4];
+uint32_t PixelAt(const Picture& picture, size_t i) {
+    const unsigned char* p = &picture.rgba[i * 4];
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-TEST(ImageDecoderTest, LessCommonLayoutsComeOutTheRightWayRound) {
+TEST(PictureDecoderTest, LessCommonLayoutsComeOutTheRightWayRound) {
     // A BMP of 2 x 1 pixels, 16 bits with masks of 5, 6 and 5 bits: pure red, then pure green.
     std::string bitfields = Bytes({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0});  // data at 66
     bitfields += Bytes({40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0});
@@ -446,9 +448,9 @@ TEST(ImageDecoderTest, LessCommonLayoutsComeOutTheRightWayRound) {
     for (const auto& c : cases) {
         const Decoded d = Decode(c.file, c.name);
         ASSERT_EQ(d.result, DecodeResult::Decoded) << c.what;
-        ASSERT_EQ(d.image.width, 2) << c.what;
-        EXPECT_EQ(PixelAt(d.image, 0), c.first) << c.what;
-        EXPECT_EQ(PixelAt(d.image, d.image.rgba.size() / 4 - 1), c.last) << c.what;
+        ASSERT_EQ(d.picture.width, 2) << c.what;
+        EXPECT_EQ(PixelAt(d.picture, 0), c.first) << c.what;
+        EXPECT_EQ(PixelAt(d.picture, d.picture.rgba.size() / 4 - 1), c.last) << c.what;
     }
 }
 

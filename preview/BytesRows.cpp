@@ -1,12 +1,12 @@
-#include "preview/HexRows.h"
+#include "preview/BytesRows.h"
 
 #include <algorithm>
 
-int64_t HexRowCount(int64_t size) {
+int64_t BytesRowCount(int64_t size) {
     return size <= 0 ? 0 : (size + kBytesPerRow - 1) / kBytesPerRow;
 }
 
-std::string HexRow(int64_t offset, const unsigned char* bytes, size_t count) {
+std::string BytesRow(int64_t offset, const unsigned char* bytes, size_t count) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string row(8 + 2 + kBytesPerRow * 3 + 1 + 1 + kBytesPerRow, ' ');
     for (int i = 0; i < 8; ++i) row[size_t(7 - i)] = kDigits[(offset >> (4 * i)) & 0xF];
@@ -23,9 +23,10 @@ std::string HexRow(int64_t offset, const unsigned char* bytes, size_t count) {
     return row;
 }
 
-HexPages::HexPages(ByteSource& bytes) : source_(bytes), size_(std::max<int64_t>(0, bytes.Size())) {}
+BytesRows::BytesRows(ByteSource& bytes)
+    : source_(bytes), size_(std::max<int64_t>(0, bytes.Size())) {}
 
-const HexPages::Page* HexPages::PageAt(int64_t start) {
+const BytesRows::Page* BytesRows::PageAt(int64_t start) {
     for (const Page& p : pages_)
         if (p.start == start) return &p;
     Page& p = pages_[newest_ ^= 1];
@@ -36,13 +37,13 @@ const HexPages::Page* HexPages::PageAt(int64_t start) {
     return &p;
 }
 
-std::string HexPages::Row(int64_t row) {
+std::string BytesRows::Row(int64_t row) {
     const int64_t offset = row * kBytesPerRow;
     if (row < 0 || offset >= size_) return std::string();
     const int64_t start = offset - offset % int64_t(kPageSize);
     const Page* page = PageAt(start);
     if (!page) return std::string();
     const size_t at = size_t(offset - start);
-    return HexRow(offset, page->bytes.data() + at,
-                  std::min(page->bytes.size() - at, size_t(kBytesPerRow)));
+    return BytesRow(offset, page->bytes.data() + at,
+                    std::min(page->bytes.size() - at, size_t(kBytesPerRow)));
 }

@@ -1,4 +1,4 @@
-#include "preview/ImageFormat.h"
+#include "preview/PictureFormat.h"
 
 #include <cstring>
 
@@ -28,7 +28,7 @@ uint32_t ReadU32Big(const unsigned char* p) {
 // The headers of the formats the system decodes, read here for the size line and the limit.
 
 // PNG: the IHDR chunk comes first: width, height, bits a sample, colour type.
-bool ReadPngInfo(const unsigned char* b, size_t size, ImageInfo& info) {
+bool ReadPngInfo(const unsigned char* b, size_t size, PictureInfo& info) {
     if (size < 26 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
     const uint32_t width = ReadU32Big(b + 16), height = ReadU32Big(b + 20);
     static const int kSamples[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
@@ -46,7 +46,7 @@ bool ReadPngInfo(const unsigned char* b, size_t size, ImageInfo& info) {
 // GIF: the logical screen's size, grown to hold the first frame where that reaches past it
 // (a decoder may make the frame's own size), and the global colour table's depth (8 without
 // one). A file without a frame has nothing to show.
-bool ReadGifInfo(const unsigned char* b, size_t size, ImageInfo& info) {
+bool ReadGifInfo(const unsigned char* b, size_t size, PictureInfo& info) {
     constexpr size_t kScreen = 13, kFrame = 10;
     if (size < kScreen) return false;
     info.width = ReadU16(b + 6);
@@ -69,7 +69,7 @@ bool ReadGifInfo(const unsigned char* b, size_t size, ImageInfo& info) {
 // JPEG: the frame header's size, and its bits a sample times its components. Markers are
 // found as decoders find them: bytes other than 0xFF before one are skipped, and so are fill
 // bytes and a stuffed 0xFF 0x00.
-bool ReadJpegInfo(const unsigned char* b, size_t size, ImageInfo& info) {
+bool ReadJpegInfo(const unsigned char* b, size_t size, PictureInfo& info) {
     size_t at = 2;
     while (at + 4 <= size) {
         if (b[at] != 0xFF || b[at + 1] == 0xFF) {  // stray bytes, fill bytes
@@ -104,46 +104,47 @@ bool EndsWithTgaFooter(const unsigned char* bytes, size_t size) {
            std::memcmp(bytes + size - sizeof kFooter, kFooter, sizeof kFooter) == 0;
 }
 
-const char* FormatName(ImageFormat format) {
+const char* FormatName(PictureFormat format) {
     switch (format) {
-    case ImageFormat::Bmp: return "BMP";
-    case ImageFormat::Tga: return "TGA";
-    case ImageFormat::Pcx: return "PCX";
-    case ImageFormat::Png: return "PNG";
-    case ImageFormat::Jpeg: return "JPEG";
-    case ImageFormat::Gif: return "GIF";
-    case ImageFormat::None: break;
+    case PictureFormat::Bmp: return "BMP";
+    case PictureFormat::Tga: return "TGA";
+    case PictureFormat::Pcx: return "PCX";
+    case PictureFormat::Png: return "PNG";
+    case PictureFormat::Jpeg: return "JPEG";
+    case PictureFormat::Gif: return "GIF";
+    case PictureFormat::None: break;
     }
     return "";
 }
 
-ImageFormat DetectImageFormat(const unsigned char* bytes, size_t size, std::string_view name) {
-    if (StartsWith(bytes, size, "\x89PNG\r\n\x1A\n", 8)) return ImageFormat::Png;
-    if (StartsWith(bytes, size, "\xFF\xD8\xFF", 3)) return ImageFormat::Jpeg;
+PictureFormat DetectPictureFormat(const unsigned char* bytes, size_t size, std::string_view name) {
+    if (StartsWith(bytes, size, "\x89PNG\r\n\x1A\n", 8)) return PictureFormat::Png;
+    if (StartsWith(bytes, size, "\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
     if (StartsWith(bytes, size, "GIF87a", 6) || StartsWith(bytes, size, "GIF89a", 6))
-        return ImageFormat::Gif;
-    if (StartsWith(bytes, size, "BM", 2)) return ImageFormat::Bmp;
+        return PictureFormat::Gif;
+    if (StartsWith(bytes, size, "BM", 2)) return PictureFormat::Bmp;
     // Maker 10, a known version, run-length coding or none, a known depth.
     if (size >= 4 && bytes[0] == 0x0A && (bytes[1] <= 5 && bytes[1] != 1) && bytes[2] <= 1 &&
         (bytes[3] == 1 || bytes[3] == 2 || bytes[3] == 4 || bytes[3] == 8))
-        return ImageFormat::Pcx;
+        return PictureFormat::Pcx;
     if (EndsWithTgaExtension(name) ||
         (size >= kTgaHeaderAndFooter && EndsWithTgaFooter(bytes, size)))
-        return ImageFormat::Tga;
-    return ImageFormat::None;
+        return PictureFormat::Tga;
+    return PictureFormat::None;
 }
 
-bool ReadImageInfo(const unsigned char* bytes, size_t size, ImageFormat format, ImageInfo& info) {
-    info = ImageInfo{};
+bool ReadPictureInfo(const unsigned char* bytes, size_t size, PictureFormat format,
+                     PictureInfo& info) {
+    info = PictureInfo{};
     bool read = false;
     switch (format) {
-    case ImageFormat::Bmp: read = ReadBmpInfo(bytes, size, info); break;
-    case ImageFormat::Tga: read = ReadTgaInfo(bytes, size, info); break;
-    case ImageFormat::Pcx: read = ReadPcxInfo(bytes, size, info); break;
-    case ImageFormat::Png: read = ReadPngInfo(bytes, size, info); break;
-    case ImageFormat::Jpeg: read = ReadJpegInfo(bytes, size, info); break;
-    case ImageFormat::Gif: read = ReadGifInfo(bytes, size, info); break;
-    case ImageFormat::None: break;
+    case PictureFormat::Bmp: read = ReadBmpInfo(bytes, size, info); break;
+    case PictureFormat::Tga: read = ReadTgaInfo(bytes, size, info); break;
+    case PictureFormat::Pcx: read = ReadPcxInfo(bytes, size, info); break;
+    case PictureFormat::Png: read = ReadPngInfo(bytes, size, info); break;
+    case PictureFormat::Jpeg: read = ReadJpegInfo(bytes, size, info); break;
+    case PictureFormat::Gif: read = ReadGifInfo(bytes, size, info); break;
+    case PictureFormat::None: break;
     }
     info.format = format;
     return read;

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-enum class ImageFormat { None, Bmp, Tga, Pcx, Png, Jpeg, Gif };
+enum class PictureFormat { None, Bmp, Tga, Pcx, Png, Jpeg, Gif };
 
 // How the format is named in the viewer's size line ("PCX").
-const char* FormatName(ImageFormat format);
+const char* FormatName(PictureFormat format);
 
 // What a file's header says: enough for the size line, and to refuse a picture that would be
 // too large before anything is decoded.
-struct ImageInfo {
-    ImageFormat format = ImageFormat::None;
+struct PictureInfo {
+    PictureFormat format = PictureFormat::None;
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;  // as the file stores a pixel: 8 for 256 colours, 24 for RGB
@@ -21,14 +21,14 @@ struct ImageInfo {
 
 // Pixels as red, green, blue and alpha bytes (alpha 0 transparent, 255 opaque, not
 // premultiplied), the top row first.
-struct Image {
+struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
 };
 
 // The most memory a decoded picture may take, 4 bytes a pixel.
-constexpr uint64_t kMaxImageBytes = uint64_t(64) << 20;
+constexpr uint64_t kMaxPictureBytes = uint64_t(64) << 20;
 
 enum class DecodeResult {
     Decoded,

@@ -1,16 +1,16 @@
-#include "preview/Wording.h"
+#include "preview/TextBuilder.h"
 
-Wording& Wording::operator<<(const char* text) {
+TextBuilder& TextBuilder::operator<<(const char* text) {
     text_ += text;
     return *this;
 }
 
-Wording& Wording::operator<<(const std::string& text) {
+TextBuilder& TextBuilder::operator<<(const std::string& text) {
     text_ += text;
     return *this;
 }
 
-Wording& Wording::operator<<(int64_t number) {
+TextBuilder& TextBuilder::operator<<(int64_t number) {
     char digits[20];
     int count = 0;
     uint64_t rest = number < 0 ? 0 - uint64_t(number) : uint64_t(number);

@@ -11,20 +11,20 @@
 #include <cstdlib>
 #include <algorithm>
 
-#include "preview/ImageDecoder.h"
-#include "preview/ImageFormat.h"
+#include "preview/PictureDecoder.h"
+#include "preview/PictureFormat.h"
 
 namespace {
 
 // Smaller than the viewer's limit, so the fuzzer spends its time on headers and pixels
 // rather than on filling memory.
-constexpr uint64_t kFuzzMaxImageBytes = uint64_t(16) << 20;
+constexpr uint64_t kFuzzMaxPictureBytes = uint64_t(16) << 20;
 
 // The stand-in system decoder: the last five bytes give the size it reports and whether it
 // keeps to it and to the limit.
 const uint8_t* gInput = nullptr;
 size_t gInputSize = 0;
-DecodeResult StandInSystem(const unsigned char*, size_t, uint64_t maxBytes, Image& out) {
+DecodeResult StandInSystem(const unsigned char*, size_t, uint64_t maxBytes, Picture& out) {
     if (gInputSize < 5) return DecodeResult::Damaged;
     const uint8_t* t = gInput + gInputSize - 5;
     out.width = t[0] | t[1] << 8;
@@ -50,22 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* name = (data[0] & 1) ? "PAINT.TGA" : "PAINT.BIN";
     ++data;
     --size;
-    const ImageFormat format = DetectImageFormat(data, size, name);
-    ImageInfo info;
-    if (!ReadImageInfo(data, size, format, info)) return 0;
+    const PictureFormat format = DetectPictureFormat(data, size, name);
+    PictureInfo info;
+    if (!ReadPictureInfo(data, size, format, info)) return 0;
     if (info.width <= 0 || info.height <= 0 || info.bitsPerPixel <= 0)
         Fail("a header read as empty");
-    Image image;
+    Picture picture;
     gInput = data;
     gInputSize = size;
     const DecodeResult result =
-        DecodeImage(data, size, info, image, StandInSystem, kFuzzMaxImageBytes);
+        DecodePicture(data, size, info, picture, StandInSystem, kFuzzMaxPictureBytes);
     if (result != DecodeResult::Decoded) {
-        if (!image.rgba.empty()) Fail("pixels kept of a refused picture");
+        if (!picture.rgba.empty()) Fail("pixels kept of a refused picture");
         return 0;
     }
-    if (image.width != info.width || image.height != info.height) Fail("size not the header's");
-    if (image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) Fail("pixel count");
-    if (image.rgba.size() > kFuzzMaxImageBytes) Fail("beyond the limit");
+    if (picture.width != info.width || picture.height != info.height) Fail("size not the header's");
+    if (picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4)
+        Fail("pixel count");
+    if (picture.rgba.size() > kFuzzMaxPictureBytes) Fail("beyond the limit");
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "preview/ImageDecoder.h"
+#include "preview/PictureDecoder.h"
 
 #include "preview/BmpDecoder.h"
 #include "preview/PcxDecoder.h"
@@ -12,18 +12,18 @@ uint64_t PixelBytes(int width, int height) {
 
 }  // namespace
 
-DecodeResult DecodeImage(const unsigned char* bytes, size_t size, ImageInfo& info, Image& out,
-                         SystemDecoder system, uint64_t maxBytes) {
-    out = Image{};
+DecodeResult DecodePicture(const unsigned char* bytes, size_t size, PictureInfo& info, Picture& out,
+                           SystemDecoder system, uint64_t maxBytes) {
+    out = Picture{};
     if (PixelBytes(info.width, info.height) > maxBytes) return DecodeResult::TooLarge;
     DecodeResult result = DecodeResult::Damaged;
     switch (info.format) {
-    case ImageFormat::Bmp: result = DecodeBmp(bytes, size, out, maxBytes); break;
-    case ImageFormat::Tga: result = DecodeTga(bytes, size, out, maxBytes); break;
-    case ImageFormat::Pcx: result = DecodePcx(bytes, size, out, maxBytes); break;
-    case ImageFormat::Png:
-    case ImageFormat::Jpeg:
-    case ImageFormat::Gif:
+    case PictureFormat::Bmp: result = DecodeBmp(bytes, size, out, maxBytes); break;
+    case PictureFormat::Tga: result = DecodeTga(bytes, size, out, maxBytes); break;
+    case PictureFormat::Pcx: result = DecodePcx(bytes, size, out, maxBytes); break;
+    case PictureFormat::Png:
+    case PictureFormat::Jpeg:
+    case PictureFormat::Gif:
         if (!system) break;
         result = system(bytes, size, maxBytes, out);
         // The header read here only told whether to ask; what the decoder makes governs.
@@ -33,11 +33,11 @@ DecodeResult DecodeImage(const unsigned char* bytes, size_t size, ImageInfo& inf
         }
         if (PixelBytes(out.width, out.height) > maxBytes) result = DecodeResult::TooLarge;
         break;
-    case ImageFormat::None: break;
+    case PictureFormat::None: break;
     }
     if (result == DecodeResult::Decoded && out.width == info.width && out.height == info.height &&
         out.rgba.size() == size_t(out.width) * size_t(out.height) * 4)
         return result;
-    out = Image{};
+    out = Picture{};
     return result == DecodeResult::Decoded ? DecodeResult::Damaged : result;
 }

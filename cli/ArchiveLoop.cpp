@@ -1,4 +1,4 @@
-#include "cli/Archives.h"
+#include "cli/ArchiveLoop.h"
 
 #include "archive/Pod2Format.h"
 #include "cli/Console.h"
@@ -26,6 +26,45 @@ bool Usable(const std::string& path, const DirectoryRead& read) {
 }
 
 }  // namespace
+
+bool ArchiveLoop::Start(unsigned codePage, const Invocation& run,
+                        const std::vector<std::string>& parsed, bool onlyArchives) {
+    if (!OpenCodePage(codePage, page_)) return false;
+    text_.emplace(page_);
+    operands_ = SplitOperands(run.Operands(parsed), run.BeforeDashes(parsed), onlyArchives);
+    dashes_ = run.dashes;
+    status_ = operands_.unmatched ? kFatal : kAllDone;
+    return true;
+}
+
+Selection& ArchiveLoop::Choose(const std::vector<std::string>& patterns,
+                               const std::vector<std::string>& excludes) {
+    return selection_.emplace(patterns, excludes, *text_);
+}
+
+bool ArchiveLoop::TellUnmatched(const std::string& text) {
+    const std::vector<std::string> unmatched = selection_->Unmatched();
+    std::string named;  // the operands that look like archives the shell listed, as typed
+    if (!text.empty() && IsPod2File(text)) named += " " + EscapeControls(text);
+    for (const std::string& pattern : unmatched) {
+        Message("no entry matches \"" + EscapeControls(pattern) +
+                "\" (operands after the archive are patterns)");
+        if (IsPod2File(pattern)) named += " " + EscapeControls(pattern);
+    }
+    if (!named.empty()) {
+        std::string given;
+        for (const std::string& archive : Archives()) given += " " + EscapeControls(archive);
+        const bool one = named.find(' ', 1) == std::string::npos;
+        Message(named.substr(1) +
+                (one ? " is an archive, not a pattern" : " are archives, not patterns") +
+                ": to name several archives, end them with \"--\" (" + kProgram + " " + command_ +
+                given + named + " --" + (command_ == "find" ? " TEXT" : "") +
+                "), or quote a wildcard so that the shell leaves it to " + kProgram + " ('*.POD')");
+    }
+    if (unmatched.empty()) return false;
+    Worsen(kFatal);
+    return true;
+}
 
 void NotFromStandardInput() {
     Message(
