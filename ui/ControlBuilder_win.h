@@ -16,9 +16,12 @@ public:
     ControlFonts(const ControlFonts&) = delete;
     ControlFonts& operator=(const ControlFonts&) = delete;
     HFONT For(unsigned style) const;
+    // How many times a header's text is drawn, each a pixel further right (DrawBoldLabel).
+    int HeaderPasses() const { return headerPasses_; }
 
 private:
     HFONT dialog_, header_, title_, small_;
+    int headerPasses_;
 };
 
 // Creates every control of `form` inside `window`, in table order, and places it at `dpi`.

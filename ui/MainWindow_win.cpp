@@ -327,7 +327,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (item->CtlType == ODT_STATIC) {
-            DrawWrappedLabel(kMainForm, *item);
+            const LayoutRow* row = kMainForm.Find(int(item->CtlID));
+            if (row && (row->style & kHeader))
+                DrawBoldLabel(kMainForm, *item, fonts_->HeaderPasses());
+            else DrawWrappedLabel(kMainForm, *item);
             return TRUE;
         }
         const Win32List* list = EntryList(int(item->CtlID));
