@@ -3,26 +3,15 @@
 // Extract All with many workers, whatever the number of processors of the machine.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <new>
 #include <set>
 #include <string>
 
-#include "archive/ExtractionEngine.h"
 #include "archive/FileSystem.h"
 #include "tests/form/ArchiveFixture.h"
 #include "tests/support/MemorySqueeze.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sched.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
