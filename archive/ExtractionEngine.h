@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "FileSystem.h"
-#include "PackedNames.h"
-#include "SafeName.h"
-#include "WrittenName.h"
+#include "archive/FileSystem.h"
+#include "archive/PackedNames.h"
+#include "archive/SafeName.h"
+#include "archive/WrittenName.h"
 
 // The directory that extraction works from, read in place: the sizes, offsets and packed
 // names of a loaded directory, which must outlive it. Index 0 is entry 1.

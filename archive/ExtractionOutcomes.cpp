@@ -1,6 +1,6 @@
 // What an entry's outcome says: its words in messages, and the outcomes that count as
 // failures or are decided from the directory alone.
-#include "ExtractionEngine.h"
+#include "archive/ExtractionEngine.h"
 
 const char* DescribeOutcome(EntryOutcome outcome) {
     switch (outcome) {

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "ExtractionRun.h"
-#include "SafeName.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/ExtractionRun.h"
+#include "archive/SafeName.h"
 
 namespace extraction {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "Sweeper.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "archive/Sweeper.h"
 
 namespace extraction {
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "ExtractionRun.h"
-#include "Sweeper.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/ExtractionRun.h"
+#include "archive/Sweeper.h"
 
 namespace extraction {
 

@@ -1,9 +1,9 @@
 // The parts of the file-system layer that are the same on every platform.
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 #include <algorithm>
 
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
 namespace files {
 

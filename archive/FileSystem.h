@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ByteSource.h"
+#include "archive/ByteSource.h"
 
 #ifdef _WIN32
 struct _BY_HANDLE_FILE_INFORMATION;

@@ -1,13 +1,13 @@
 #ifdef _WIN32
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "EntryName.h"
-#include "Sweeper.h"
+#include "archive/EntryName.h"
+#include "archive/Sweeper.h"
 
 namespace files {
 

@@ -1,5 +1,5 @@
 // The parts of the sweeper that are the same on every platform: the notes.
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #ifndef _WIN32
 
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 #include <fcntl.h>
 #include <signal.h>

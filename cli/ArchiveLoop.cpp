@@ -1,7 +1,7 @@
-#include "ArchiveLoop.h"
+#include "cli/ArchiveLoop.h"
 
-#include "Console.h"
-#include "Pod2Format.h"
+#include "archive/Pod2Format.h"
+#include "cli/Console.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
-#include "Commands.h"
-#include "DirectoryReader.h"
-#include "EntryStream.h"
-#include "NameText.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Selection.h"
+#include "archive/CodePage.h"
+#include "archive/DirectoryReader.h"
+#include "archive/EntryStream.h"
+#include "cli/Commands.h"
+#include "cli/NameText.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Selection.h"
 
 class ArchiveLoop {
 public:

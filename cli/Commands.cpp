@@ -1,12 +1,12 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 
-#include "Help.h"
-#include "Operands.h"
-#include "Output.h"
+#include "cli/Help.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
 
 const char kPatternNotes[] =
     "The archive comes first, then patterns: every operand after the first is a pattern, "

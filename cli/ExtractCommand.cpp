@@ -9,17 +9,17 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "ArchiveLoop.h"
-#include "Commands.h"
-#include "Console.h"
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Progress.h"
-#include "SafeName.h"
-#include "Selection.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "archive/SafeName.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Progress.h"
+#include "cli/Selection.h"
 
 namespace {
 

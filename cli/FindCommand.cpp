@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "ArchiveLoop.h"
-#include "Commands.h"
-#include "Console.h"
-#include "NameMatch.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Selection.h"
+#include "archive/NameMatch.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Selection.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "ArchiveLoop.h"
-#include "Commands.h"
-#include "Console.h"
-#include "FileSystem.h"
-#include "Operands.h"
-#include "Output.h"
-#include "EntryStream.h"
-#include "Pod2Format.h"
-#include "Selection.h"
+#include "archive/EntryStream.h"
+#include "archive/FileSystem.h"
+#include "archive/Pod2Format.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Selection.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #include <cerrno>
 #include <charconv>
 
-#include "CodePage.h"
-#include "Console.h"
+#include "archive/CodePage.h"
+#include "cli/Console.h"
 
 const char kProgram[] = "darvex-cli";
 

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "ArchiveLoop.h"
-#include "Commands.h"
-#include "Console.h"
-#include "FileSystem.h"
-#include "Operands.h"
-#include "Output.h"
-#include "ResponseFileWriter.h"
+#include "archive/FileSystem.h"
+#include "archive/ResponseFileWriter.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
 
 namespace {
 

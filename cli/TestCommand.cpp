@@ -12,20 +12,20 @@
 #include <thread>
 #include <unordered_map>
 
-#include "ArchiveLoop.h"
-#include "Commands.h"
-#include "Console.h"
-#include "DirectoryReader.h"
-#include "EntryName.h"
-#include "EntryStream.h"
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "NameText.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Pod2Format.h"
-#include "Progress.h"
-#include "SafeName.h"
+#include "archive/DirectoryReader.h"
+#include "archive/EntryName.h"
+#include "archive/EntryStream.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "archive/Pod2Format.h"
+#include "archive/SafeName.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/NameText.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Progress.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <algorithm>
 
-#include "PictureDecoder.h"
-#include "PictureFormat.h"
+#include "preview/PictureDecoder.h"
+#include "preview/PictureFormat.h"
 
 namespace {
 

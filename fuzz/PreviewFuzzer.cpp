@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "BytesRows.h"
-#include "Preview.h"
+#include "preview/BytesRows.h"
+#include "preview/Preview.h"
 
 namespace {
 

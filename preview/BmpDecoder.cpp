@@ -1,7 +1,7 @@
-#include "BmpDecoder.h"
+#include "preview/BmpDecoder.h"
 
-#include "Allocation.h"
-#include "LittleEndian.h"
+#include "preview/Allocation.h"
+#include "preview/LittleEndian.h"
 
 namespace {
 

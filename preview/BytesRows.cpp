@@ -1,4 +1,4 @@
-#include "BytesRows.h"
+#include "preview/BytesRows.h"
 
 #include <algorithm>
 

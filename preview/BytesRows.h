@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ByteSource.h"
+#include "archive/ByteSource.h"
 
 constexpr int kBytesPerRow = 16;
 

@@ -1,9 +1,9 @@
-#include "PcxDecoder.h"
+#include "preview/PcxDecoder.h"
 
 #include <cstring>
 
-#include "Allocation.h"
-#include "LittleEndian.h"
+#include "preview/Allocation.h"
+#include "preview/LittleEndian.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 // The width, height and depth the header declares; false when it is no PCX header this
 // decoder can show.

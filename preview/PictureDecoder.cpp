@@ -1,8 +1,8 @@
-#include "PictureDecoder.h"
+#include "preview/PictureDecoder.h"
 
-#include "BmpDecoder.h"
-#include "PcxDecoder.h"
-#include "TgaDecoder.h"
+#include "preview/BmpDecoder.h"
+#include "preview/PcxDecoder.h"
+#include "preview/TgaDecoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 // Decodes a PNG, JPEG or GIF file, or says why not. It first asks its decoder the size of the
 // frame it will draw and puts it in `out` (rgba empty); past `maxBytes` of pixels it makes none

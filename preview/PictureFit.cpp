@@ -1,8 +1,8 @@
-#include "PictureFit.h"
+#include "preview/PictureFit.h"
 
 #include <algorithm>
 
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 Placement FitPicture(int width, int height, int areaWidth, int areaHeight) {
     Placement p;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 struct Placement {
     int left = 0, top = 0, width = 0, height = 0;

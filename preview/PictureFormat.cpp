@@ -1,11 +1,11 @@
-#include "PictureFormat.h"
+#include "preview/PictureFormat.h"
 
 #include <cstring>
 
-#include "BmpDecoder.h"
-#include "LittleEndian.h"
-#include "PcxDecoder.h"
-#include "TgaDecoder.h"
+#include "preview/BmpDecoder.h"
+#include "preview/LittleEndian.h"
+#include "preview/PcxDecoder.h"
+#include "preview/TgaDecoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 // The format whose signature the bytes start with. TGA has none: a file is taken for one when
 // its name ends in ".TGA" (any letter case) or it ends with the TGA 2.0 footer, and its header

@@ -1,12 +1,12 @@
-#include "Preview.h"
+#include "preview/Preview.h"
 
 #include <algorithm>
 
-#include "Allocation.h"
-#include "PictureDecoder.h"
-#include "PictureFormat.h"
-#include "TextDetection.h"
-#include "TextBuilder.h"
+#include "preview/Allocation.h"
+#include "preview/PictureDecoder.h"
+#include "preview/PictureFormat.h"
+#include "preview/TextBuilder.h"
+#include "preview/TextDetection.h"
 
 const char kCannotShowPicture[] = "cannot show this image";
 const char kTooLargeToPreview[] = "too large to preview";

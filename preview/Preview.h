@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteSource.h"
-#include "EntryReader.h"
-#include "Picture.h"
-#include "PictureDecoder.h"
-#include "WavSound.h"
+#include "archive/ByteSource.h"
+#include "form/EntryReader.h"
+#include "preview/Picture.h"
+#include "preview/PictureDecoder.h"
+#include "preview/WavSound.h"
 
 enum class PreviewKind { Bytes, Text, Picture, Sound };
 

@@ -1,4 +1,4 @@
-#include "TextBuilder.h"
+#include "preview/TextBuilder.h"
 
 TextBuilder& TextBuilder::operator<<(const char* text) {
     text_ += text;

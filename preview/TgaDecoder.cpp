@@ -1,9 +1,9 @@
-#include "TgaDecoder.h"
+#include "preview/TgaDecoder.h"
 
 #include <cstring>
 
-#include "Allocation.h"
-#include "LittleEndian.h"
+#include "preview/Allocation.h"
+#include "preview/LittleEndian.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 // The width, height and depth the header declares; false when it is no TGA header this
 // decoder can show (a TGA has no signature: this is how one is told from other bytes).

@@ -1,9 +1,9 @@
-#include "WavSound.h"
+#include "preview/WavSound.h"
 
 #include <cstring>
 
-#include "LittleEndian.h"
-#include "TextBuilder.h"
+#include "preview/LittleEndian.h"
+#include "preview/TextBuilder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "MediaWriter.h"
-#include "PodWriter.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
 
 namespace {
 

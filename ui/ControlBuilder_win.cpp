@@ -1,13 +1,13 @@
-#include "ControlBuilder_win.h"
+#include "ui/ControlBuilder_win.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <string>
 
-#include "ControlPaint_win.h"
-#include "WindowPlacement_win.h"
-#include "WindowText_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/WindowPlacement_win.h"
+#include "ui/WindowText_win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "Layout.h"
+#include "form/Layout.h"
 
 // The fonts a window's controls use, made for one DPI.
 class ControlFonts {

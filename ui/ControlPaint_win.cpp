@@ -1,9 +1,9 @@
-#include "ControlPaint_win.h"
+#include "ui/ControlPaint_win.h"
 
 #include <algorithm>
 #include <string>
 
-#include "WindowText_win.h"
+#include "ui/WindowText_win.h"
 
 namespace {
 

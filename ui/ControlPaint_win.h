@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Layout.h"
+#include "form/Layout.h"
 
 // The background `control` of `form` shows, as a system colour index. A transparent control
 // shows its container's.

@@ -3,7 +3,7 @@
 // sweeper first.
 #include <gtest/gtest.h>
 
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
 int main(int argc, char** argv) {
     const int swept = files::RunSweeperIfAsked(argc, argv);

@@ -15,17 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "FileSizeLimit.h"
-#include "FileSystem.h"
-#include "PodWriter.h"
-#include "Sweeper.h"
-#include "SystemFaults.h"
-#include "TempFolder.h"
+#include "archive/FileSystem.h"
+#include "archive/Sweeper.h"
+#include "tests/archive/SystemFaults.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "ProcessJob_win.h"
+#include "tests/support/ProcessJob_win.h"
 #else
 #include <csignal>
 #include <sys/wait.h>

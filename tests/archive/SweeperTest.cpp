@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "FileSystem.h"
-#include "Links.h"
-#include "PodWriter.h"
-#include "Sweeper.h"
-#include "TempFolder.h"
+#include "archive/FileSystem.h"
+#include "archive/Sweeper.h"
+#include "tests/support/Links.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "ProcessJob_win.h"
+#include "tests/support/ProcessJob_win.h"
 #else
 #include <csignal>
 #include <fcntl.h>

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <set>
 
-#include "CliFixture.h"
-#include "FileSizeLimit.h"
+#include "tests/cli/CliFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 

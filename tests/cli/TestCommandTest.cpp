@@ -1,6 +1,6 @@
 // darvex-cli test: every entry's bytes read, and each problem of an archive told with its
 // entry; exit 0 when clean, 1 with problems, 2 when an archive cannot be read.
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // extract -O: the chosen entries' bytes, in entry order, on standard output and nothing else
 // there; the entries it cannot give are named on standard error with status 1.
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "PictureDecoder.h"
-#include "PictureFormat.h"
-#include "MediaWriter.h"
+#include "preview/PictureDecoder.h"
+#include "preview/PictureFormat.h"
+#include "tests/support/MediaWriter.h"
 
 namespace {
 

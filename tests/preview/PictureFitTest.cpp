@@ -1,8 +1,8 @@
 // Where the picture goes in the viewer, and what each of its pixels shows there.
 #include <gtest/gtest.h>
 
-#include "MediaWriter.h"
-#include "PictureFit.h"
+#include "preview/PictureFit.h"
+#include "tests/support/MediaWriter.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "PictureFormat.h"
-#include "MediaWriter.h"
-#include "Preview.h"
+#include "preview/PictureFormat.h"
+#include "preview/Preview.h"
+#include "tests/support/MediaWriter.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "BytesRows.h"
-#include "PodWriter.h"
-#include "TextDetection.h"
-#include "TextLines.h"
+#include "preview/BytesRows.h"
+#include "preview/TextDetection.h"
+#include "preview/TextLines.h"
+#include "tests/support/PodWriter.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "DarvexDriver_win.h"
+#include "tests/support/DarvexDriver_win.h"
 
-#include "ProcessJob_win.h"
+#include "tests/support/ProcessJob_win.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
-#include "ControlIds.h"
+#include "form/ControlIds.h"
 
 namespace {
 

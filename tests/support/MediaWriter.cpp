@@ -1,4 +1,4 @@
-#include "MediaWriter.h"
+#include "tests/support/MediaWriter.h"
 
 #include <algorithm>
 #include <map>

@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "LayoutChecks_win.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "ControlPaint_win.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
-#include "WindowPlacement_win.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/LayoutChecks_win.h"
+#include "tests/ui/ScreenPixels_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/MainWindow_win.h"
+#include "ui/WindowPlacement_win.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "ControlPaint_win.h"
+#include "ui/ControlPaint_win.h"
 
 // A copy of the screen's pixels inside `area` (screen coordinates), taken when it is made.
 class ScreenPixels {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "EntryViewer_win.h"
-#include "FileSystem.h"
-#include "GdiplusDecoder_win.h"
-#include "MediaWriter.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "Preview.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
-#include "ViewerIds.h"
-#include "WindowTesting_win.h"
+#include "archive/FileSystem.h"
+#include "form/ControlIds.h"
+#include "preview/Preview.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/ScreenPixels_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/MainWindow_win.h"
+#include "ui/viewer/EntryViewer_win.h"
+#include "ui/viewer/GdiplusDecoder_win.h"
+#include "ui/viewer/ViewerIds.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "BytesList_win.h"
+#include "ui/viewer/BytesList_win.h"
 
 #include <commctrl.h>
 
 #include <cstring>
 
-#include "RowList_win.h"
+#include "ui/viewer/RowList_win.h"
 
 BytesList::~BytesList() {
     if (hwnd_) RemoveWindowSubclass(hwnd_, Proc, 0);

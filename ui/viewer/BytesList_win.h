@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "BytesRows.h"
+#include "preview/BytesRows.h"
 
 class BytesList {
 public:

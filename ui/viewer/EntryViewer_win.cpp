@@ -1,17 +1,17 @@
-#include "EntryViewer_win.h"
+#include "ui/viewer/EntryViewer_win.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "ControlPaint_win.h"
-#include "GdiplusDecoder_win.h"
-#include "ViewerIds.h"
-#include "WindowClass_win.h"
-#include "TextBuilder.h"
-#include "WindowPlacement_win.h"
-#include "WindowText_win.h"
+#include "preview/TextBuilder.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/WindowClass_win.h"
+#include "ui/WindowPlacement_win.h"
+#include "ui/WindowText_win.h"
+#include "ui/viewer/GdiplusDecoder_win.h"
+#include "ui/viewer/ViewerIds.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "BytesList_win.h"
-#include "ControlBuilder_win.h"
-#include "EntryReader.h"
-#include "BytesRows.h"
-#include "PictureView_win.h"
-#include "Preview.h"
-#include "SoundPlayer_win.h"
-#include "TextList_win.h"
+#include "form/EntryReader.h"
+#include "preview/BytesRows.h"
+#include "preview/Preview.h"
+#include "ui/ControlBuilder_win.h"
+#include "ui/viewer/BytesList_win.h"
+#include "ui/viewer/PictureView_win.h"
+#include "ui/viewer/SoundPlayer_win.h"
+#include "ui/viewer/TextList_win.h"
 
 class EntryViewer;
 

@@ -1,4 +1,4 @@
-#include "GdiplusDecoder_win.h"
+#include "ui/viewer/GdiplusDecoder_win.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 namespace {
 

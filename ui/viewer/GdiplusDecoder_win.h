@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 // The picture (a GIF's first frame) as RGBA, as a SystemDecoder; Damaged when GDI+ cannot
 // decode it or is missing.

@@ -1,6 +1,6 @@
-#include "PictureView_win.h"
+#include "ui/viewer/PictureView_win.h"
 
-#include "PictureFit.h"
+#include "preview/PictureFit.h"
 
 HWND PictureView::Create(HWND parent, int id, const Picture& picture) {
     picture_ = &picture;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Picture.h"
+#include "preview/Picture.h"
 
 class PictureView {
 public:

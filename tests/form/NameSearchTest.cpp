@@ -1,8 +1,8 @@
 // Find: stepping from match to match, wrapping round once, binary comparison.
 #include <gtest/gtest.h>
 
-#include "ArchiveFixture.h"
-#include "TextCase.h"
+#include "archive/TextCase.h"
+#include "tests/form/ArchiveFixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveList.h"
-#include "FormControls.h"
-#include "MemoryControls.h"
+#include "form/ArchiveList.h"
+#include "form/FormControls.h"
+#include "tests/form/MemoryControls.h"
 
 class MemoryFileList : public FileListControl {
 public:

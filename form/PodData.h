@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PackedNames.h"
+#include "archive/PackedNames.h"
 
 struct PodData {
     std::string PodPath;              // application folder + "\" + archive file name

@@ -1,6 +1,6 @@
-#include "MainForm.h"
+#include "form/MainForm.h"
 
-#include "TextCase.h"
+#include "archive/TextCase.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "ArchiveFixture.h"
-#include "FileSizeLimit.h"
+#include "tests/form/ArchiveFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 

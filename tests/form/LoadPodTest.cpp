@@ -6,10 +6,10 @@
 #include <new>
 #include <set>
 
-#include "ArchiveFixture.h"
-#include "ArchiveRecipes.h"
-#include "Pod2Format.h"
-#include "Unpacked.h"
+#include "archive/Pod2Format.h"
+#include "tests/form/ArchiveFixture.h"
+#include "tests/support/ArchiveRecipes.h"
+#include "tests/support/Unpacked.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

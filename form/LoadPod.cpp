@@ -3,9 +3,9 @@
 #include <chrono>
 #include <new>
 
-#include "DirectoryReader.h"
-#include "Pod2Format.h"
-#include "PodArchive.h"
+#include "archive/DirectoryReader.h"
+#include "archive/Pod2Format.h"
+#include "form/PodArchive.h"
 
 namespace {
 

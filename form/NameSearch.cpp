@@ -1,6 +1,6 @@
 // Find: the next entry whose name contains a text, wrapping round to the first entry once.
-#include "NameMatch.h"
-#include "PodArchive.h"
+#include "archive/NameMatch.h"
+#include "form/PodArchive.h"
 
 void PodArchive::FindFile(const std::string& text) {
     ui_.shell.SetStatus("Searching for " + text);

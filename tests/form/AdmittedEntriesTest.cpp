@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "AdmittedEntries.h"
-#include "ExtractionEngine.h"
+#include "archive/ExtractionEngine.h"
+#include "form/AdmittedEntries.h"
 
 namespace {
 

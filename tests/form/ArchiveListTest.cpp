@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "ArchiveList.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
+#include "form/ArchiveList.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FormControls.h"
-#include "PodArchive.h"
+#include "form/FormControls.h"
+#include "form/PodArchive.h"
 
 class MainForm {
 public:

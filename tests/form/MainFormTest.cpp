@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ArchiveFixture.h"
-#include "ArchiveRecipes.h"
-#include "MainForm.h"
-#include "MemoryFormControls.h"
+#include "form/MainForm.h"
+#include "tests/form/ArchiveFixture.h"
+#include "tests/form/MemoryFormControls.h"
+#include "tests/support/ArchiveRecipes.h"
 
 namespace {
 

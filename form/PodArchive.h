@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "Controls.h"
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "PodData.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "form/Controls.h"
+#include "form/PodData.h"
 
 class PodArchive {
 public:

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "ExtractionEngine.h"
-#include "PodArchive.h"
+#include "archive/ExtractionEngine.h"
+#include "form/PodArchive.h"
 
 namespace {
 

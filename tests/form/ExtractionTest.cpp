@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "ArchiveFixture.h"
-#include "FileSizeLimit.h"
-#include "PodFileWriter.h"
+#include "tests/form/ArchiveFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PodFileWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "ByteSource.h"
-#include "FileSystem.h"
+#include "archive/ByteSource.h"
+#include "archive/FileSystem.h"
 
 class PodArchive;
 

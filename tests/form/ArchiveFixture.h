@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "MemoryControls.h"
-#include "PodArchive.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
+#include "form/PodArchive.h"
+#include "tests/form/MemoryControls.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 struct ArchiveFixture {
     TempFolder folder{"APP"};  // the application folder, inside a sandbox

@@ -1,8 +1,8 @@
 // The response file: the names of the name list, one per line, in a ".lst" text file.
-#include "FileSystem.h"
-#include "PodArchive.h"
-#include "ResponseFileWriter.h"
-#include "SafeName.h"
+#include "archive/FileSystem.h"
+#include "archive/ResponseFileWriter.h"
+#include "archive/SafeName.h"
+#include "form/PodArchive.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Layout.h"
+#include "form/Layout.h"
 
-#include "ControlIds.h"
+#include "form/ControlIds.h"
 
 using K = ControlKind;
 

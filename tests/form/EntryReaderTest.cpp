@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "ArchiveFixture.h"
-#include "EntryReader.h"
+#include "form/EntryReader.h"
+#include "tests/form/ArchiveFixture.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "ArchiveList.h"
+#include "form/ArchiveList.h"
 
 #include <algorithm>
 
-#include "EntryName.h"
-#include "FileSystem.h"
-#include "TextCase.h"
+#include "archive/EntryName.h"
+#include "archive/FileSystem.h"
+#include "archive/TextCase.h"
 
 bool IsArchiveName(const std::string& name) {
     const std::string_view kExtension = ".POD";

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Controls.h"
+#include "form/Controls.h"
 
 // A list that keeps the rows it is shown as the window's lists do: their texts are asked for
 // when a row is read. Rows added one by one follow them.

@@ -1,8 +1,8 @@
-#include "EntryReader.h"
+#include "form/EntryReader.h"
 
 #include <algorithm>
 
-#include "PodArchive.h"
+#include "form/PodArchive.h"
 
 std::optional<EntryPlace> PlaceOfEntry(const PodArchive& archive, int32_t entry) {
     const PodData& pod = archive.Data();

@@ -1,10 +1,10 @@
-#include "AdmittedEntries.h"
+#include "form/AdmittedEntries.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "ExtractionEngine.h"
-#include "Pod2Format.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/Pod2Format.h"
 
 namespace {
 

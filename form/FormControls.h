@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Controls.h"
+#include "form/Controls.h"
 
 // FilePods: the archives of one folder, one row per file name.
 class FileListControl {
