@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "archive/CodePage.h"
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {

@@ -1,8 +1,8 @@
 #ifndef _WIN32
 
-#include "CodePage.h"
+#include "archive/CodePage.h"
 
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 #include <iconv.h>
 #include <locale.h>

@@ -1,10 +1,10 @@
 #ifdef _WIN32
 
-#include "CodePage.h"
+#include "archive/CodePage.h"
 
 #include <windows.h>
 
-#include "TextCase.h"
+#include "archive/TextCase.h"
 
 namespace {
 

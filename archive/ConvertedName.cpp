@@ -1,7 +1,7 @@
 // ConvertedNames, in a file of its own: a program that never converts names (darvex.exe) links
 // neither it nor the code page's conversions.
-#include "CodePage.h"
-#include "WrittenName.h"
+#include "archive/CodePage.h"
+#include "archive/WrittenName.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "DirectoryReader.h"
+#include "archive/DirectoryReader.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
-#include "Pod2Format.h"
+#include "archive/Pod2Format.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ByteSource.h"
-#include "FileSystem.h"
-#include "PackedNames.h"
+#include "archive/ByteSource.h"
+#include "archive/FileSystem.h"
+#include "archive/PackedNames.h"
 
 enum class DirectoryResult {
     Loaded,    // a POD2 directory, read whole

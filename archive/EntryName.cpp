@@ -1,9 +1,9 @@
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 #include <array>
 #include <string>
 
-#include "TextCase.h"
+#include "archive/TextCase.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "EntryStream.h"
+#include "archive/EntryStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Pod2Format.h"
+#include "archive/Pod2Format.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteSource.h"
+#include "archive/ByteSource.h"
 
 struct StreamedEntry {
     int32_t size = 0;  // 0 when the stream reads no records

@@ -22,9 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "FileSystem.h"
-#include "PackedNames.h"
-#include "WrittenName.h"
+#include "archive/FileSystem.h"
+#include "archive/PackedNames.h"
+#include "archive/SafeName.h"
+#include "archive/WrittenName.h"
 
 // The directory that extraction works from, read in place: the sizes, offsets and packed
 // names of a loaded directory, which must outlive it. Index 0 is entry 1.
@@ -76,6 +77,30 @@ bool IsFailure(EntryOutcome outcome);
 // True for the outcomes decided from the directory alone, before anything is written: the
 // names and the ranges that are refused.
 bool IsDecidedFromDirectory(EntryOutcome outcome);
+// Whether the `size` bytes at `offset` lie wholly inside an archive of `archiveSize` bytes (a
+// negative size or offset does not).
+inline bool InArchive(int64_t size, int64_t offset, int64_t archiveSize) {
+    return size >= 0 && offset >= 0 && offset + size <= archiveSize;
+}
+// The one check of an entry by the directory alone: why it is refused, the first reason that
+// holds of its name's `verdict`, a negative size, a negative offset and bytes beyond the end of
+// an archive of `archiveSize` bytes; Extracted when none does. The engine, extraction to
+// standard output and darvex-cli's test all decide by it, once an entry, in loops compiled for
+// speed: it is inline, so it is compiled with each of them.
+inline EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
+                                         int64_t archiveSize) {
+    switch (verdict) {
+    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
+    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
+    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
+    case NameVerdict::SlashInName: return EntryOutcome::SlashInName;
+    case NameVerdict::Safe: break;
+    }
+    return size < 0                                ? EntryOutcome::NegativeSize
+           : offset < 0                            ? EntryOutcome::NegativeOffset
+           : !InArchive(size, offset, archiveSize) ? EntryOutcome::BadRange
+                                                   : EntryOutcome::Extracted;
+}
 
 struct ExtractionProgress {
     int32_t entriesDone = 0;  // finished, whatever the outcome

@@ -1,6 +1,6 @@
 // What an entry's outcome says: its words in messages, and the outcomes that count as
 // failures or are decided from the directory alone.
-#include "ExtractionEngine.h"
+#include "archive/ExtractionEngine.h"
 
 const char* DescribeOutcome(EntryOutcome outcome) {
     switch (outcome) {
@@ -13,7 +13,7 @@ const char* DescribeOutcome(EntryOutcome outcome) {
     case EntryOutcome::SlashInName: return "a '/' in the name (only '\\' makes folders)";
     case EntryOutcome::NegativeSize: return "negative size";
     case EntryOutcome::NegativeOffset: return "negative offset";
-    case EntryOutcome::BadRange: return "range beyond the end of the archive";
+    case EntryOutcome::BadRange: return "bytes beyond the end of the archive";
     case EntryOutcome::ArchiveChanged: return "the archive changed since it was read";
     case EntryOutcome::ArchiveUnreadable: return "the archive cannot be opened";
     case EntryOutcome::ReadFailed: return "read failed";

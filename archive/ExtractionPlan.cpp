@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "ExtractionRun.h"
-#include "SafeName.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/ExtractionRun.h"
+#include "archive/SafeName.h"
 
 namespace extraction {
 
@@ -109,19 +109,10 @@ bool Plan(Run& run, Reporter& reporter, files::OutputFolders& made) {
         const size_t index = size_t(entry - 1);
         const std::string_view name = run.tables.Name(index);
         const int64_t size = run.tables.Size(index), offset = run.tables.Offset(index);
-        switch (run.names.Check(name)) {
-        case NameVerdict::Unsafe: run.outcomes[k] = EntryOutcome::UnsafeName; continue;
-        case NameVerdict::NotHeld: run.outcomes[k] = EntryOutcome::NameNotHeld; continue;
-        case NameVerdict::NotConverted: run.outcomes[k] = EntryOutcome::NameNotConverted; continue;
-        case NameVerdict::SlashInName: run.outcomes[k] = EntryOutcome::SlashInName; continue;
-        case NameVerdict::Safe: break;
-        }
-        if (size < 0) {
-            run.outcomes[k] = EntryOutcome::NegativeSize;
-        } else if (offset < 0) {
-            run.outcomes[k] = EntryOutcome::NegativeOffset;
-        } else if (offset + size > run.archiveSize) {
-            run.outcomes[k] = EntryOutcome::BadRange;
+        const EntryOutcome refused =
+            RefusedFromDirectory(run.names.Check(name), size, offset, run.archiveSize);
+        if (refused != EntryOutcome::Extracted) {
+            run.outcomes[k] = refused;
         } else if (run.names.NamesFolder(name)) {
             // A folder's name: made with the other folders, before any file; there it is
             // extracted, and with it the folders of every name it leads through.

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
 
 namespace extraction {
 

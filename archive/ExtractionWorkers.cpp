@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "ExtractionRun.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/ExtractionRun.h"
 
 namespace extraction {
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ByteSource.h"
-#include "Sweeper.h"
+#include "archive/ByteSource.h"
+#include "archive/Sweeper.h"
 
 #ifdef _WIN32
 struct _BY_HANDLE_FILE_INFORMATION;

@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <sched.h>
 
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 namespace files {
 

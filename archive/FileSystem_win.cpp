@@ -1,12 +1,12 @@
 #ifdef _WIN32
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 namespace files {
 

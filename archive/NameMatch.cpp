@@ -1,8 +1,8 @@
-#include "NameMatch.h"
+#include "archive/NameMatch.h"
 
 #include <algorithm>
 
-#include "TextCase.h"
+#include "archive/TextCase.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PackedNames.h"
+#include "archive/PackedNames.h"
 
 #include <algorithm>
 #include <cstring>

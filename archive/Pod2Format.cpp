@@ -1,4 +1,4 @@
-#include "Pod2Format.h"
+#include "archive/Pod2Format.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PackedNames.h"
+#include "archive/PackedNames.h"
 
 namespace pod2 {
 

@@ -1,6 +1,6 @@
-#include "ResponseFileWriter.h"
+#include "archive/ResponseFileWriter.h"
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "SafeName.h"
+#include "archive/SafeName.h"
 
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 namespace {
 

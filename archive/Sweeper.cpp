@@ -1,6 +1,6 @@
 // The parts of the sweeper that are the same on every platform: the order of its start, and
 // the notes.
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #ifndef _WIN32
 
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
 
 namespace files {
 

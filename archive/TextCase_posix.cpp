@@ -1,8 +1,8 @@
 #ifndef _WIN32
 
-#include "TextCase.h"
+#include "archive/TextCase.h"
 
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #ifdef _WIN32
 
-#include "TextCase.h"
+#include "archive/TextCase.h"
 
-#include "EntryName.h"
+#include "archive/EntryName.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "WrittenName.h"
+#include "archive/WrittenName.h"
 
 WrittenNames::WrittenNames() : lead_(SystemLeadBytes()) {}
 

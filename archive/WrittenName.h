@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "EntryName.h"
-#include "SafeName.h"
+#include "archive/EntryName.h"
+#include "archive/SafeName.h"
 
 class CodePage;
 

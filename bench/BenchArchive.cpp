@@ -1,13 +1,13 @@
-#include "BenchArchive.h"
+#include "bench/BenchArchive.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "ExtractionEngine.h"
-#include "PodArchive.h"
-#include "PodWriter.h"
-#include "QuietForm.h"
+#include "archive/ExtractionEngine.h"
+#include "bench/QuietForm.h"
+#include "form/PodArchive.h"
+#include "tests/support/PodWriter.h"
 
 #ifndef _WIN32
 #include <unistd.h>

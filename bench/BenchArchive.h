@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "PodFileWriter.h"
+#include "tests/support/PodFileWriter.h"
 
 // `count` entries "DIR000\FILE000000.BIN" ... spread over `folders` folders, each of 0 to
 // `maxSize` bytes.

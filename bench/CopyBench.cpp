@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "PodFileWriter.h"
-#include "TimedRun.h"
+#include "bench/BenchArchive.h"
+#include "bench/TimedRun.h"
+#include "tests/support/PodFileWriter.h"
 
 namespace fs = std::filesystem;
 

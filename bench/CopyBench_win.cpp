@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "PodFileWriter.h"
+#include "bench/BenchArchive.h"
+#include "tests/support/PodFileWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "ExtractionEngine.h"
-#include "PodArchive.h"
-#include "PodWriter.h"
-#include "QuietForm.h"
-#include "TimedRun.h"
+#include "archive/ExtractionEngine.h"
+#include "bench/BenchArchive.h"
+#include "bench/QuietForm.h"
+#include "bench/TimedRun.h"
+#include "form/PodArchive.h"
+#include "tests/support/PodWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -21,11 +21,11 @@
 #include <system_error>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "ExtractionEngine.h"
-#include "PodArchive.h"
-#include "PodWriter.h"
-#include "QuietForm.h"
+#include "archive/ExtractionEngine.h"
+#include "bench/BenchArchive.h"
+#include "bench/QuietForm.h"
+#include "form/PodArchive.h"
+#include "tests/support/PodWriter.h"
 
 namespace fs = std::filesystem;
 

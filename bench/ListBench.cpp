@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "PodWriter.h"
-#include "TimedRun.h"
+#include "bench/BenchArchive.h"
+#include "bench/TimedRun.h"
+#include "tests/support/PodWriter.h"
 
 namespace fs = std::filesystem;
 

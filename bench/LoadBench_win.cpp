@@ -20,18 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "AddressSpace_win.h"
-#include "ControlIds.h"
-#include "EntryLists_win.h"
-#include "EntryViewer_win.h"
-#include "ExtractionEngine.h"
-#include "MainForm.h"
-#include "MainWindow_win.h"
-#include "PodArchive.h"
-#include "PodFileWriter.h"
-#include "PodWriter.h"
-#include "QuietForm.h"
-#include "TempFolder.h"
+#include "archive/ExtractionEngine.h"
+#include "bench/QuietForm.h"
+#include "form/ControlIds.h"
+#include "form/MainForm.h"
+#include "form/PodArchive.h"
+#include "tests/support/PodFileWriter.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "ui/AddressSpace_win.h"
+#include "ui/EntryLists_win.h"
+#include "ui/MainWindow_win.h"
+#include "ui/viewer/EntryViewer_win.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MemoryControls.h"
+#include "tests/form/MemoryControls.h"
 
 class QuietShell : public WindowShell {
 public:

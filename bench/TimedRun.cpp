@@ -1,4 +1,4 @@
-#include "TimedRun.h"
+#include "bench/TimedRun.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "BenchArchive.h"
+#include "bench/BenchArchive.h"
 
 extern char** environ;
 

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchArchive.h"
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
+#include "bench/BenchArchive.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
 
 namespace fs = std::filesystem;
 

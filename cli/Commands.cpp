@@ -1,12 +1,12 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 
-#include "Operands.h"
-#include "Output.h"
-#include "Selection.h"
+#include "cli/Help.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
 
 const char kPatternNotes[] =
     "The archive comes first, then patterns: every operand after the first is a pattern, "
@@ -22,6 +22,13 @@ const char kPatternNotes[] =
     "SOUNDS\\ENGINE.WAV. Quote patterns so that the shell does not expand them.\n";
 
 const char kOperands[] = "OPERAND";
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& summary,
+                     const std::string& usage, const std::string& notes) {
+    CLI::App* command = app.add_subcommand(name, summary);
+    command->formatter(HelpText(usage, notes));
+    return command;
+}
 
 std::vector<std::string> Invocation::Operands(const std::vector<std::string>& parsed) const {
     std::vector<std::string> all = parsed;
@@ -46,8 +53,10 @@ CLI::Validator OneOf(const std::string& what, const std::vector<std::string>& ch
         "");
 }
 
-CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most) {
-    return CLI::Validator(
+void AddNumberOption(CLI::App& command, const std::string& names, unsigned& value,
+                     const std::string& help, const std::string& what, unsigned least,
+                     unsigned most) {
+    const CLI::Validator from(
         [what, least, most](std::string& value) {
             const bool digits =
                 !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
@@ -58,6 +67,7 @@ CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most
                    std::to_string(least) + " to " + std::to_string(most);
         },
         "");
+    command.add_option(names, value, help)->check(from)->option_text("N");
 }
 
 void AddFormatOption(CLI::App& command, Format& format) {
@@ -97,27 +107,4 @@ void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes) {
         ->take_all()
         ->expected(1)
         ->allow_extra_args(false);
-}
-
-bool TellUnmatched(const Selection& selection, const std::string& command,
-                   const std::vector<std::string>& archives, const std::string& text) {
-    const std::vector<std::string> unmatched = selection.Unmatched();
-    std::string named;  // the operands that look like archives the shell listed, as typed
-    if (!text.empty() && IsPod2File(text)) named += " " + EscapeControls(text);
-    for (const std::string& pattern : unmatched) {
-        Message("no entry matches \"" + EscapeControls(pattern) +
-                "\" (operands after the archive are patterns)");
-        if (IsPod2File(pattern)) named += " " + EscapeControls(pattern);
-    }
-    if (!named.empty()) {
-        std::string given;
-        for (const std::string& archive : archives) given += " " + EscapeControls(archive);
-        const bool one = named.find(' ', 1) == std::string::npos;
-        Message(named.substr(1) +
-                (one ? " is an archive, not a pattern" : " are archives, not patterns") +
-                ": to name several archives, end them with \"--\" (" + kProgram + " " + command +
-                given + named + " --" + (command == "find" ? " TEXT" : "") +
-                "), or quote a wildcard so that the shell leaves it to " + kProgram + " ('*.POD')");
-    }
-    return !unmatched.empty();
 }

@@ -47,11 +47,20 @@ void AddFormatOption(CLI::App& command, Format& format);
 void AddOperands(CLI::App& command, std::vector<std::string>& operands);
 extern const char kOperands[];  // their name in the option table
 
-// Checks of an option's value whose failure says, in words, what is wrong and what is
+// Adds the command `name` to `app`, with its one-line `summary` for the program's help and
+// its own help: `usage`, its options, then `notes`.
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& summary,
+                     const std::string& usage, const std::string& notes);
+
+// A check of an option's value whose failure says, in words, what is wrong and what is
 // allowed ("--format: \"csv\" is not a format; give table, tsv or json"). `what` names what
 // the value stands for ("a format").
 CLI::Validator OneOf(const std::string& what, const std::vector<std::string>& choices);
-CLI::Validator NumberFrom(const std::string& what, unsigned least, unsigned most);
+// Adds the option `names` (-j,--jobs), which takes a whole number N from `least` to `most`
+// into `value`; any other value is refused as OneOf refuses one.
+void AddNumberOption(CLI::App& command, const std::string& names, unsigned& value,
+                     const std::string& help, const std::string& what, unsigned least,
+                     unsigned most);
 
 // The worse of two exit statuses.
 int Worse(int a, int b);
@@ -63,12 +72,5 @@ std::string DefaultResponseFile(const std::string& archive);
 // The help's notes on patterns, which list, find and extract take alike.
 extern const char kPatternNotes[];
 
-class Selection;
 // Adds --exclude PATTERN, which may be given many times.
 void AddExcludeOption(CLI::App& command, std::vector<std::string>& excludes);
-// Tells on standard error of each pattern that matched no entry, with a hint at the rule that
-// made it a pattern; true when there was any. Where such a pattern (or find's `text`) names a
-// POD2 archive, as the shell's own expansion of *.POD gives them, says how to name several
-// archives to `command` after `archives`.
-bool TellUnmatched(const Selection& selection, const std::string& command,
-                   const std::vector<std::string>& archives, const std::string& text = "");

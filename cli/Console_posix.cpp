@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "CodePage.h"
-#include "Console.h"
+#include "archive/CodePage.h"
+#include "cli/Console.h"
 
 namespace {
 

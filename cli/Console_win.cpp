@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "Console.h"
+#include "cli/Console.h"
 
 namespace {
 

@@ -9,19 +9,18 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "Archives.h"
-#include "Commands.h"
-#include "Console.h"
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "Help.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Progress.h"
-#include "SafeName.h"
-#include "Selection.h"
-#include "Sweeper.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "archive/SafeName.h"
+#include "archive/Sweeper.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Progress.h"
+#include "cli/Selection.h"
 
 namespace {
 
@@ -288,23 +287,6 @@ int ToFiles(Extraction& x, const std::string& path) {
 
 // --- To standard output
 
-// Why an entry is not written, as the engine decides it from the directory; Extracted when
-// nothing keeps it.
-EntryOutcome RefusedFromDirectory(NameVerdict verdict, int64_t size, int64_t offset,
-                                  int64_t archiveSize) {
-    switch (verdict) {
-    case NameVerdict::Unsafe: return EntryOutcome::UnsafeName;
-    case NameVerdict::NotHeld: return EntryOutcome::NameNotHeld;
-    case NameVerdict::NotConverted: return EntryOutcome::NameNotConverted;
-    case NameVerdict::SlashInName: return EntryOutcome::SlashInName;
-    case NameVerdict::Safe: break;
-    }
-    return size < 0                      ? EntryOutcome::NegativeSize
-           : offset < 0                  ? EntryOutcome::NegativeOffset
-           : offset + size > archiveSize ? EntryOutcome::BadRange
-                                         : EntryOutcome::Extracted;
-}
-
 const size_t kStreamPiece = size_t(1) << 18;  // as large as a read from the cache is fast
 
 int ToStandardOutput(Extraction& x, const std::string& path) {
@@ -347,8 +329,7 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
                 return kFatal;  // what follows on standard output would be out of place
             }
             if (!WriteStandardOutput(x.buffer.data(), piece)) {
-                Message("standard output: write failed: " +
-                        DescribeSystemError(files::LastError()));
+                OutputFailed(files::LastError());
                 return kFatal;
             }
             offset += int64_t(piece);
@@ -358,49 +339,37 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
     return status;
 }
 
-// With patterns, every archive's directory is read first: a pattern that matches nothing
-// means that nothing is written. Returns the archives that can be read.
-std::vector<std::string> CheckPatterns(const std::vector<std::string>& archives,
-                                       Selection& selection, int& status) {
-    std::vector<std::string> readable;
-    for (const std::string& path : archives) {
-        status = Worse(status, ForArchive(path, [&] {
-                           DirectoryRead read;
-                           if (!ReadArchive(path, read)) return int(kFatal);
-                           for (int32_t i = 0; i < read.directory.count; ++i)
-                               selection.Chooses(read.directory.names[size_t(i)]);
-                           readable.push_back(path);
-                           return int(kAllDone);
-                       }));
-    }
-    return readable;
-}
-
-int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
-               const ExtractOptions& options) {
+int RunExtract(const Invocation& run, const ExtractOptions& options) {
     // The helper that removes what a kill leaves, before any thread runs; only a command that
     // writes files starts it, as its start costs a run of any other (under Wine about 50 ms).
     if (!options.toStdout) files::Sweeper::Start();
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
-    Selection selection(operands.rest, options.excludes, text);
+    ArchiveLoop loop("extract");
+    if (!loop.Start(options.codePage, run, options.operands)) return kFatal;
+    Selection& selection = loop.Choose(loop.Rest(), options.excludes);
 
     // Nothing is written unless every operand stands for something: an archive that is there,
     // a pattern that matches an entry.
-    bool missing = operands.unmatched;
-    for (const std::string& path : operands.archives) {
+    bool missing = loop.Unmatched();
+    for (const std::string& path : loop.Archives()) {
         files::InputFile file;
         if (file.Open(path)) continue;
         Message(EscapeControls(path) + ": cannot open: " + WhyNotOpened(path));
         missing = true;
     }
-    int status = kAllDone;
-    std::vector<std::string> archives = operands.archives;
+    std::vector<std::string> readable = loop.Archives();
     if (!missing && selection.HasPatterns()) {
-        archives = CheckPatterns(archives, selection, status);
-        missing = TellUnmatched(selection, "extract", operands.archives);
+        // Every archive's directory is read first: a pattern that matches nothing means that
+        // nothing is written.
+        readable.clear();
+        loop.ForEach([&](const std::string& path) {
+            DirectoryRead read;
+            if (!ReadArchive(path, read)) return int(kFatal);
+            for (int32_t i = 0; i < read.directory.count; ++i)
+                selection.Chooses(read.directory.names[size_t(i)]);
+            readable.push_back(path);
+            return int(kAllDone);
+        });
+        missing = loop.TellUnmatched();
     }
     if (missing) {
         Message("nothing extracted: every archive must be there and every pattern must match");
@@ -411,20 +380,20 @@ int RunExtract(const std::vector<std::string>& operandsGiven, size_t beforeDashe
 
     std::atomic<bool> stop{false};
     const InterruptWatch watch(stop);
-    Extraction x{options, text, selection, stop, {}, {}};
-    for (const std::string& path : archives) {
-        if (stop) break;
-        const int done = ForArchive(
-            path, [&] { return options.toStdout ? ToStandardOutput(x, path) : ToFiles(x, path); });
-        if (done == kInterrupted) break;
-        status = Worse(status, done);
-        if (options.toStdout && done == kFatal) break;
-    }
+    Extraction x{options, loop.Text(), selection, stop, {}, {}};
+    loop.ForEach(
+        readable,
+        [&](const std::string& path) {
+            if (stop) return int(kInterrupted);
+            return options.toStdout ? ToStandardOutput(x, path) : ToFiles(x, path);
+        },
+        // What follows an archive that failed on standard output would be out of place.
+        [&](int done) { return !stop && !(options.toStdout && done == kFatal); });
     if (stop) {
         Message("interrupted: the entries being written were finished, no others were started");
         return kInterrupted;
     }
-    return status;
+    return loop.Status();
 }
 
 }  // namespace
@@ -436,11 +405,6 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
     auto options = std::make_shared<ExtractOptions>();
     options->flat = flat;
     const std::string name = flat ? "e" : "extract";
-    CLI::App* extract = app.add_subcommand(
-        name, flat ? "Write entries as files straight into a folder, without their folders "
-                     "(extract --flat)"
-                   : "Write entries as files under a folder, every entry or those that patterns "
-                     "choose");
     const std::string usage = "darvex-cli " + name +
                               " [OPTIONS] ARCHIVE [PATTERN...]\n   or: " + "darvex-cli " + name +
                               " [OPTIONS] ARCHIVE... -- [PATTERN...]";
@@ -464,7 +428,13 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
                "  darvex-cli extract CARS.POD --exclude '*.PCX' -k -v -C unpacked\n"
                "  darvex-cli extract --strip-components 1 CARS.POD 'TRUCK\\*' -C trucks\n"
                "  darvex-cli extract -O CARS.POD README.TXT | less\n";
-    extract->formatter(HelpText(usage, about + kPatternNotes + examples));
+    CLI::App* extract = AddCommand(
+        app, name,
+        flat ? "Write entries as files straight into a folder, without their folders "
+               "(extract --flat)"
+             : "Write entries as files under a folder, every entry or those that patterns "
+               "choose",
+        usage, about + kPatternNotes + examples);
     AddOperands(*extract, options->operands);
     extract
         ->add_option("-C,--directory", options->directory,
@@ -487,31 +457,24 @@ void AddExtractCommand(CLI::App& app, Invocation& run, bool flat) {
             "A file already there: always replace it (the default), or never")
         ->check(OneOf("a choice", {"always", "never"}))
         ->option_text("WHEN");
-    extract
-        ->add_option("-j,--jobs", options->threads,
-                     "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
-                     "Windows)")
-        ->check(NumberFrom("a number of workers", 1, 64))
-        ->option_text("N");
+    AddNumberOption(*extract, "-j,--jobs", options->threads,
+                    "Worker threads, 1 to 64 (default: one per processor, up to 8; up to 4 on "
+                    "Windows)",
+                    "a number of workers", 1, 64);
     extract->add_flag(
         "-v,--verbose", options->verbose,
         "Name each entry written, in entry order (with -O, on standard error); no bar");
     extract->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
-    extract
-        ->add_option("--strip-components", options->strip,
-                     "Leave out the first N folders of each name; an entry with no more "
-                     "folders than that is not written (as GNU tar's)")
-        ->check(NumberFrom("a number of folders", 0, 1000))
-        ->option_text("N");
+    AddNumberOption(*extract, "--strip-components", options->strip,
+                    "Leave out the first N folders of each name; an entry with no more "
+                    "folders than that is not written (as GNU tar's)",
+                    "a number of folders", 0, 1000);
     if (!flat)
         extract->add_flag("--flat", options->flat,
                           "Write each entry straight into DIR, without its folders; two entries "
                           "that come to one file are told, and the later is not written");
     AddCodePageOption(*extract, options->codePage);
-    extract->callback([options, &run] {
-        run.status = RunExtract(run.Operands(options->operands),
-                                run.BeforeDashes(options->operands), *options);
-    });
+    extract->callback([options, &run] { run.status = RunExtract(run, *options); });
 }
 
 }  // namespace

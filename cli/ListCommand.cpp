@@ -4,16 +4,15 @@
 
 #include <algorithm>
 
-#include "Archives.h"
-#include "Commands.h"
-#include "Console.h"
-#include "FileSystem.h"
-#include "Help.h"
-#include "Operands.h"
-#include "Output.h"
-#include "EntryStream.h"
-#include "Pod2Format.h"
-#include "Selection.h"
+#include "archive/EntryStream.h"
+#include "archive/FileSystem.h"
+#include "archive/Pod2Format.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Selection.h"
 
 namespace {
 
@@ -128,62 +127,50 @@ bool ListJson(DataOutput& out, const std::string& path, StreamedArchive& archive
     return read;
 }
 
-int RunList(const std::vector<std::string>& operandsGiven, size_t beforeDashes,
-            const ListOptions& options) {
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(operandsGiven, beforeDashes);
-    Selection selection(operands.rest, options.excludes, text);
+int RunList(const Invocation& run, const ListOptions& options) {
+    ArchiveLoop loop("list");
+    if (!loop.Start(options.codePage, run, options.operands)) return kFatal;
+    const NameText& text = loop.Text();
+    Selection& selection = loop.Choose(loop.Rest(), options.excludes);
 
     DataOutput out;
-    int status = operands.unmatched ? kFatal : kAllDone;
     bool first = true;
     if (options.format == Format::Json) out << "[";
-    for (const std::string& path : operands.archives) {
-        status = Worse(status, ForArchive(path, [&] {
-                           // Each archive is streamed: only its header and the marks of its
-                           // name table are held, whatever its count.
-                           StreamedArchive archive;
-                           if (!OpenStreamed(path, archive, [](int32_t) { return INT32_MAX; }))
-                               return int(kFatal);
-                           bool read = true;
-                           switch (options.format) {
-                           case Format::Table:
-                               if (!first) out << "\n";
-                               read = ListTable(out, path, archive, selection, text);
-                               break;
-                           case Format::Tsv:
-                               read = ListTsv(out, path, archive, selection, text);
-                               break;
-                           case Format::Json:
-                               out << (first ? "\n" : ",\n");
-                               read = ListJson(out, path, archive, selection, text);
-                               break;
-                           }
-                           first = false;
-                           if (read) return int(kAllDone);
-                           Message(EscapeControls(path) + ": read error in the directory: " +
-                                   DescribeSystemError(files::LastError()));
-                           return int(kFatal);
-                       }));
-    }
+    loop.ForEach([&](const std::string& path) {
+        // Each archive is streamed: only its header and the marks of its name table are held,
+        // whatever its count.
+        StreamedArchive archive;
+        if (!OpenStreamed(path, archive, [](int32_t) { return INT32_MAX; })) return int(kFatal);
+        bool read = true;
+        switch (options.format) {
+        case Format::Table:
+            if (!first) out << "\n";
+            read = ListTable(out, path, archive, selection, text);
+            break;
+        case Format::Tsv: read = ListTsv(out, path, archive, selection, text); break;
+        case Format::Json:
+            out << (first ? "\n" : ",\n");
+            read = ListJson(out, path, archive, selection, text);
+            break;
+        }
+        first = false;
+        if (read) return int(kAllDone);
+        Message(EscapeControls(path) +
+                ": read error in the directory: " + DescribeSystemError(files::LastError()));
+        return int(kFatal);
+    });
     if (options.format == Format::Json) out << (first ? "]\n" : "\n]\n");
-    if (!out.Finish()) {
-        Message("standard output: write failed: " + DescribeSystemError(out.Error()));
-        return kFatal;
-    }
-    if (TellUnmatched(selection, "list", operands.archives)) status = Worse(status, kFatal);
-    return status;
+    if (!FinishOutput(out)) return kFatal;
+    loop.TellUnmatched();
+    return loop.Status();
 }
 
 }  // namespace
 
 void SetUpList(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<ListOptions>();
-    CLI::App* list = app.add_subcommand(
-        "list", "Show each archive's tag, volume name and entry count, and its entries");
-    list->formatter(HelpText(
+    CLI::App* list = AddCommand(
+        app, "list", "Show each archive's tag, volume name and entry count, and its entries",
         "darvex-cli list [OPTIONS] ARCHIVE [PATTERN...]\n"
         "   or: darvex-cli list [OPTIONS] ARCHIVE... -- [PATTERN...]",
         std::string("Each entry is shown with its number, size, offset and name; with patterns "
@@ -193,13 +180,10 @@ void SetUpList(CLI::App& app, Invocation& run) {
             "\nExamples:\n"
             "  darvex-cli list CARS.POD\n"
             "  darvex-cli list CARS.POD '*.RAW'\n"
-            "  darvex-cli list --format tsv '*.POD'\n"));
+            "  darvex-cli list --format tsv '*.POD'\n");
     AddOperands(*list, options->operands);
     AddFormatOption(*list, options->format);
     AddExcludeOption(*list, options->excludes);
     AddCodePageOption(*list, options->codePage);
-    list->callback([options, &run] {
-        run.status =
-            RunList(run.Operands(options->operands), run.BeforeDashes(options->operands), *options);
-    });
+    list->callback([options, &run] { run.status = RunList(run, *options); });
 }

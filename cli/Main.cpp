@@ -9,11 +9,11 @@
 #include <iostream>
 #include <new>
 
-#include "Commands.h"
-#include "Help.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
+#include "cli/Commands.h"
+#include "cli/Help.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
 
 namespace {
 

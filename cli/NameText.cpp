@@ -1,9 +1,9 @@
-#include "NameText.h"
+#include "cli/NameText.h"
 
 #include <CLI/CLI.hpp>
 
-#include "Output.h"
-#include "TextCase.h"
+#include "archive/TextCase.h"
+#include "cli/Output.h"
 
 #ifdef _WIN32
 NameText::NameText(const CodePage& page) : page_(page) {}

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "CodePage.h"
-#include "WrittenName.h"
+#include "archive/CodePage.h"
+#include "archive/WrittenName.h"
 
 namespace CLI {
 class App;

@@ -1,14 +1,14 @@
-#include "Operands.h"
+#include "cli/Operands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 
-#include "Archives.h"
-#include "FileSystem.h"
-#include "NameMatch.h"
-#include "Output.h"
-#include "Pod2Format.h"
+#include "archive/FileSystem.h"
+#include "archive/NameMatch.h"
+#include "archive/Pod2Format.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Output.h"
 
 namespace {
 

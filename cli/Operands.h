@@ -8,8 +8,8 @@
 // a quoted '*.POD' (or *.POD in cmd.exe, which leaves wildcards to the program) is every
 // archive of the folder. So `extract CARS.POD 'T*'` extracts CARS.POD's entries that 'T*'
 // chooses even where TRACKS.POD lies beside it, and `extract *.POD` as the shell expands it
-// gives patterns that name archives and match no entry: nothing is written (TellUnmatched
-// says how to name several archives).
+// gives patterns that name archives and match no entry: nothing is written
+// (ArchiveLoop::TellUnmatched says how to name several archives).
 #pragma once
 
 #include <string>

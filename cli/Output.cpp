@@ -1,9 +1,10 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #include <cerrno>
 #include <charconv>
 
-#include "CodePage.h"
+#include "archive/CodePage.h"
+#include "cli/Console.h"
 
 const char kProgram[] = "darvex-cli";
 
@@ -69,6 +70,16 @@ void Message(const std::string& text) {
     const std::string line = std::string(kProgram) + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+void OutputFailed(int error) {
+    Message("standard output: write failed: " + DescribeSystemError(error));
+}
+
+bool FinishOutput(DataOutput& out) {
+    if (out.Finish()) return true;
+    OutputFailed(out.Error());
+    return false;
 }
 
 std::string EscapeControls(std::string_view text) {

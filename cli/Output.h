@@ -39,6 +39,11 @@ private:
 // Writes "darvex-cli: `text`" and a line end to standard error.
 void Message(const std::string& text);
 
+// Says that standard output took no more, for the system's reason `error`.
+void OutputFailed(int error);
+// Finishes `out`; when anything could not be written, says so and returns false.
+bool FinishOutput(DataOutput& out);
+
 // `text` with each control character written as \xHH, so that no byte of an archive can move
 // the cursor, end a line or start a terminal's control sequence. Natively `text` is UTF-8: the
 // C1 controls (U+0080 to U+009F) are escaped too, and so is each byte that is not UTF-8. On

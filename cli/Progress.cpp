@@ -1,11 +1,11 @@
-#include "Progress.h"
+#include "cli/Progress.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "Console.h"
-#include "Output.h"
+#include "cli/Console.h"
+#include "cli/Output.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ExtractionEngine.h"
+#include "archive/ExtractionEngine.h"
 
 // `bytes` in the unit that suits `scale` bytes (B, KiB, MiB, GiB): the bar and the closing
 // summary write amounts alike.

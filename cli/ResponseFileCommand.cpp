@@ -4,14 +4,13 @@
 
 #include <cstdio>
 
-#include "Archives.h"
-#include "Commands.h"
-#include "Console.h"
-#include "FileSystem.h"
-#include "Help.h"
-#include "Operands.h"
-#include "Output.h"
-#include "ResponseFileWriter.h"
+#include "archive/FileSystem.h"
+#include "archive/ResponseFileWriter.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ int RunResponseFile(const ResponseFileOptions& options) {
             return std::fwrite(data, 1, size, stdout) == size;
         });
         if (written && std::fflush(stdout) == 0) return kAllDone;
-        Message("standard output: write failed: " + DescribeSystemError(files::LastError()));
+        OutputFailed(files::LastError());
         return kFatal;
     }
     const std::string file =
@@ -63,9 +62,8 @@ int RunResponseFile(const ResponseFileOptions& options) {
 
 void SetUpResponseFile(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<ResponseFileOptions>();
-    CLI::App* lst = app.add_subcommand(
-        "lst", "Write the response file of an archive: every name, CR LF after each");
-    lst->formatter(HelpText(
+    CLI::App* lst = AddCommand(
+        app, "lst", "Write the response file of an archive: every name, CR LF after each",
         "darvex-cli lst [OPTIONS] ARCHIVE [FILE]",
         "The file holds the names byte for byte as the archive holds them, as darvex.exe's "
         "Make Response File writes it. FILE is by default the archive's path with .lst for its "
@@ -73,7 +71,7 @@ void SetUpResponseFile(CLI::App& app, Invocation& run) {
         "never written over (as lst *.POD would ask of the second archive).\n"
         "\nExamples:\n"
         "  darvex-cli lst CARS.POD\n"
-        "  darvex-cli lst CARS.POD - | head -2\n"));
+        "  darvex-cli lst CARS.POD - | head -2\n");
     lst->add_option("ARCHIVE", options->archive)->required();
     lst->add_option("FILE", options->file);
     lst->callback([options, &run] { run.status = RunResponseFile(*options); });

@@ -1,4 +1,4 @@
-#include "Selection.h"
+#include "cli/Selection.h"
 
 std::vector<Selection::Pattern> Selection::Make(const std::vector<std::string>& typed,
                                                 const NameText& text) {

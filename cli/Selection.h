@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "NameMatch.h"
-#include "NameText.h"
+#include "archive/NameMatch.h"
+#include "cli/NameText.h"
 
 class Selection {
 public:

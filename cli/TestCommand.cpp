@@ -12,21 +12,20 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Archives.h"
-#include "Commands.h"
-#include "Console.h"
-#include "DirectoryReader.h"
-#include "EntryName.h"
-#include "EntryStream.h"
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "Help.h"
-#include "NameText.h"
-#include "Operands.h"
-#include "Output.h"
-#include "Pod2Format.h"
-#include "Progress.h"
-#include "SafeName.h"
+#include "archive/DirectoryReader.h"
+#include "archive/EntryName.h"
+#include "archive/EntryStream.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "archive/Pod2Format.h"
+#include "archive/SafeName.h"
+#include "cli/ArchiveLoop.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/NameText.h"
+#include "cli/Operands.h"
+#include "cli/Output.h"
+#include "cli/Progress.h"
 
 namespace {
 
@@ -52,13 +51,7 @@ const size_t kKeysAtOnce = 4096;
 enum class Kind : uint8_t {
     // in the order they are told for one entry
     Cut,
-    Unsafe,
-    NotHeld,
-    NotConverted,
-    Slash,
-    NegativeSize,
-    NegativeOffset,
-    Beyond,
+    Refused,  // as extraction refuses it from the directory
     Repeat,
     FolderBytes,
     TableRunsIn,
@@ -69,6 +62,7 @@ struct Problem {
     Kind kind;
     int64_t number;  // Cut: the name's run; Repeat: the entry it repeats; FolderBytes: its size
     std::string name;
+    EntryOutcome refused = EntryOutcome::Extracted;  // Refused: why
 };
 
 std::string Describe(const Problem& p) {
@@ -76,13 +70,7 @@ std::string Describe(const Problem& p) {
     case Kind::Cut:
         return "name cut to " + std::to_string(pod2::kMaxNameLength) +
                " characters (the name table holds " + std::to_string(p.number) + ")";
-    case Kind::Unsafe: return DescribeOutcome(EntryOutcome::UnsafeName);
-    case Kind::NotHeld: return DescribeOutcome(EntryOutcome::NameNotHeld);
-    case Kind::NotConverted: return DescribeOutcome(EntryOutcome::NameNotConverted);
-    case Kind::Slash: return DescribeOutcome(EntryOutcome::SlashInName);
-    case Kind::NegativeSize: return DescribeOutcome(EntryOutcome::NegativeSize);
-    case Kind::NegativeOffset: return DescribeOutcome(EntryOutcome::NegativeOffset);
-    case Kind::Beyond: return "bytes beyond the end of the archive";
+    case Kind::Refused: return DescribeOutcome(p.refused);
     case Kind::Repeat:
         return "leads to the same file as entry " + std::to_string(p.number) + " (the later wins)";
     case Kind::FolderBytes: return "a folder's name: its " + Amount(p.number) + " are not written";
@@ -291,10 +279,6 @@ public:
         if (readFailed_) return false;
         keys_.front().Finish(candidates_);
         keys_.clear();
-        for (const Problem& p : problems_)
-            if (p.kind == Kind::Unsafe || p.kind == Kind::NotHeld || p.kind == Kind::NotConverted ||
-                p.kind == Kind::Slash)
-                unsafe_.push_back(p.entry - 1);
         std::sort(unsafe_.begin(), unsafe_.end());
         for (uint32_t slice = 1; slice < slices_; ++slice) {
             keys_.emplace_back(slice, keysPerSlice_);
@@ -384,6 +368,7 @@ private:
         std::vector<Problem> problems;
         std::vector<std::pair<int64_t, int64_t>> ranges;
         std::vector<uint64_t> keys;
+        std::vector<int32_t> unsafe;  // the entries whose names are refused
         int32_t firstData = -1;
         int64_t firstOffset = 0;
         std::string firstName;
@@ -393,21 +378,13 @@ private:
             if (e.run > int64_t(pod2::kMaxNameLength))
                 problems.push_back({entry, Kind::Cut, e.run, std::string(e.name)});
             const NameVerdict verdict = names_.Check(e.name);
-            if (verdict == NameVerdict::Unsafe)
-                problems.push_back({entry, Kind::Unsafe, 0, std::string(e.name)});
-            if (verdict == NameVerdict::NotHeld)
-                problems.push_back({entry, Kind::NotHeld, 0, std::string(e.name)});
-            if (verdict == NameVerdict::NotConverted)
-                problems.push_back({entry, Kind::NotConverted, 0, std::string(e.name)});
-            if (verdict == NameVerdict::SlashInName)
-                problems.push_back({entry, Kind::Slash, 0, std::string(e.name)});
             const int64_t size = e.size, offset = e.offset;
-            if (size < 0) problems.push_back({entry, Kind::NegativeSize, 0, std::string(e.name)});
-            if (offset < 0)
-                problems.push_back({entry, Kind::NegativeOffset, 0, std::string(e.name)});
-            if (size >= 0 && offset >= 0 && offset + size > archiveSize)
-                problems.push_back({entry, Kind::Beyond, 0, std::string(e.name)});
-            if (size > 0 && offset >= 0 && offset + size <= archiveSize) {
+            const EntryOutcome refused = RefusedFromDirectory(verdict, size, offset, archiveSize);
+            if (refused != EntryOutcome::Extracted)
+                problems.push_back({entry, Kind::Refused, 0, std::string(e.name), refused});
+            if (verdict != NameVerdict::Safe) unsafe.push_back(index);
+            const bool inArchive = InArchive(size, offset, archiveSize);
+            if (size > 0 && inArchive) {
                 if (ranges.empty() || offset != ranges.back().second)
                     ranges.push_back({offset, offset + size});
                 else ranges.back().second = offset + size;
@@ -420,7 +397,7 @@ private:
             if (verdict != NameVerdict::Safe) continue;
             // A folder's name is extracted as its folder, and leads to no file.
             if (names_.NamesFolder(e.name)) {
-                if (size > 0 && offset >= 0 && offset + size <= archiveSize)
+                if (size > 0 && inArchive)
                     problems.push_back({entry, Kind::FolderBytes, size, std::string(e.name)});
                 continue;
             }
@@ -431,6 +408,7 @@ private:
         std::lock_guard<std::mutex> hold(lock_);
         if (stream.Failed()) readFailed_ = true;
         for (Problem& p : problems) problems_.push_back(std::move(p));
+        unsafe_.insert(unsafe_.end(), unsafe.begin(), unsafe.end());
         for (const auto& range : ranges) runs_.Add(range.first, range.second);
         if (firstData >= 0 && (firstData_ < 0 || firstOffset < firstOffset_ ||
                                (firstOffset == firstOffset_ && firstData < firstData_))) {
@@ -556,31 +534,23 @@ int TestOne(const std::string& path, const NameText& text) {
     out << shown << ": "
         << (problems == 0 ? "OK" : Counted(int64_t(problems), "problem", "problems")) << ", "
         << Counted(entries, "entry", "entries") << ", " << Amount(test.BytesRead()) << " read\n";
-    if (!out.Finish()) {
-        Message("standard output: write failed: " + DescribeSystemError(out.Error()));
-        return kFatal;
-    }
+    if (!FinishOutput(out)) return kFatal;
     return problems == 0 ? kAllDone : kSomeNotDone;
 }
 
-int RunTest(const std::vector<std::string>& archives, const TestOptions& options) {
-    CodePage page;
-    if (!OpenCodePage(options.codePage, page)) return kFatal;
-    const NameText text(page);
-    const Operands operands = SplitOperands(archives, archives.size(), true);
-    int status = operands.unmatched ? kFatal : kAllDone;
-    for (const std::string& path : operands.archives)
-        status = Worse(status, ForArchive(path, [&] { return TestOne(path, text); }));
-    return status;
+int RunTest(const Invocation& run, const TestOptions& options) {
+    ArchiveLoop loop("test");
+    if (!loop.Start(options.codePage, run, options.archives, true)) return kFatal;
+    loop.ForEach([&](const std::string& path) { return TestOne(path, loop.Text()); });
+    return loop.Status();
 }
 
 }  // namespace
 
 void SetUpTest(CLI::App& app, Invocation& run) {
     auto options = std::make_shared<TestOptions>();
-    CLI::App* test = app.add_subcommand(
-        "test", "Read every entry's bytes and tell what is wrong with each archive");
-    test->formatter(HelpText(
+    CLI::App* test = AddCommand(
+        app, "test", "Read every entry's bytes and tell what is wrong with each archive",
         "darvex-cli test [OPTIONS] ARCHIVE...",
         "Each problem is told on standard output with the entry's number and name: bytes beyond "
         "the end of the archive, a negative size or offset, an unsafe name, a '/' that ends a part "
@@ -590,9 +560,8 @@ void SetUpTest(CLI::App& app, Invocation& run) {
         "says \"OK\" or how many problems it has. Exit status 0 when every archive is clean, 1 "
         "when any has a problem, 2 when one cannot be read.\n"
         "\nExamples:\n"
-        "  darvex-cli test *.POD\n"));
+        "  darvex-cli test *.POD\n");
     AddOperands(*test, options->archives);
     AddCodePageOption(*test, options->codePage);
-    test->callback(
-        [options, &run] { run.status = RunTest(run.Operands(options->archives), *options); });
+    test->callback([options, &run] { run.status = RunTest(run, *options); });
 }

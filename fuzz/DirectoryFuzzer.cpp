@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DirectoryReader.h"
-#include "ReferenceReader.h"
+#include "archive/DirectoryReader.h"
+#include "tests/support/ReferenceReader.h"
 
 namespace {
 

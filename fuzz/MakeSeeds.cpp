@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveRecipes.h"
+#include "tests/support/ArchiveRecipes.h"
 
 namespace {
 

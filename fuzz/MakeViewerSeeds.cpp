@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "MediaWriter.h"
-#include "PodWriter.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    const Picture p = TestPicture(12, 7, 16), many = TestPicture(9, 5, 200, 2);
-    const Picture clear = TransparentPicture(6, 5), mono = TestPicture(17, 3, 2, 3);
+    const ArgbPicture p = TestPicture(12, 7, 16), many = TestPicture(9, 5, 200, 2);
+    const ArgbPicture clear = TransparentPicture(6, 5), mono = TestPicture(17, 3, 2, 3);
     // The picture target reads the name's kind from the first byte: odd for ".TGA".
     const struct {
         const char* name;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         {"jpeg", JpegFile(p)},
     };
     for (const auto& s : pictures) {
-        Write(root / "images", s.name, std::string(1, '\1') + s.bytes);
+        Write(root / "pictures", s.name, std::string(1, '\1') + s.bytes);
         Write(root / "previews", s.name, s.bytes);
     }
     const struct {

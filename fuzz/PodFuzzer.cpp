@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "MemoryControls.h"
-#include "PodArchive.h"
-#include "PodWriter.h"
-#include "Sandbox.h"
+#include "form/PodArchive.h"
+#include "tests/form/MemoryControls.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/Sandbox.h"
 
 namespace {
 

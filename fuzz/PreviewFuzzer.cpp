@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "HexRows.h"
-#include "Preview.h"
+#include "preview/BytesRows.h"
+#include "preview/Preview.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         preview.sound.dataOffset + preview.sound.dataSize > preview.bytes.size())
         Fail("samples outside the entry");
 
-    HexPages pages(source);
-    for (int64_t row = 0; row < pages.RowCount(); ++row) {
-        const std::string text = pages.Row(row);
+    BytesRows rows(source);
+    for (int64_t row = 0; row < rows.RowCount(); ++row) {
+        const std::string text = rows.Row(row);
         const size_t count = std::min<size_t>(kBytesPerRow, size - size_t(row) * kBytesPerRow);
         if (text.size() != 60 + count) Fail("row length");
         for (size_t i = 0; i < count; ++i) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "WavSound.h"
+#include "preview/WavSound.h"
 
 namespace {
 

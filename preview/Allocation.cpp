@@ -1,4 +1,4 @@
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 #include <new>
 

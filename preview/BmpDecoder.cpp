@@ -1,7 +1,7 @@
-#include "BmpDecoder.h"
+#include "preview/BmpDecoder.h"
 
-#include "Allocation.h"
-#include "LittleEndian.h"
+#include "preview/Allocation.h"
+#include "preview/LittleEndian.h"
 
 namespace {
 
@@ -73,17 +73,17 @@ unsigned char Channel(uint32_t pixel, uint32_t mask, unsigned char none) {
 
 }  // namespace
 
-bool ReadBmpInfo(const unsigned char* bytes, size_t size, ImageInfo& info) {
+bool ReadBmpInfo(const unsigned char* bytes, size_t size, PictureInfo& info) {
     Header h;
     if (!ReadHeader(bytes, size, h)) return false;
-    info.format = ImageFormat::Bmp;
+    info.format = PictureFormat::Bmp;
     info.width = h.width;
     info.height = h.height;
     info.bitsPerPixel = h.bits;
     return true;
 }
 
-DecodeResult DecodeBmp(const unsigned char* bytes, size_t size, Image& out, uint64_t maxBytes) {
+DecodeResult DecodeBmp(const unsigned char* bytes, size_t size, Picture& out, uint64_t maxBytes) {
     Header h;
     if (!ReadHeader(bytes, size, h)) return DecodeResult::Damaged;
     if (uint64_t(h.width) * uint64_t(h.height) * 4 > maxBytes) return DecodeResult::TooLarge;

@@ -5,12 +5,12 @@
 
 #include <cstddef>
 
-#include "Image.h"
+#include "preview/Picture.h"
 
 // The width, height and depth the header declares; false when it is no bitmap this decoder
 // can show.
-bool ReadBmpInfo(const unsigned char* bytes, size_t size, ImageInfo& info);
+bool ReadBmpInfo(const unsigned char* bytes, size_t size, PictureInfo& info);
 
 // Decodes `bytes`, reading nothing outside them; `maxBytes` bounds the decoded picture.
-DecodeResult DecodeBmp(const unsigned char* bytes, size_t size, Image& out,
-                       uint64_t maxBytes = kMaxImageBytes);
+DecodeResult DecodeBmp(const unsigned char* bytes, size_t size, Picture& out,
+                       uint64_t maxBytes = kMaxPictureBytes);

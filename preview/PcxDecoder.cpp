@@ -1,9 +1,9 @@
-#include "PcxDecoder.h"
+#include "preview/PcxDecoder.h"
 
 #include <cstring>
 
-#include "Allocation.h"
-#include "LittleEndian.h"
+#include "preview/Allocation.h"
+#include "preview/LittleEndian.h"
 
 namespace {
 
@@ -83,17 +83,17 @@ private:
 
 }  // namespace
 
-bool ReadPcxInfo(const unsigned char* bytes, size_t size, ImageInfo& info) {
+bool ReadPcxInfo(const unsigned char* bytes, size_t size, PictureInfo& info) {
     Header h;
     if (!ReadHeader(bytes, size, h)) return false;
-    info.format = ImageFormat::Pcx;
+    info.format = PictureFormat::Pcx;
     info.width = h.width;
     info.height = h.height;
     info.bitsPerPixel = h.bits * h.planes;
     return true;
 }
 
-DecodeResult DecodePcx(const unsigned char* bytes, size_t size, Image& out, uint64_t maxBytes) {
+DecodeResult DecodePcx(const unsigned char* bytes, size_t size, Picture& out, uint64_t maxBytes) {
     Header h;
     if (!ReadHeader(bytes, size, h)) return DecodeResult::Damaged;
     if (uint64_t(h.width) * uint64_t(h.height) * 4 > maxBytes) return DecodeResult::TooLarge;
@@ -128,7 +128,7 @@ DecodeResult DecodePcx(const unsigned char* bytes, size_t size, Image& out, uint
     const unsigned mask = (1u << h.bits) - 1;
     for (int y = 0; y < h.height; ++y) {
         if (!reader.Read(line.data(), lineSize)) {
-            out = Image{};
+            out = Picture{};
             return DecodeResult::Damaged;  // cut short
         }
         for (int x = 0; x < h.width; ++x, pixel += 4) {

@@ -1,8 +1,8 @@
-#include "PictureFit.h"
+#include "preview/PictureFit.h"
 
 #include <algorithm>
 
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 Placement FitPicture(int width, int height, int areaWidth, int areaHeight) {
     Placement p;
@@ -23,17 +23,18 @@ Placement FitPicture(int width, int height, int areaWidth, int areaHeight) {
     return p;
 }
 
-std::vector<uint32_t> ComposeOnCheckerboard(const Image& image, const Placement& p, int square) {
+std::vector<uint32_t> ComposeOnCheckerboard(const Picture& picture, const Placement& p,
+                                            int square) {
     std::vector<uint32_t> out;
-    if (p.width <= 0 || p.height <= 0 || image.width <= 0 || image.height <= 0) return out;
+    if (p.width <= 0 || p.height <= 0 || picture.width <= 0 || picture.height <= 0) return out;
     square = std::max(1, square);
     if (!TryResize(out, size_t(p.width) * size_t(p.height))) return out;  // nothing to paint
     uint32_t* to = out.data();
     for (int y = 0; y < p.height; ++y) {
-        const int sy = int(int64_t(y) * image.height / p.height);
-        const uint8_t* row = image.rgba.data() + size_t(sy) * size_t(image.width) * 4;
+        const int sy = int(int64_t(y) * picture.height / p.height);
+        const uint8_t* row = picture.rgba.data() + size_t(sy) * size_t(picture.width) * 4;
         for (int x = 0; x < p.width; ++x) {
-            const uint8_t* s = row + size_t(int64_t(x) * image.width / p.width) * 4;
+            const uint8_t* s = row + size_t(int64_t(x) * picture.width / p.width) * 4;
             const uint32_t back = ((x / square + y / square) % 2) ? kCheckerDark : kCheckerLight;
             const unsigned a = s[3];
             uint32_t pixel = 0;

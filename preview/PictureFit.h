@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "preview/Picture.h"
 
 struct Placement {
     int left = 0, top = 0, width = 0, height = 0;
@@ -18,7 +18,7 @@ Placement FitPicture(int width, int height, int areaWidth, int areaHeight);
 // The picture as placed at `p`, its pixels blended over a checkerboard of `square`-pixel
 // squares that starts at the placement's corner: p.width x p.height pixels as 0x00RRGGBB, the
 // top row first. Each pixel shows the picture's pixel it lies on (no smoothing).
-std::vector<uint32_t> ComposeOnCheckerboard(const Image& image, const Placement& p, int square);
+std::vector<uint32_t> ComposeOnCheckerboard(const Picture& picture, const Placement& p, int square);
 
 // The checkerboard's two colours, 0x00RRGGBB.
 constexpr uint32_t kCheckerLight = 0xFFFFFF, kCheckerDark = 0xCCCCCC;

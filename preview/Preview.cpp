@@ -1,14 +1,14 @@
-#include "Preview.h"
+#include "preview/Preview.h"
 
 #include <algorithm>
 
-#include "Allocation.h"
-#include "ImageDecoder.h"
-#include "ImageFormat.h"
-#include "TextDetection.h"
-#include "Wording.h"
+#include "preview/Allocation.h"
+#include "preview/PictureDecoder.h"
+#include "preview/PictureFormat.h"
+#include "preview/TextBuilder.h"
+#include "preview/TextDetection.h"
 
-const char kCannotShowImage[] = "cannot show this image";
+const char kCannotShowPicture[] = "cannot show this image";
 const char kTooLargeToPreview[] = "too large to preview";
 const char kCannotPlaySound[] = "cannot play this sound";
 const char kNoMemoryToShow[] = "not enough memory to show it";
@@ -20,9 +20,9 @@ namespace {
 // Enough of the start for every signature and header the formats have before their data.
 constexpr size_t kHeadBytes = 4096;
 
-std::string ImageSizeLine(const ImageInfo& info) {
-    return (Wording() << info.width << " \xD7 " << info.height << ", " << info.bitsPerPixel
-                      << "-bit, " << FormatName(info.format))
+std::string PictureSizeLine(const PictureInfo& info) {
+    return (TextBuilder() << info.width << " \xD7 " << info.height << ", " << info.bitsPerPixel
+                          << "-bit, " << FormatName(info.format))
         .Text();
 }
 
@@ -38,28 +38,29 @@ bool ReadWhole(ByteSource& entry, std::vector<unsigned char>& bytes, Preview& p)
 
 // A picture: shown, or its size and why not. False when only the name said TGA and the bytes
 // are none.
-bool PreviewImage(ByteSource& entry, const std::vector<unsigned char>& head, ImageFormat format,
-                  SystemDecoder system, uint64_t room, Preview& p) {
+bool PreviewPicture(ByteSource& entry, const std::vector<unsigned char>& head, PictureFormat format,
+                    SystemDecoder system, uint64_t room, Preview& p) {
     // The header is read from the whole file where it is read whole: a JPEG may put its frame
     // header behind a long run of metadata.
     std::vector<unsigned char> bytes;
     const bool whole = entry.Size() <= kMaxWholeEntryBytes;
     if (whole && !ReadWhole(entry, bytes, p)) return false;
     const std::vector<unsigned char>& header = whole ? bytes : head;
-    ImageInfo info;
-    const bool known = ReadImageInfo(header.data(), header.size(), format, info);
-    if (!known && format == ImageFormat::Tga) return false;
+    PictureInfo info;
+    const bool known = ReadPictureInfo(header.data(), header.size(), format, info);
+    if (!known && format == PictureFormat::Tga) return false;
     // The size line follows the decoding: the system's decoder may find another size.
-    const DecodeResult result = !known   ? DecodeResult::Damaged
-                                : !whole ? DecodeResult::TooLarge
-                                         : DecodeImage(bytes.data(), bytes.size(), info, p.image,
-                                                       system, std::min(room, kMaxImageBytes));
-    p.sizeLine = known ? ImageSizeLine(info) : FormatName(format);
+    const DecodeResult result = !known ? DecodeResult::Damaged
+                                : !whole
+                                    ? DecodeResult::TooLarge
+                                    : DecodePicture(bytes.data(), bytes.size(), info, p.picture,
+                                                    system, std::min(room, kMaxPictureBytes));
+    p.sizeLine = known ? PictureSizeLine(info) : FormatName(format);
     const bool fitsTheLimit =
-        whole && uint64_t(info.width) * uint64_t(info.height) * 4 <= kMaxImageBytes;
+        whole && uint64_t(info.width) * uint64_t(info.height) * 4 <= kMaxPictureBytes;
     switch (result) {
-    case DecodeResult::Decoded: p.kind = PreviewKind::Image; break;
-    case DecodeResult::Damaged: p.notice = kCannotShowImage; break;
+    case DecodeResult::Decoded: p.kind = PreviewKind::Picture; break;
+    case DecodeResult::Damaged: p.notice = kCannotShowPicture; break;
     case DecodeResult::TooLarge:
         p.notice = fitsTheLimit ? kNoRoomForPicture : kTooLargeToPreview;
         break;
@@ -103,8 +104,8 @@ bool PreviewText(ByteSource& entry, const std::vector<unsigned char>& head, Prev
         end = std::min(p.text.find("\r\n", start), p.text.size());
         p.longestLine = std::max(p.longestLine, end - start);
     }
-    p.sizeLine = (Wording() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
-                            << ByteCount(entry.Size()) << ", text")
+    p.sizeLine = (TextBuilder() << int64_t(lines) << (lines == 1 ? " line, " : " lines, ")
+                                << ByteCount(entry.Size()) << ", text")
                      .Text();
     return true;
 }
@@ -119,18 +120,19 @@ void Choose(ByteSource& entry, std::string_view name, SystemDecoder system, uint
     // Text first: no picture or sound is all printable characters, but a text may start with
     // what looks like a signature ("BM").
     if (PreviewText(entry, head, p)) return;
-    ImageFormat format = DetectImageFormat(head.data(), head.size(), name);
+    PictureFormat format = DetectPictureFormat(head.data(), head.size(), name);
     // A TGA 2.0 footer ends the entry, which may reach past the start read above.
     unsigned char tail[kTgaFooterSize];
-    if (format == ImageFormat::None && size > int64_t(head.size()) &&
+    if (format == PictureFormat::None && size > int64_t(head.size()) &&
         entry.ReadAt(size - int64_t(sizeof tail), tail, sizeof tail) &&
         EndsWithTgaFooter(tail, sizeof tail))
-        format = ImageFormat::Tga;
-    if (format != ImageFormat::None && format != ImageFormat::Tga &&
-        PreviewImage(entry, head, format, system, room, p))
+        format = PictureFormat::Tga;
+    if (format != PictureFormat::None && format != PictureFormat::Tga &&
+        PreviewPicture(entry, head, format, system, room, p))
         return;
     if (IsWav(head.data(), head.size())) return PreviewSound(entry, p);
-    if (format == ImageFormat::Tga && PreviewImage(entry, head, format, system, room, p)) return;
+    if (format == PictureFormat::Tga && PreviewPicture(entry, head, format, system, room, p))
+        return;
     // A text too long for the text view starts as one.
     if (size > kMaxTextBytes && IsAnsiText(head.data(), head.size())) p.notice = kTooLargeToPreview;
 }
@@ -145,15 +147,15 @@ Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder syst
 }
 
 std::string ByteCount(int64_t n) {
-    return (Wording() << n << (n == 1 ? " byte" : " bytes")).Text();
+    return (TextBuilder() << n << (n == 1 ? " byte" : " bytes")).Text();
 }
 
 std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize) {
     switch (access) {
     case EntryAccess::Whole: return std::string();
     case EntryAccess::Cut:
-        return (Wording() << "The entry is cut: the archive ends after " << ByteCount(readable)
-                          << " of its " << entrySize << ".")
+        return (TextBuilder() << "The entry is cut: the archive ends after " << ByteCount(readable)
+                              << " of its " << entrySize << ".")
             .Text();
     case EntryAccess::BadRange:
         return "The entry's size or offset is negative: there is nothing to show.";

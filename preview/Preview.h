@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteSource.h"
-#include "EntryReader.h"
-#include "Image.h"
-#include "ImageDecoder.h"
-#include "WavSound.h"
+#include "archive/ByteSource.h"
+#include "form/EntryReader.h"
+#include "preview/Picture.h"
+#include "preview/PictureDecoder.h"
+#include "preview/WavSound.h"
 
-enum class PreviewKind { Bytes, Text, Image, Sound };
+enum class PreviewKind { Bytes, Text, Picture, Sound };
 
 // Entries up to these sizes are read whole to be shown as text, a picture or a sound; the
 // bytes view of any entry reads only what is on screen. A text of a few lines, none of them
@@ -26,7 +26,7 @@ constexpr size_t kMaxEditLines = 10000, kMaxEditLineLength = 1024;
 constexpr int64_t kMaxWholeEntryBytes = int64_t(64) << 20;
 
 // The notices, as the viewer words them.
-extern const char kCannotShowImage[];
+extern const char kCannotShowPicture[];
 extern const char kTooLargeToPreview[];
 extern const char kCannotPlaySound[];
 extern const char kNoMemoryToShow[];
@@ -39,16 +39,16 @@ struct Preview {
     std::string text;                  // Text: the lines, each ended by CR LF
     size_t lines = 0;                  // Text: how many
     size_t longestLine = 0;            // Text: the most characters a line holds
-    Image image;                       // Image
+    Picture picture;                   // Picture
     WavSound sound;                    // Sound: where the samples lie in `bytes`
     std::vector<unsigned char> bytes;  // Sound: the whole entry
 };
 
 // Reads what it needs of `entry`, which is `name` in its archive; PNG, JPEG and GIF pictures
 // are decoded by `system`, and shown only with it. A picture's pixels may take `pictureRoom`
-// bytes, what the other viewers leave of their budget (kMaxImageBytes at most).
+// bytes, what the other viewers leave of their budget (kMaxPictureBytes at most).
 Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder system = nullptr,
-                    uint64_t pictureRoom = kMaxImageBytes);
+                    uint64_t pictureRoom = kMaxPictureBytes);
 
 // What the pictures of all open viewers may take together.
 constexpr uint64_t kViewersPictureBudget = uint64_t(256) << 20;

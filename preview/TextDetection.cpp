@@ -1,6 +1,6 @@
-#include "TextDetection.h"
+#include "preview/TextDetection.h"
 
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 bool IsAnsiText(const unsigned char* bytes, size_t size) {
     if (size == 0) return false;

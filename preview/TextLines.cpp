@@ -1,6 +1,6 @@
-#include "TextLines.h"
+#include "preview/TextLines.h"
 
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "TgaDecoder.h"
+#include "preview/TgaDecoder.h"
 
 #include <cstring>
 
-#include "Allocation.h"
-#include "LittleEndian.h"
+#include "preview/Allocation.h"
+#include "preview/LittleEndian.h"
 
 namespace {
 
@@ -79,17 +79,17 @@ void ToRgba(const unsigned char* p, size_t bytes, bool grey, bool alpha, unsigne
 
 }  // namespace
 
-bool ReadTgaInfo(const unsigned char* bytes, size_t size, ImageInfo& info) {
+bool ReadTgaInfo(const unsigned char* bytes, size_t size, PictureInfo& info) {
     Header h;
     if (!ReadHeader(bytes, size, h)) return false;
-    info.format = ImageFormat::Tga;
+    info.format = PictureFormat::Tga;
     info.width = h.width;
     info.height = h.height;
     info.bitsPerPixel = h.bits;
     return true;
 }
 
-DecodeResult DecodeTga(const unsigned char* bytes, size_t size, Image& out, uint64_t maxBytes) {
+DecodeResult DecodeTga(const unsigned char* bytes, size_t size, Picture& out, uint64_t maxBytes) {
     Header h;
     if (!ReadHeader(bytes, size, h)) return DecodeResult::Damaged;
     const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
@@ -145,6 +145,6 @@ DecodeResult DecodeTga(const unsigned char* bytes, size_t size, Image& out, uint
         }
         if (i + 1 == pixels) return DecodeResult::Decoded;
     }
-    out = Image{};
+    out = Picture{};
     return DecodeResult::Damaged;  // cut short
 }

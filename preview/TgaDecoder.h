@@ -4,12 +4,12 @@
 
 #include <cstddef>
 
-#include "Image.h"
+#include "preview/Picture.h"
 
 // The width, height and depth the header declares; false when it is no TGA header this
 // decoder can show (a TGA has no signature: this is how one is told from other bytes).
-bool ReadTgaInfo(const unsigned char* bytes, size_t size, ImageInfo& info);
+bool ReadTgaInfo(const unsigned char* bytes, size_t size, PictureInfo& info);
 
 // Decodes `bytes`, reading nothing outside them; `maxBytes` bounds the decoded picture.
-DecodeResult DecodeTga(const unsigned char* bytes, size_t size, Image& out,
-                       uint64_t maxBytes = kMaxImageBytes);
+DecodeResult DecodeTga(const unsigned char* bytes, size_t size, Picture& out,
+                       uint64_t maxBytes = kMaxPictureBytes);

@@ -1,9 +1,9 @@
-#include "WavSound.h"
+#include "preview/WavSound.h"
 
 #include <cstring>
 
-#include "LittleEndian.h"
-#include "Wording.h"
+#include "preview/LittleEndian.h"
+#include "preview/TextBuilder.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ WavResult ParseWav(const unsigned char* bytes, size_t size, WavSound& sound) {
 
 std::string DescribeSound(const WavSound& sound, WavResult result) {
     const WavFormat& f = sound.format;
-    Wording text;
+    TextBuilder text;
     text << int64_t(f.samplesPerSecond) << " Hz, ";
     if (result == WavResult::Pcm) text << int64_t(f.bitsPerSample) << "-bit, ";
     if (f.channels <= 2) text << (f.channels == 1 ? "mono" : "stereo");

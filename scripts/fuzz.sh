@@ -11,7 +11,7 @@ seconds="${1:-180}"
 runs="$build/fuzz-runs"
 
 setup
-build_sanitized pod_fuzzer directory_fuzzer make_seeds image_fuzzer sound_fuzzer preview_fuzzer \
+build_sanitized pod_fuzzer directory_fuzzer make_seeds picture_fuzzer sound_fuzzer preview_fuzzer \
   make_viewer_seeds
 mkdir -p "$runs/seeds" "$runs/viewer-seeds"
 "$build/sanitized/fuzz/make_seeds" "$runs/seeds"
@@ -68,7 +68,7 @@ start directory_fuzzer "$seconds" "$runs/seeds" fuzz/pod2.dict "${archive[@]}"
 # text and bytes rows, which runs the decoders once more; a quarter for the small WAV reader. A
 # picture may decode to 16 MiB, and the choice of view holds the entry beside it.
 viewer=(-max_len=16384 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=160)
-start image_fuzzer "$seconds" "$runs/viewer-seeds/images" fuzz/viewer.dict "${viewer[@]}"
+start picture_fuzzer "$seconds" "$runs/viewer-seeds/pictures" fuzz/viewer.dict "${viewer[@]}"
 start preview_fuzzer "$((seconds / 2))" "$runs/viewer-seeds/previews" fuzz/viewer.dict "${viewer[@]}"
 start sound_fuzzer "$(((seconds + 3) / 4))" "$runs/viewer-seeds/sounds" fuzz/viewer.dict \
   -max_len=4096 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64

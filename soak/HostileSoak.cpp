@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "MemoryControls.h"
-#include "Pod2Format.h"
-#include "PodArchive.h"
-#include "PodWriter.h"
-#include "Sandbox.h"
+#include "archive/Pod2Format.h"
+#include "form/PodArchive.h"
+#include "tests/form/MemoryControls.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/Sandbox.h"
 
 namespace fs = std::filesystem;
 

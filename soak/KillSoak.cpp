@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include "PodFileWriter.h"
-#include "PodWriter.h"
+#include "tests/support/PodFileWriter.h"
+#include "tests/support/PodWriter.h"
 
 #ifdef _WIN32
-#include "ProcessJob_win.h"
+#include "tests/support/ProcessJob_win.h"
 #else
 #include <cerrno>
 #include <csignal>

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "MediaWriter.h"
-#include "PodWriter.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ std::string Bytes(const std::string& seed, size_t size) {
 }
 
 // A truck's select screen: a sky that pales towards the horizon, the ground, a red truck.
-Picture SelectScreen() {
-    Picture p{96, 64, {}};
+ArgbPicture SelectScreen() {
+    ArgbPicture p{96, 64, {}};
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const uint32_t pale = uint32_t(y) * 3;

@@ -1,16 +1,16 @@
-#include "AboutDialog_win.h"
+#include "ui/AboutDialog_win.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "ControlBuilder_win.h"
-#include "ControlIds.h"
-#include "ControlPaint_win.h"
-#include "Layout.h"
-#include "ProductInfo.h"
-#include "Win32Controls_win.h"
-#include "WindowPlacement_win.h"
+#include "form/ControlIds.h"
+#include "form/Layout.h"
+#include "ui/ControlBuilder_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/ProductInfo.h"
+#include "ui/Win32Controls_win.h"
+#include "ui/WindowPlacement_win.h"
 
 const char kAboutAuthor[] = "By the Darvex team";
 const char kAboutEmail[] = "Email: darvex@example.org";

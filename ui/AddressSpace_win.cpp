@@ -1,4 +1,4 @@
-#include "AddressSpace_win.h"
+#include "ui/AddressSpace_win.h"
 
 #include <windows.h>
 

@@ -1,12 +1,13 @@
-#include "ControlBuilder_win.h"
+#include "ui/ControlBuilder_win.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
-#include "ControlPaint_win.h"
-#include "WindowPlacement_win.h"
-#include "WindowText_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/WindowPlacement_win.h"
+#include "ui/WindowText_win.h"
 
 namespace {
 
@@ -35,6 +36,25 @@ HFONT MakeFont(const char* face, int tenthsOfPoint, bool bold, int dpi) {
     if (!font || DrawnHeight(font) * 10 >= height * 9) return font;
     DeleteObject(font);
     return MakeFace("Tahoma", height, bold);
+}
+
+// The columns' headers: MS Sans Serif 8.25 pt bold.
+HFONT MakeHeaderFont(int dpi) { return MakeFont("MS Sans Serif", 83, true, dpi); }
+
+// How many times a header's text is drawn, each a pixel to the right of the one before, for its
+// strokes to be as thick for their size at `dpi` as they are at 96 DPI. MS Sans Serif's bold is
+// its regular face a pixel thicker, by Windows and Wine alike, at every size: at 96 DPI that
+// doubles a stem, at 144 DPI (the 20-pixel face, whose stems are one pixel too) it hardly reads
+// as bold beside the regular text. Tahoma's bold is no way out: Wine draws it as the regular
+// face from 13 pixels up. Measured rather than assumed, so that a face whose bold grows with
+// its size is drawn once.
+int PassesForBold(HFONT header, int dpi) {
+    if (dpi <= 96) return 1;
+    HFONT at96 = MakeHeaderFont(96);
+    if (!at96) return 1;
+    const int wanted = (StrokeWidth(at96) * dpi + 47) / 96;  // to the nearest, a half down
+    DeleteObject(at96);
+    return std::max(1, 1 + wanted - StrokeWidth(header));
 }
 
 // Frames and picture boxes hold other controls. A group box or a static control drops its
@@ -87,6 +107,8 @@ WindowKind KindOf(const LayoutRow& s, bool isContainer) {
         // One that wraps is drawn by the window (WrapLabelLines), which a static control cannot
         // do: word-wrapped and, on its last line, cut with "...".
         if (s.style & kWrap) return {"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0};
+        // A header is drawn by the window too (DrawBoldLabel), as bold at every DPI.
+        if (s.style & kHeader) return {"STATIC", SS_OWNERDRAW, 0};
         if (s.style & kEllipsis)
             return {"STATIC", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOTIFY | SS_NOPREFIX, 0};
         return {"STATIC",
@@ -118,9 +140,10 @@ WindowKind KindOf(const LayoutRow& s, bool isContainer) {
 
 ControlFonts::ControlFonts(int dpi)
     : dialog_(MakeFont("MS Shell Dlg", 80, false, dpi)),
-      header_(MakeFont("MS Sans Serif", 83, true, dpi)),
+      header_(MakeHeaderFont(dpi)),
       title_(MakeFont("MS Sans Serif", 98, false, dpi)),
-      small_(MakeFont("Small Fonts", 60, false, dpi)) {}
+      small_(MakeFont("Small Fonts", 60, false, dpi)),
+      headerPasses_(header_ ? PassesForBold(header_, dpi) : 1) {}
 
 ControlFonts::~ControlFonts() {
     for (HFONT f : {dialog_, header_, title_, small_})

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "Layout.h"
+#include "form/Layout.h"
 
 // The fonts a window's controls use, made for one DPI.
 class ControlFonts {
@@ -16,9 +16,12 @@ public:
     ControlFonts(const ControlFonts&) = delete;
     ControlFonts& operator=(const ControlFonts&) = delete;
     HFONT For(unsigned style) const;
+    // How many times a header's text is drawn, each a pixel further right (DrawBoldLabel).
+    int HeaderPasses() const { return headerPasses_; }
 
 private:
     HFONT dialog_, header_, title_, small_;
+    int headerPasses_;
 };
 
 // Creates every control of `form` inside `window`, in table order, and places it at `dpi`.

@@ -1,9 +1,9 @@
-#include "ControlPaint_win.h"
+#include "ui/ControlPaint_win.h"
 
 #include <algorithm>
 #include <string>
 
-#include "WindowText_win.h"
+#include "ui/WindowText_win.h"
 
 namespace {
 
@@ -151,13 +151,26 @@ std::vector<std::string> WrapLabelLines(HDC dc, const std::string& text, int wid
     return shown;
 }
 
-void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item) {
+namespace {
+
+// The start of drawing an owner-drawn label: its background and colours as a static control of
+// `form` shows them, its font selected into the item's DC and its text to go on top. Returns
+// the font that was selected before.
+HGDIOBJ BeginLabel(const FormLayout& form, const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     const HBRUSH back = ControlColours(form, item.hwndItem, dc);
     FillRect(dc, &item.rcItem, back ? back : GetSysColorBrush(COLOR_3DFACE));
     HGDIOBJ old = SelectObject(dc, FontOf(item.hwndItem));
     SetBkMode(dc, TRANSPARENT);
     if (!IsWindowEnabled(item.hwndItem)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return old;
+}
+
+}  // namespace
+
+void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    HGDIOBJ old = BeginLabel(form, item);
     const RECT& r = item.rcItem;
     bool cut = false;
     const std::vector<std::string> lines =
@@ -173,4 +186,74 @@ void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item) {
                       (last && cut ? DT_END_ELLIPSIS : 0u));
     }
     SelectObject(dc, old);
+}
+
+void DrawBoldLabel(const FormLayout& form, const DRAWITEMSTRUCT& item, int passes) {
+    HDC dc = item.hDC;
+    HGDIOBJ old = BeginLabel(form, item);
+    const std::string text = WindowText(item.hwndItem);
+    for (int pass = 0; pass < passes; ++pass) {
+        RECT line = item.rcItem;
+        OffsetRect(&line, pass, 0);
+        DrawTextA(dc, text.c_str(), int(text.size()), &line,
+                  DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    }
+    SelectObject(dc, old);
+}
+
+PixelCanvas::PixelCanvas(int width, int height) : width_(width) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(nullptr);
+    if (dc_ && width > 0 && height > 0)
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    if (bitmap_) old_ = SelectObject(dc_, bitmap_);
+}
+
+PixelCanvas::~PixelCanvas() {
+    if (bitmap_) {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+    }
+    if (dc_) DeleteDC(dc_);
+}
+
+COLORREF PixelCanvas::At(int x, int y) const {
+    const RGBQUAD q = static_cast<const RGBQUAD*>(bits_)[size_t(y) * size_t(width_) + size_t(x)];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+int StrokeWidth(HFONT font) {
+    static const char kSample[] = "File Path Name Size Offset";
+    const int width = 600, height = 80;
+    PixelCanvas canvas(width, height);
+    if (!canvas.Ready()) return 1;
+    HDC dc = canvas.Dc();
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 2, 2, kSample, int(sizeof kSample - 1));
+    SelectObject(dc, old);
+    GdiFlush();
+    // Across each row, the runs of ink: most cross a stem, so the commonest length is a stem's.
+    std::vector<int> runs(width + 1, 0);
+    for (int y = 0; y < height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= width; ++x) {
+            if (x < width && GetGValue(canvas.At(x, y)) < 128) {
+                ++run;
+            } else if (run > 0) {
+                ++runs[size_t(run)];
+                run = 0;
+            }
+        }
+    }
+    return int(std::max_element(runs.begin() + 1, runs.end()) - runs.begin());
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Layout.h"
+#include "form/Layout.h"
 
 // The background `control` of `form` shows, as a system colour index. A transparent control
 // shows its container's.
@@ -51,3 +51,31 @@ std::vector<std::string> WrapLabelLines(HDC dc, const std::string& text, int wid
 
 // An owner-drawn word-wrapping label (WM_DRAWITEM), in the colours of `form`.
 void DrawWrappedLabel(const FormLayout& form, const DRAWITEMSTRUCT& item);
+
+// A label in a bold font (WM_DRAWITEM), in the colours of `form`: its text drawn `passes` times,
+// each a pixel to the right of the one before, which makes the strokes that much thicker.
+void DrawBoldLabel(const FormLayout& form, const DRAWITEMSTRUCT& item, int passes);
+
+// How thick the strokes of `font` are as it draws them, in pixels: the commonest length of the
+// runs of ink across the rows of a sample text, most of which cross a stem.
+int StrokeWidth(HFONT font);
+
+// A bitmap of 32-bit pixels, top row first, in a memory DC of its own: to draw into and read
+// back pixel by pixel (after GdiFlush).
+class PixelCanvas {
+public:
+    PixelCanvas(int width, int height);
+    ~PixelCanvas();
+    PixelCanvas(const PixelCanvas&) = delete;
+    PixelCanvas& operator=(const PixelCanvas&) = delete;
+    bool Ready() const { return bits_ != nullptr; }
+    HDC Dc() const { return dc_; }
+    COLORREF At(int x, int y) const;
+
+private:
+    int width_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+};

@@ -1,4 +1,4 @@
-#include "EntryDrag_win.h"
+#include "ui/EntryDrag_win.h"
 
 #include <shlobj.h>
 
@@ -8,10 +8,10 @@
 #include <new>
 #include <set>
 
-#include "EntryReader.h"
-#include "PodArchive.h"
-#include "SafeName.h"
-#include "WrittenName.h"
+#include "archive/SafeName.h"
+#include "archive/WrittenName.h"
+#include "form/EntryReader.h"
+#include "form/PodArchive.h"
 
 namespace {
 

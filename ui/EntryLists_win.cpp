@@ -1,4 +1,4 @@
-#include "EntryLists_win.h"
+#include "ui/EntryLists_win.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "AdmittedEntries.h"
-#include "AddressSpace_win.h"
-#include "ControlPaint_win.h"
-#include "WindowPlacement_win.h"
+#include "form/AdmittedEntries.h"
+#include "ui/AddressSpace_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/WindowPlacement_win.h"
 
 namespace {
 

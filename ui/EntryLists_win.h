@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
-#include "Win32Controls_win.h"
+#include "form/Controls.h"
+#include "ui/Win32Controls_win.h"
 
 class TopRowLink;
 

@@ -1,4 +1,4 @@
-#include "MainWindow_win.h"
+#include "ui/MainWindow_win.h"
 
 #include <windowsx.h>
 #include <shellapi.h>
@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "AboutDialog_win.h"
-#include "ControlIds.h"
-#include "ControlPaint_win.h"
-#include "EntryDrag_win.h"
-#include "Layout.h"
-#include "ResourceIds.h"
-#include "ResponseFileWriter.h"
-#include "WindowClass_win.h"
-#include "WindowPlacement_win.h"
+#include "archive/ResponseFileWriter.h"
+#include "form/ControlIds.h"
+#include "form/Layout.h"
+#include "ui/AboutDialog_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/EntryDrag_win.h"
+#include "ui/ResourceIds.h"
+#include "ui/WindowClass_win.h"
+#include "ui/WindowPlacement_win.h"
 
 namespace {
 
@@ -327,7 +327,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (item->CtlType == ODT_STATIC) {
-            DrawWrappedLabel(kMainForm, *item);
+            const LayoutRow* row = kMainForm.Find(int(item->CtlID));
+            if (row && (row->style & kHeader))
+                DrawBoldLabel(kMainForm, *item, fonts_->HeaderPasses());
+            else DrawWrappedLabel(kMainForm, *item);
             return TRUE;
         }
         const Win32List* list = EntryList(int(item->CtlID));

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "ControlBuilder_win.h"
-#include "EntryLists_win.h"
-#include "OpenViewers_win.h"
-#include "MainForm.h"
-#include "Win32Controls_win.h"
+#include "form/MainForm.h"
+#include "ui/ControlBuilder_win.h"
+#include "ui/EntryLists_win.h"
+#include "ui/Win32Controls_win.h"
+#include "ui/viewer/OpenViewers_win.h"
 
 // What closing the main window does: the program's own window ends the message loop, and with it
 // the program; a window opened by a test leaves the loop to its caller.

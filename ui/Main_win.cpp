@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "MainWindow_win.h"
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
+#include "ui/MainWindow_win.h"
 
 // An exception nothing catches ends the program, as abort() does. The GNU library's own
 // handler would first name the exception on a console this program does not have, and brings

@@ -1,10 +1,10 @@
-#include "Win32Controls_win.h"
+#include "ui/Win32Controls_win.h"
 
 #include <commctrl.h>
 
-#include "ArchiveList.h"
-#include "ControlBuilder_win.h"
-#include "ControlPaint_win.h"
+#include "form/ArchiveList.h"
+#include "ui/ControlBuilder_win.h"
+#include "ui/ControlPaint_win.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "Controls.h"
-#include "FormControls.h"
-#include "Layout.h"
-#include "WindowText_win.h"
+#include "form/Controls.h"
+#include "form/FormControls.h"
+#include "form/Layout.h"
+#include "ui/WindowText_win.h"
 
 // A wrapper that the window attaches to one of its child windows, with that control's row of
 // the layout table.

@@ -1,6 +1,6 @@
-#include "WindowClass_win.h"
+#include "ui/WindowClass_win.h"
 
-#include "ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 void RegisterWindowClass(const char* name, WNDPROC proc) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);

@@ -1,4 +1,4 @@
-#include "WindowPlacement_win.h"
+#include "ui/WindowPlacement_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WindowText_win.h"
+#include "ui/WindowText_win.h"
 
 std::string WindowText(HWND window) {
     std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');

@@ -1,10 +1,10 @@
-#include "ChildRun.h"
+#include "tests/archive/ChildRun.h"
 
 #include <chrono>
 #include <thread>
 
 #ifdef _WIN32
-#include "ProcessJob_win.h"
+#include "tests/support/ProcessJob_win.h"
 #else
 #include <csignal>
 #include <spawn.h>

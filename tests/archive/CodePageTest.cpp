@@ -2,8 +2,8 @@
 // letter case.
 #include <gtest/gtest.h>
 
-#include "CodePage.h"
-#include "TextCase.h"
+#include "archive/CodePage.h"
+#include "archive/TextCase.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <set>
 
-#include "ArchiveRecipes.h"
-#include "DirectoryReader.h"
-#include "PodWriter.h"
-#include "ReferenceReader.h"
-#include "TempFolder.h"
-#include "Unpacked.h"
+#include "archive/DirectoryReader.h"
+#include "tests/support/ArchiveRecipes.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/ReferenceReader.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Unpacked.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
-#include "EntryName.h"
-#include "ExtractionEngine.h"
-#include "WrittenName.h"
+#include "archive/CodePage.h"
+#include "archive/EntryName.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/WrittenName.h"
 
 namespace {
 

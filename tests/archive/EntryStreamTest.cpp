@@ -3,11 +3,11 @@
 // marks; and a name table cut short.
 #include <gtest/gtest.h>
 
-#include "DirectoryReader.h"
-#include "EntryStream.h"
-#include "Pod2Format.h"
-#include "PodWriter.h"
-#include "Unpacked.h"
+#include "archive/DirectoryReader.h"
+#include "archive/EntryStream.h"
+#include "archive/Pod2Format.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/Unpacked.h"
 
 namespace {
 

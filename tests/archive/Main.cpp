@@ -3,7 +3,7 @@
 // (and on Windows as its sweeper's helper), so it hands over to the sweeper first.
 #include <gtest/gtest.h>
 
-#include "Sweeper.h"
+#include "archive/Sweeper.h"
 
 int main(int argc, char** argv) {
     const int swept = files::Sweeper::HandOver(argc, argv);

@@ -1,7 +1,7 @@
 // Wildcard patterns for entry names, and Find's contains-test.
 #include <gtest/gtest.h>
 
-#include "NameMatch.h"
+#include "archive/NameMatch.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "ChildRun.h"
-#include "FileSizeLimit.h"
-#include "FileSystem.h"
-#include "PodWriter.h"
-#include "SystemFaults.h"
-#include "TempFolder.h"
+#include "archive/FileSystem.h"
+#include "tests/archive/ChildRun.h"
+#include "tests/archive/SystemFaults.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "PackedNames.h"
-#include "Unpacked.h"
+#include "archive/PackedNames.h"
+#include "tests/support/Unpacked.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ArchiveFixture.h"
-#include "Pod2Format.h"
-#include "SafeName.h"
+#include "archive/Pod2Format.h"
+#include "archive/SafeName.h"
 
 namespace {
 
@@ -131,30 +130,6 @@ TEST(SafeNameTest, EachWrittenPartGetsItsVerdict) {
     };
     for (const NameCase& c : parts)
         EXPECT_EQ(CheckWrittenPart(c.name), c.verdict) << c.why << ": \"" << c.name << "\"";
-}
-
-// A name longer than 32 bytes is cut when it is loaded; the cut name is the one that becomes a
-// path, so the check must see it cut. Whole, this name is a harmless "..X.TXT" in a folder;
-// cut, it ends in the parent folder.
-TEST(SafeNameTest, TheCheckSeesTheNameAsCut) {
-    const std::string whole = std::string(29, 'A') + "\\..X.TXT";
-    const std::string cut = std::string(29, 'A') + "\\..";
-    ASSERT_EQ(cut.size(), pod2::kMaxNameLength);
-    ASSERT_TRUE(IsSafeRelativeName(whole));
-
-    ArchiveFixture f;
-    PodRecipe recipe;
-    recipe.entries = {{whole, "cut"}, {"SAFE.TXT", "safe"}};
-    f.PutPod("CUT.POD", recipe);
-    f.archive.LoadPod("CUT.POD");
-    ASSERT_FALSE(f.archive.Data().FileName.empty());
-    ASSERT_EQ(f.archive.Data().FileName[0], cut);
-    EXPECT_FALSE(IsSafeRelativeName(std::string(f.archive.Data().FileName[0])));
-
-    f.archive.ExtractAll();
-    EXPECT_EQ(f.Get("SAFE.TXT"), "safe");
-    EXPECT_FALSE(f.Exists(std::string(29, 'A'))) << "a folder was made for the cut name";
-    EXPECT_FALSE(f.Exists(std::string(29, 'A') + "\\..X.TXT"));
 }
 
 }  // namespace

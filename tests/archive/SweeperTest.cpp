@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "ChildRun.h"
-#include "FileSystem.h"
-#include "Links.h"
-#include "PodWriter.h"
-#include "Sweeper.h"
-#include "TempFolder.h"
+#include "archive/FileSystem.h"
+#include "archive/Sweeper.h"
+#include "tests/archive/ChildRun.h"
+#include "tests/support/Links.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "SystemFaults.h"
+#include "tests/archive/SystemFaults.h"
 
 #include <atomic>
 #include <cerrno>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CliProgram.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
+#include "tests/cli/CliProgram.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 class CliTest : public ::testing::Test {
 protected:

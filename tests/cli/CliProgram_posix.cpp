@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "CliProgram.h"
+#include "tests/cli/CliProgram.h"
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "CliProgram.h"
-#include "ProcessJob_win.h"
+#include "tests/cli/CliProgram.h"
+#include "tests/support/ProcessJob_win.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <set>
 
-#include "CliFixture.h"
-#include "FileSizeLimit.h"
+#include "tests/cli/CliFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ TEST_F(ExtractTest, HostileNamesAreRefusedWithStatusOneAndNothingOutsideDir) {
                                        "entry 8 \"../OUTSIDE7.TXT\": unsafe name",
                                        "entry 9 \"NUL\": unsafe name",
                                        "entry 10 \"GOOD\\COM1.TXT\": unsafe name",
-                                       "entry 12 \"FAR.TXT\": range beyond the end of the archive"};
+                                       "entry 12 \"FAR.TXT\": bytes beyond the end of the archive"};
         for (const char* message : refused)
             EXPECT_NE(r.err.find(std::string("darvex-cli: HOSTILE.POD: ") + message + "\n"),
                       std::string::npos)

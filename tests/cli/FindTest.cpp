@@ -1,7 +1,7 @@
 // darvex-cli find: the entries whose names contain a text, with their archive and number.
 #include <nlohmann/json.hpp>
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // extraction, where two entries that come to one file are told and never replace each other.
 #include <set>
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

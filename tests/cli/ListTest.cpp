@@ -1,7 +1,7 @@
 // darvex-cli list: the table, tab-separated lines and JSON, and the archives it cannot read.
 #include <nlohmann/json.hpp>
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

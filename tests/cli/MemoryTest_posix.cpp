@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "AddressSanitizer.h"
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
+#include "tests/support/AddressSanitizer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // archive's bytes everywhere.
 #include <nlohmann/json.hpp>
 
-#include "CliFixture.h"
-#include "FileSystem.h"
+#include "archive/FileSystem.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

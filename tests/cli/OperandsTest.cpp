@@ -1,7 +1,7 @@
 // The operands of extract, list and find as archive users type them: the archive first, then
 // patterns, unless "--" ends a list of archives; and no form that writes more than was asked:
 // an operand that stands for nothing writes nothing.
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

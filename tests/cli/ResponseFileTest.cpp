@@ -1,7 +1,7 @@
 // darvex-cli lst: the very bytes that the window's Make Response File writes.
-#include "CliFixture.h"
-#include "MemoryControls.h"
-#include "PodArchive.h"
+#include "form/PodArchive.h"
+#include "tests/cli/CliFixture.h"
+#include "tests/form/MemoryControls.h"
 
 namespace {
 

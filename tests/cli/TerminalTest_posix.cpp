@@ -13,7 +13,7 @@
 #include <regex>
 #include <thread>
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // darvex-cli test: every entry's bytes read, and each problem of an archive told with its
 // entry; exit 0 when clean, 1 with problems, 2 when an archive cannot be read.
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 
@@ -66,6 +66,71 @@ TEST_F(TestCommandTest, EachProblemIsToldWithItsEntry) {
                   "BAD.POD: entry 11 \"First.Txt\": leads to the same file as entry 1 (the later "
                   "wins)\n"
                   "BAD.POD: 10 problems, 11 entries, 24 B read\n");
+}
+
+// test, extract and extract -O refuse an entry from the directory by one check: each tells the
+// first reason that holds of it, one line an entry, in the same words.
+TEST_F(TestCommandTest, EveryCommandTellsARefusedEntryByTheSameOneReason) {
+    enum class Field { AsWritten, Negative, Beyond };
+    struct Case {
+        const char* name;
+        const char* data;
+        Field size, offset;
+        const char* reason;  // none for an entry that is written
+    };
+    const Case cases[] = {
+        {"GOOD.TXT", "bytes", Field::AsWritten, Field::AsWritten, nullptr},
+        {"..\\UP.TXT", "bytes", Field::Negative, Field::Negative, "unsafe name"},
+        {"WHAT?.TXT", "bytes", Field::AsWritten, Field::Beyond, "a name Windows cannot hold"},
+        {"Q/A.TXT", "bytes", Field::AsWritten, Field::Negative,
+         "a '/' in the name (only '\\' makes folders)"},
+        {"BOTH.TXT", "bytes", Field::Negative, Field::Negative, "negative size"},
+        {"LESS.TXT", "bytes", Field::Negative, Field::Beyond, "negative size"},
+        {"OFF.TXT", "bytes", Field::AsWritten, Field::Negative, "negative offset"},
+        {"FAR.TXT", "bytes", Field::AsWritten, Field::Beyond,
+         "bytes beyond the end of the archive"},
+        {"EMPTY.TXT", "", Field::AsWritten, Field::Beyond, "bytes beyond the end of the archive"},
+    };
+    std::vector<PodEntry> entries;
+    for (const Case& c : cases) entries.push_back({c.name, c.data});
+    std::string bytes = BuildPod(Recipe(entries));
+    const int32_t end = int32_t(bytes.size());
+    std::string expected;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const int number = int(k + 1);
+        if (c.size == Field::Negative) PatchInt32(bytes, SizeFieldPos(number), -3);
+        if (c.offset == Field::Negative) PatchInt32(bytes, OffsetFieldPos(number), -9);
+        if (c.offset == Field::Beyond) PatchInt32(bytes, OffsetFieldPos(number), end + 1);
+        if (c.reason)
+            expected += "BAD.POD: entry " + std::to_string(number) + " \"" + c.name +
+                        "\": " + c.reason + "\n";
+    }
+    Put("BAD.POD", bytes);
+
+    // The lines that tell an entry, without the program's name before them.
+    auto told = [](const std::string& text) {
+        std::string lines;
+        for (size_t at = 0, stop = 0; at < text.size(); at = stop + 1) {
+            stop = text.find('\n', at);
+            if (stop == std::string::npos) stop = text.size();
+            std::string line = text.substr(at, stop - at);
+            if (line.rfind("darvex-cli: ", 0) == 0) line.erase(0, 12);
+            if (line.find(": entry ") != std::string::npos) lines += line + "\n";
+        }
+        return lines;
+    };
+    const CliResult test = Run({"test", "BAD.POD"});
+    EXPECT_EQ(test.status, 1) << test.err;
+    EXPECT_EQ(told(test.out), expected) << "test";
+    const CliResult files = Run({"extract", "BAD.POD", "-C", "OUT"});
+    EXPECT_EQ(files.status, 1) << files.err;
+    EXPECT_EQ(told(files.err), expected) << "extract";
+    EXPECT_EQ(Get("OUT/GOOD.TXT"), "bytes");
+    const CliResult out = Run({"extract", "-O", "BAD.POD"});
+    EXPECT_EQ(out.status, 1) << out.err;
+    EXPECT_EQ(told(out.err), expected) << "extract -O";
+    EXPECT_EQ(out.out, "bytes");
 }
 
 TEST_F(TestCommandTest, EachRepeatIsToldAgainstTheFirstEntryOfItsFile) {

@@ -1,6 +1,6 @@
 // extract -O: the chosen entries' bytes, in entry order, on standard output and nothing else
 // there; the entries it cannot give are named on standard error with status 1.
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 
@@ -58,10 +58,28 @@ TEST_F(ToStdoutTest, RefusedEntriesAreNamedOnStandardErrorWithStatusOne) {
     EXPECT_EQ(WithLf(r.err),
               "darvex-cli: BAD.POD: GOOD.TXT\n"
               "darvex-cli: BAD.POD: entry 2 \"..\\OUT.TXT\": unsafe name\n"
-              "darvex-cli: BAD.POD: entry 3 \"FAR.TXT\": range beyond the end of the archive\n"
+              "darvex-cli: BAD.POD: entry 3 \"FAR.TXT\": bytes beyond the end of the archive\n"
               "darvex-cli: BAD.POD: entry 4 \"LESS.TXT\": negative size\n"
               "darvex-cli: BAD.POD: LAST.TXT\n")
         << "-v names each entry on standard error as its bytes go out";
+}
+
+TEST_F(ToStdoutTest, NothingFollowsAnArchiveThatCannotBeRead) {
+    // On standard output the next archive's bytes would stand where the first one's belong;
+    // into files the next archive is still extracted.
+    std::string other = BuildPod(Recipe({{"OTHER.TXT", "other"}}));
+    other.replace(0, 4, "POD3");
+    Put("OTHER.POD", other);
+    const std::string told = "darvex-cli: OTHER.POD: not a POD2 archive (its tag is \"POD3\")\n";
+    const CliResult out = RunRaw({"extract", "-O", "OTHER.POD", "CARS.POD", "--"});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_TRUE(out.out.empty()) << out.out.size() << " bytes of the next archive";
+    EXPECT_EQ(WithLf(out.err), told);
+
+    const CliResult files = Run({"extract", "-q", "-C", "OUT", "OTHER.POD", "CARS.POD", "--"});
+    EXPECT_EQ(files.status, 2);
+    EXPECT_EQ(files.err, told);
+    EXPECT_EQ(Get("OUT/README.TXT"), "line one\r\nline two\n");
 }
 
 }  // namespace

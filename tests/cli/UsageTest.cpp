@@ -5,7 +5,7 @@
 #include <windows.h>
 #endif
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

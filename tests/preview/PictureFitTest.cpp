@@ -1,8 +1,8 @@
 // Where the picture goes in the viewer, and what each of its pixels shows there.
 #include <gtest/gtest.h>
 
-#include "MediaWriter.h"
-#include "PictureFit.h"
+#include "preview/PictureFit.h"
+#include "tests/support/MediaWriter.h"
 
 namespace {
 
@@ -31,15 +31,15 @@ TEST(PictureFitTest, ThePictureIsEnlargedByWholePixelsOrMadeSmallerAndCentred) {
 }
 
 TEST(PictureFitTest, EachScreenPixelShowsItsPictureRowAndColumnOverTheCheckerboard) {
-    Image image;
-    image.width = 3;
-    image.height = 2;
+    Picture picture;
+    picture.width = 3;
+    picture.height = 2;
     // Opaque red, green, blue; then transparent, half-transparent black, opaque white.
-    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0,   0,   255, 255,
-                  9,   9, 9, 0,   0, 0,   0, 128, 255, 255, 255, 255};
+    picture.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0,   0,   255, 255,
+                    9,   9, 9, 0,   0, 0,   0, 128, 255, 255, 255, 255};
     const Placement p = FitPicture(3, 2, 12, 8);  // four times
     ASSERT_EQ(p.width, 12);
-    const std::vector<uint32_t> shown = ComposeOnCheckerboard(image, p, 2);
+    const std::vector<uint32_t> shown = ComposeOnCheckerboard(picture, p, 2);
     auto at = [&](int x, int y) { return shown[size_t(y) * 12 + size_t(x)]; };
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "ImageFormat.h"
-#include "MediaWriter.h"
-#include "Preview.h"
+#include "preview/PictureFormat.h"
+#include "preview/Preview.h"
+#include "tests/support/MediaWriter.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ Preview Of(const std::string& bytes, const std::string& name) {
 }
 
 TEST(PreviewTest, EachEntryOpensInTheViewItsBytesCallFor) {
-    const Picture p = TestPicture(4, 3, 100);
+    const ArgbPicture p = TestPicture(4, 3, 100);
     const std::string pcx = PcxFile(p, 8, 1), tga = TgaFile(p, 24, true);
     // Its footer: no extension or developer area, then the signature.
     const std::string tga2 = TgaFile(TestPicture(40, 40, 100), 24, false) + std::string(8, '\0') +
@@ -60,18 +60,19 @@ TEST(PreviewTest, EachEntryOpensInTheViewItsBytesCallFor) {
          "1 line, 11 bytes, text", ""},
         {"text named like a picture", "just words", "SKY.TGA", PreviewKind::Text,
          "1 line, 10 bytes, text", ""},
-        {"PCX named otherwise", pcx, "SELECT.BIN", PreviewKind::Image, "4 \xD7 3, 8-bit, PCX", ""},
-        {"TGA named so", tga, "ART\\SKY.TGA", PreviewKind::Image, "4 \xD7 3, 24-bit, TGA", ""},
+        {"PCX named otherwise", pcx, "SELECT.BIN", PreviewKind::Picture, "4 \xD7 3, 8-bit, PCX",
+         ""},
+        {"TGA named so", tga, "ART\\SKY.TGA", PreviewKind::Picture, "4 \xD7 3, 24-bit, TGA", ""},
         {"TGA named otherwise", tga, "ART\\SKY.BIN", PreviewKind::Bytes,
          std::to_string(tga.size()) + " bytes", ""},
         {"TGA 2.0 of more than the start read named otherwise", tga2, "ART\\SKY.BIN",
-         PreviewKind::Image, "40 \xD7 40, 24-bit, TGA", ""},
+         PreviewKind::Picture, "40 \xD7 40, 24-bit, TGA", ""},
         {"PCX cut short", pcx.substr(0, 140), "A.PCX", PreviewKind::Bytes, "4 \xD7 3, 8-bit, PCX",
-         kCannotShowImage},
+         kCannotShowPicture},
         {"PCX with a header that cannot be", pcx.substr(0, 60), "A.PCX", PreviewKind::Bytes, "PCX",
-         kCannotShowImage},
+         kCannotShowPicture},
         {"PNG with only its signature", PngFile(p).substr(0, 8), "A.PNG", PreviewKind::Bytes, "PNG",
-         kCannotShowImage},
+         kCannotShowPicture},
         {"PCX of 9000 x 9000",
          [&] {
              std::string big = pcx;
@@ -96,7 +97,7 @@ TEST(PreviewTest, EachEntryOpensInTheViewItsBytesCallFor) {
         EXPECT_EQ(int(preview.kind), int(c.kind)) << c.what;
         EXPECT_EQ(preview.sizeLine, c.sizeLine) << c.what;
         EXPECT_EQ(preview.notice, c.notice) << c.what;
-        EXPECT_EQ(preview.image.rgba.empty(), c.kind != PreviewKind::Image) << c.what;
+        EXPECT_EQ(preview.picture.rgba.empty(), c.kind != PreviewKind::Picture) << c.what;
         EXPECT_EQ(preview.bytes.empty(), c.kind != PreviewKind::Sound) << c.what;
     }
 }
@@ -108,13 +109,13 @@ TEST(PreviewTest, WhatEachViewHoldsIsTheEntrysContent) {
     EXPECT_EQ(text.longestLine, 5u);
     EXPECT_EQ(Of("ab\r\n" + std::string(2000, 'x'), "A.TXT").longestLine, 2000u);
 
-    const Picture p = TestPicture(5, 2, 7);
-    const Preview image = Of(PcxFile(p, 8, 1), "A.PCX");
-    ASSERT_EQ(image.image.width, 5);
-    ASSERT_EQ(image.image.rgba.size(), 5u * 2 * 4);
+    const ArgbPicture p = TestPicture(5, 2, 7);
+    const Preview shown = Of(PcxFile(p, 8, 1), "A.PCX");
+    ASSERT_EQ(shown.picture.width, 5);
+    ASSERT_EQ(shown.picture.rgba.size(), 5u * 2 * 4);
     const uint32_t last = p.At(4, 1);
-    EXPECT_EQ(image.image.rgba[9 * 4], (last >> 16) & 0xFF);
-    EXPECT_EQ(image.image.rgba[9 * 4 + 3], 255);
+    EXPECT_EQ(shown.picture.rgba[9 * 4], (last >> 16) & 0xFF);
+    EXPECT_EQ(shown.picture.rgba[9 * 4 + 3], 255);
 
     const std::string wav = WavFile(2, 8000, 16, 50);
     const Preview sound = Of(wav, "A.WAV");
@@ -160,10 +161,10 @@ TEST(PreviewTest, APictureBeyondTheRoomTheOtherViewersLeaveSaysSo) {
         PreviewKind kind;
         std::string notice;
     } cases[] = {
-        {pcx, 40 * 30 * 4, PreviewKind::Image, ""},
+        {pcx, 40 * 30 * 4, PreviewKind::Picture, ""},
         {pcx, 40 * 30 * 4 - 1, PreviewKind::Bytes, kNoRoomForPicture},
         {pcx, 0, PreviewKind::Bytes, kNoRoomForPicture},
-        {huge, kMaxImageBytes, PreviewKind::Bytes, kTooLargeToPreview},  // for any viewer
+        {huge, kMaxPictureBytes, PreviewKind::Bytes, kTooLargeToPreview},  // for any viewer
         {huge, 0, PreviewKind::Bytes, kTooLargeToPreview},
     };
     for (const auto& c : cases) {
@@ -171,7 +172,8 @@ TEST(PreviewTest, APictureBeyondTheRoomTheOtherViewersLeaveSaysSo) {
         const Preview p = MakePreview(source, "A.PCX", nullptr, c.room);
         EXPECT_EQ(p.kind, c.kind) << c.room;
         EXPECT_EQ(p.notice, c.notice) << c.room;
-        EXPECT_EQ(p.image.rgba.size(), c.kind == PreviewKind::Image ? 40u * 30 * 4 : 0) << c.room;
+        EXPECT_EQ(p.picture.rgba.size(), c.kind == PreviewKind::Picture ? 40u * 30 * 4 : 0)
+            << c.room;
         EXPECT_EQ(p.sizeLine,
                   &c.file == &pcx ? "40 \xD7 30, 8-bit, PCX" : "9000 \xD7 9000, 8-bit, PCX");
     }

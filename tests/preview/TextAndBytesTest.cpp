@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "HexRows.h"
-#include "PodWriter.h"
-#include "TextDetection.h"
-#include "TextLines.h"
+#include "preview/BytesRows.h"
+#include "preview/TextDetection.h"
+#include "preview/TextLines.h"
+#include "tests/support/PodWriter.h"
 
 namespace {
 
@@ -92,21 +92,21 @@ TEST(TextLinesTest, TheColumnsOnScreenComeWithTabsAsSpaces) {
             << c.line << " " << c.first;
 }
 
-TEST(HexRowsTest, ARowIsItsOffsetItsBytesInHexAndTheSameBytesAsCharacters) {
+TEST(BytesRowsTest, ARowIsItsOffsetItsBytesInHexAndTheSameBytesAsCharacters) {
     const std::string bytes =
         std::string("Hello, world!\r\n", 15) + std::string(1, '\0') + "\x7F\xE9";
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    EXPECT_EQ(HexRow(0x10, b, 16),
+    EXPECT_EQ(BytesRow(0x10, b, 16),
               "00000010  48 65 6C 6C 6F 2C 20 77  6F 72 6C 64 21 0D 0A 00  Hello, world!...");
-    EXPECT_EQ(HexRow(0x7FFFFFF0, b + 16, 2),
+    EXPECT_EQ(BytesRow(0x7FFFFFF0, b + 16, 2),
               "7FFFFFF0  7F E9                                             .\xE9");
-    EXPECT_EQ(HexRow(0xABCDE0, b, 9),
+    EXPECT_EQ(BytesRow(0xABCDE0, b, 9),
               "00ABCDE0  48 65 6C 6C 6F 2C 20 77  6F                       Hello, wo");
-    EXPECT_EQ(HexRowCount(0), 0);
-    EXPECT_EQ(HexRowCount(1), 1);
-    EXPECT_EQ(HexRowCount(256), 16);
-    EXPECT_EQ(HexRowCount(257), 17);
-    EXPECT_EQ(HexRowCount(int64_t(1) << 30), int64_t(1) << 26);
+    EXPECT_EQ(BytesRowCount(0), 0);
+    EXPECT_EQ(BytesRowCount(1), 1);
+    EXPECT_EQ(BytesRowCount(256), 16);
+    EXPECT_EQ(BytesRowCount(257), 17);
+    EXPECT_EQ(BytesRowCount(int64_t(1) << 30), int64_t(1) << 26);
 }
 
 // A source that counts its reads.
@@ -122,33 +122,33 @@ public:
     size_t largest = 0;
 };
 
-TEST(HexRowsTest, RowsComeFromPagesReadOnceEachWhateverTheRowsAsked) {
-    const std::string bytes = Pattern(HexPages::kPageSize * 3 + 40, 5);
+TEST(BytesRowsTest, RowsComeFromPagesReadOnceEachWhateverTheRowsAsked) {
+    const std::string bytes = Pattern(BytesRows::kPageSize * 3 + 40, 5);
     CountingSource source(bytes.data(), bytes.size());
-    HexPages pages(source);
-    ASSERT_EQ(pages.RowCount(), int64_t(HexPages::kPageSize * 3 / 16 + 3));
+    BytesRows rows(source);
+    ASSERT_EQ(rows.RowCount(), int64_t(BytesRows::kPageSize * 3 / 16 + 3));
     auto expected = [&](int64_t row) {
         const size_t at = size_t(row) * 16;
-        return HexRow(int64_t(at), reinterpret_cast<const unsigned char*>(bytes.data()) + at,
-                      std::min<size_t>(16, bytes.size() - at));
+        return BytesRow(int64_t(at), reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+                        std::min<size_t>(16, bytes.size() - at));
     };
     // Down a screen of rows across a page boundary, then back up it: two pages read.
-    const int64_t boundary = HexPages::kPageSize / 16;
+    const int64_t boundary = BytesRows::kPageSize / 16;
     for (int64_t row = boundary - 20; row < boundary + 20; ++row)
-        EXPECT_EQ(pages.Row(row), expected(row));
+        EXPECT_EQ(rows.Row(row), expected(row));
     for (int64_t row = boundary + 20; row-- > boundary - 20;)
-        EXPECT_EQ(pages.Row(row), expected(row));
+        EXPECT_EQ(rows.Row(row), expected(row));
     EXPECT_EQ(source.reads, 2);
     // The last row, short; no row past it.
-    const int64_t last = pages.RowCount() - 1;
-    EXPECT_EQ(pages.Row(last), expected(last));
-    EXPECT_EQ(pages.Row(last).size(), 60u + 8);
-    EXPECT_EQ(pages.Row(last + 1), "");
-    EXPECT_EQ(pages.Row(-1), "");
-    EXPECT_LE(source.largest, HexPages::kPageSize);
+    const int64_t last = rows.RowCount() - 1;
+    EXPECT_EQ(rows.Row(last), expected(last));
+    EXPECT_EQ(rows.Row(last).size(), 60u + 8);
+    EXPECT_EQ(rows.Row(last + 1), "");
+    EXPECT_EQ(rows.Row(-1), "");
+    EXPECT_LE(source.largest, BytesRows::kPageSize);
 }
 
-TEST(HexRowsTest, ASourceThatFailsGivesEmptyRows) {
+TEST(BytesRowsTest, ASourceThatFailsGivesEmptyRows) {
     const std::string bytes = Pattern(100, 1);
     MemorySource shorter(bytes.data(), 50);
     class Lying : public ByteSource {  // says 100 bytes, holds 50
@@ -158,9 +158,9 @@ TEST(HexRowsTest, ASourceThatFailsGivesEmptyRows) {
         bool ReadAt(int64_t o, void* b, size_t n) override { return s_.ReadAt(o, b, n); }
         ByteSource& s_;
     } lying(shorter);
-    HexPages pages(lying);
-    EXPECT_EQ(pages.RowCount(), 7);
-    EXPECT_EQ(pages.Row(0), "");
+    BytesRows rows(lying);
+    EXPECT_EQ(rows.RowCount(), 7);
+    EXPECT_EQ(rows.Row(0), "");
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "MediaWriter.h"
-#include "PodWriter.h"
-#include "WavSound.h"
+#include "preview/WavSound.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
 
 namespace {
 

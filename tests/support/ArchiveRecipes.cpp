@@ -1,4 +1,4 @@
-#include "ArchiveRecipes.h"
+#include "tests/support/ArchiveRecipes.h"
 
 PodRecipe ThreeCars() {
     PodRecipe s;

@@ -2,7 +2,7 @@
 // window's tests and the fuzzer's seeds.
 #pragma once
 
-#include "PodWriter.h"
+#include "tests/support/PodWriter.h"
 
 // "CARS VOLUME": TRUCK\BIGFOOT.BIN (13 bytes), TRUCK\RAM.BIN (3) and an empty README.TXT.
 PodRecipe ThreeCars();

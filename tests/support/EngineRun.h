@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ExtractionEngine.h"
-#include "FileSystem.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
+#include "archive/ExtractionEngine.h"
+#include "archive/FileSystem.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 struct EngineRun {
     TempFolder folder;

@@ -1,4 +1,4 @@
-#include "Links.h"
+#include "tests/support/Links.h"
 
 #include <system_error>
 

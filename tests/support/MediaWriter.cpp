@@ -1,4 +1,4 @@
-#include "MediaWriter.h"
+#include "tests/support/MediaWriter.h"
 
 #include <algorithm>
 #include <map>
@@ -29,7 +29,7 @@ struct Indexed {
     std::vector<unsigned> index;
 };
 
-Indexed IndexColours(const Picture& p) {
+Indexed IndexColours(const ArgbPicture& p) {
     Indexed out;
     std::map<uint32_t, unsigned> seen;
     for (uint32_t c : p.pixels) {
@@ -57,7 +57,7 @@ void ToString(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
 }
 
-std::vector<unsigned char> RgbaBytes(const Picture& p) {
+std::vector<unsigned char> RgbaBytes(const ArgbPicture& p) {
     std::vector<unsigned char> bytes;
     for (uint32_t c : p.pixels) bytes.insert(bytes.end(), {Red(c), Green(c), Blue(c), Alpha(c)});
     return bytes;
@@ -65,8 +65,8 @@ std::vector<unsigned char> RgbaBytes(const Picture& p) {
 
 }  // namespace
 
-Picture TestPicture(int width, int height, int colours, unsigned seed) {
-    Picture p{width, height, {}};
+ArgbPicture TestPicture(int width, int height, int colours, unsigned seed) {
+    ArgbPicture p{width, height, {}};
     std::vector<uint32_t> palette;
     uint32_t state = seed * 2654435761u + 12345;
     for (int i = 0; i < colours; ++i) {
@@ -84,8 +84,8 @@ Picture TestPicture(int width, int height, int colours, unsigned seed) {
     return p;
 }
 
-Picture TransparentPicture(int width, int height, unsigned seed) {
-    Picture p = TestPicture(width, height, 16, seed);
+ArgbPicture TransparentPicture(int width, int height, unsigned seed) {
+    ArgbPicture p = TestPicture(width, height, 16, seed);
     for (size_t i = 0; i < p.pixels.size(); ++i) {
         const uint32_t alpha = i % 3 == 0 ? 0 : i % 3 == 1 ? 0xFF : 0x80;
         p.pixels[i] = (p.pixels[i] & 0xFFFFFF) | alpha << 24;
@@ -93,7 +93,7 @@ Picture TransparentPicture(int width, int height, unsigned seed) {
     return p;
 }
 
-std::string BmpFile(const Picture& p, int bits, bool topDown) {
+std::string BmpFile(const ArgbPicture& p, int bits, bool topDown) {
     const Indexed indexed = IndexColours(p);
     const size_t colours = bits <= 8 ? size_t(1) << bits : 0;
     const size_t rowSize = (size_t(p.width) * size_t(bits) + 31) / 32 * 4;
@@ -142,7 +142,7 @@ std::string BmpFile(const Picture& p, int bits, bool topDown) {
     return out;
 }
 
-std::string TgaFile(const Picture& p, int bits, bool runLength, bool topDown, bool grey) {
+std::string TgaFile(const ArgbPicture& p, int bits, bool runLength, bool topDown, bool grey) {
     const Indexed indexed = IndexColours(p);
     const bool mapped = bits == 8 && !grey;
     std::string out;
@@ -207,7 +207,7 @@ std::string TgaFile(const Picture& p, int bits, bool runLength, bool topDown, bo
     return out;
 }
 
-std::string PcxFile(const Picture& p, int bits, int planes) {
+std::string PcxFile(const ArgbPicture& p, int bits, int planes) {
     const Indexed indexed = IndexColours(p);
     const bool direct = bits == 8 && planes >= 3;
     const size_t bytesPerLine = ((size_t(p.width) * size_t(bits) + 7) / 8 + 1) & ~size_t(1);
@@ -270,7 +270,7 @@ std::string PcxFile(const Picture& p, int bits, int planes) {
 }
 
 // LZW codes of 9 bits that stay 9 bits: a clear code before the table would grow into 10.
-std::string GifFile(const Picture& p) {
+std::string GifFile(const ArgbPicture& p) {
     const Indexed indexed = IndexColours(p);
     std::string out = "GIF89a";
     Put16(out, unsigned(p.width));
@@ -322,14 +322,14 @@ std::string GifFile(const Picture& p) {
     return out;
 }
 
-std::string PngFile(const Picture& p) {
+std::string PngFile(const ArgbPicture& p) {
     std::string out;
     const std::vector<unsigned char> rgba = RgbaBytes(p);
     stbi_write_png_to_func(ToString, &out, p.width, p.height, 4, rgba.data(), p.width * 4);
     return out;
 }
 
-std::string JpegFile(const Picture& p) {
+std::string JpegFile(const ArgbPicture& p) {
     std::string out;
     const std::vector<unsigned char> rgba = RgbaBytes(p);
     stbi_write_jpg_to_func(ToString, &out, p.width, p.height, 4, rgba.data(), 100);

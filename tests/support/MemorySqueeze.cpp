@@ -1,6 +1,6 @@
-#include "MemorySqueeze.h"
+#include "tests/support/MemorySqueeze.h"
 
-#include "AddressSanitizer.h"
+#include "tests/support/AddressSanitizer.h"
 
 #ifdef _WIN32
 

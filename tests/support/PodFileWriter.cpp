@@ -1,10 +1,10 @@
-#include "PodFileWriter.h"
+#include "tests/support/PodFileWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "Pod2Format.h"
+#include "archive/Pod2Format.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "PodWriter.h"
+#include "tests/support/PodWriter.h"
 
 #include <algorithm>
 
-#include "Pod2Format.h"
+#include "archive/Pod2Format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 struct PodEntry {
     std::string name;  // stored as given, even beyond 32 bytes

@@ -1,9 +1,9 @@
-#include "Sandbox.h"
+#include "tests/support/Sandbox.h"
 
 #include <cstdio>
 #include <string>
 
-#include "PodWriter.h"
+#include "tests/support/PodWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 constexpr int kSandboxDepth = 11;
 

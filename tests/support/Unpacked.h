@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PackedNames.h"
+#include "archive/PackedNames.h"
 
 inline std::vector<std::string> Unpacked(const PackedNames& names) {
     std::vector<std::string> list;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
-#include "LayoutChecks_win.h"
-#include "MainWindow_win.h"
-#include "ModalWatch_win.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/LayoutChecks_win.h"
+#include "tests/ui/ModalWatch_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/MainWindow_win.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0

@@ -3,13 +3,13 @@
 
 #include <thread>
 
-#include "AboutDialog_win.h"
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/AboutDialog_win.h"
+#include "ui/MainWindow_win.h"
 
 namespace {
 

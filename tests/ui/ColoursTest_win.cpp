@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "ControlIds.h"
-#include "Layout.h"
-#include "LayoutChecks_win.h"
-#include "MainWindow_win.h"
-#include "ModalWatch_win.h"
-#include "PodWriter.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "form/Layout.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/LayoutChecks_win.h"
+#include "tests/ui/ModalWatch_win.h"
+#include "tests/ui/ScreenPixels_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/MainWindow_win.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "LayoutChecks_win.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "ControlPaint_win.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
-#include "WindowPlacement_win.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/LayoutChecks_win.h"
+#include "tests/ui/ScreenPixels_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/MainWindow_win.h"
+#include "ui/WindowPlacement_win.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -40,6 +40,15 @@ std::unique_ptr<MainWindow> OpenUsed(const TempFolder& folder, int dpi) {
     SetWindowTextA(window->Control(IDC_TXT_FIND), "paint39");
     ClickButton(window->Control(IDC_CMD_FIND));
     PumpMessages();
+    return window;
+}
+
+// The same, in front and painted, for what the screen shows of it.
+std::unique_ptr<MainWindow> OpenShown(const TempFolder& folder, int dpi) {
+    auto window = OpenUsed(folder, dpi);
+    SetForegroundWindow(window->Handle());
+    UpdateWindow(window->Handle());
+    PumpFor(300);
     return window;
 }
 
@@ -131,10 +140,7 @@ TEST_F(DpiTest, AtEachDpiTheTableShowsOneWholeScrollBarAndTheListsNoneOfTheirOwn
                               GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
     for (int dpi : {96, 120, 144}) {
         SCOPED_TRACE(std::to_string(dpi) + " dpi");
-        auto window = OpenUsed(folder, dpi);
-        SetForegroundWindow(window->Handle());
-        UpdateWindow(window->Handle());
-        PumpFor(300);
+        auto window = OpenShown(folder, dpi);
         for (int id : {IDC_LST_NAME, IDC_LST_SIZE, IDC_LST_OFFSET})
             EXPECT_FALSE(GetWindowLongA(window->Control(id), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))
                 << id;
@@ -266,6 +272,76 @@ TEST(DpiVolumeNameTest, ALongVolumeNameWrapsOntoASecondLineAndIsCutOnlyBeyondIt)
                     if (screen.At(x, y) != back) ++(y < secondLine ? inkFirst : inkSecond);
             EXPECT_GT(inkFirst, 0);
             EXPECT_GT(inkSecond, 0) << "nothing on the second line";
+        }
+    }
+}
+
+// How the text of `control` shows on the screen: how thick its strokes are (the commonest length
+// of the runs of ink across its rows, most of which cross a stem), how high its first letter
+// stands (the ink of its leftmost inked column, a capital's stem) and how wide the ink is that
+// ends it, at its rightmost inked column.
+struct Ink {
+    int stroke = 0, letter = 0, last = 0;
+};
+
+Ink InkOf(HWND control) {
+    const RECT r = ScreenRect(control);
+    const ScreenPixels screen(r);
+    const auto inked = [&](LONG x, LONG y) {
+        if (x < r.left || x >= r.right) return false;
+        const COLORREF c = screen.At(x, y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+    };
+    std::map<int, int> runs;
+    LONG left = r.right, right = -1;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left, run = 0; x <= r.right; ++x)
+            if (inked(x, y)) {
+                ++run;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            } else if (run > 0) {
+                ++runs[int(run)];
+                run = 0;
+            }
+    Ink ink;
+    int most = 0;
+    for (const auto& length : runs)
+        if (length.second > most) {
+            most = length.second;
+            ink.stroke = length.first;
+        }
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        if (inked(left, y)) ++ink.letter;
+        int run = 0;
+        while (inked(right - run, y)) ++run;
+        ink.last = std::max(ink.last, run);
+    }
+    return ink;
+}
+
+// The columns' headers read as bold at every DPI: their strokes are thicker than a regular
+// label's, and nearly as thick for their size as at 96 DPI. MS Sans Serif's bold only thickens
+// each stroke by a pixel, which at 144 DPI leaves a header hardly bolder than the rows under it.
+TEST_F(DpiTest, TheColumnsHeadersAreAsBoldForTheirSizeAtEveryDpiAsAt96) {
+    std::map<int, double> at96;
+    for (int dpi : {96, 120, 144}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        auto window = OpenShown(folder, dpi);
+        const Ink regular = InkOf(window->Control(IDC_LBL_FORMAT));
+        ASSERT_GT(regular.stroke, 0) << "no text in the format label";
+        for (int id : {IDC_LBL_FILE_NAME, IDC_LBL_FILE_SIZE, IDC_LBL_FILE_OFFSET}) {
+            SCOPED_TRACE("header " + std::to_string(id));
+            const Ink header = InkOf(window->Control(id));
+            ASSERT_GT(header.letter, 0) << "no text in the header";
+            EXPECT_GE(header.stroke * 2, regular.stroke * 3)
+                << header.stroke << " pixels against the regular " << regular.stroke;
+            const double weight = double(header.stroke) / header.letter;
+            if (dpi == 96) at96[id] = weight;
+            EXPECT_GE(weight, at96[id] * 0.85) << "strokes of " << header.stroke
+                                               << " beside a letter " << header.letter << " high";
+            // The colon that ends each header shows whole, as thick as the other strokes.
+            EXPECT_EQ(header.last, header.stroke) << "the header's end is cut";
         }
     }
 }

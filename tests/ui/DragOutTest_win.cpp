@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
-#include "EntryDrag_win.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/EntryDrag_win.h"
+#include "ui/MainWindow_win.h"
 
 namespace {
 

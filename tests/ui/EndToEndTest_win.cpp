@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "ArchiveRecipes.h"
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "TempFolder.h"
+#include "form/ControlIds.h"
+#include "tests/support/ArchiveRecipes.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

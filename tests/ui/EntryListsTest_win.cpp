@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
-#include "AddressSpace_win.h"
-#include "ControlIds.h"
-#include "ExtractionEngine.h"
-#include "EntryLists_win.h"
-#include "MainWindow_win.h"
-#include "ModalWatch_win.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "archive/ExtractionEngine.h"
+#include "form/ControlIds.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/ModalWatch_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/AddressSpace_win.h"
+#include "ui/EntryLists_win.h"
+#include "ui/MainWindow_win.h"
 
 namespace {
 

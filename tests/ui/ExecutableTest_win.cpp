@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AboutDialog_win.h"
-#include "DarvexDriver_win.h"
-#include "PodWriter.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "ui/AboutDialog_win.h"
 
 namespace {
 

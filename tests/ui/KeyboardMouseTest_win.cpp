@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
-#include "ViewerIds.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "ui/viewer/ViewerIds.h"
 
 namespace {
 

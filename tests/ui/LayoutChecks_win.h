@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Layout.h"
-#include "WindowText_win.h"
+#include "form/Layout.h"
+#include "ui/WindowText_win.h"
 
 struct ControlSearch {
     int id;

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "PodWriter.h"
-#include "TempFolder.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -6,33 +6,23 @@
 #include <map>
 #include <vector>
 
+#include "ui/ControlPaint_win.h"
+
 // A copy of the screen's pixels inside `area` (screen coordinates), taken when it is made.
 class ScreenPixels {
 public:
     explicit ScreenPixels(const RECT& area) : area_(area) {
         const int width = area.right - area.left, height = area.bottom - area.top;
         if (width <= 0 || height <= 0) return;
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
+        const PixelCanvas canvas(width, height);
+        if (!canvas.Ready()) return;
         HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-        const auto* quads = static_cast<const RGBQUAD*>(bits);
-        pixels_.reserve(size_t(width) * size_t(height));
-        for (int i = 0; i < width * height; ++i)
-            pixels_.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
+        BitBlt(canvas.Dc(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
         ReleaseDC(nullptr, screen);
+        GdiFlush();
+        pixels_.reserve(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels_.push_back(canvas.At(x, y));
     }
 
     COLORREF At(int x, int y) const {  // screen coordinates

@@ -12,19 +12,19 @@
 #include <string>
 #include <thread>
 
-#include "ControlIds.h"
-#include "MediaWriter.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/ScreenPixels_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/MainWindow_win.h"
 
 namespace {
 
 bool SaveShot(const RECT& area, const std::string& path) {
     const ScreenPixels screen(area);
-    Picture picture;
+    ArgbPicture picture;
     picture.width = area.right - area.left;
     picture.height = area.bottom - area.top;
     for (LONG y = area.top; y < area.bottom; ++y)

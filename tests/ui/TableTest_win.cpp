@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "PodWriter.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
+#include "form/ControlIds.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/ScreenPixels_win.h"
 
 namespace {
 

@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
-#include "DarvexDriver_win.h"
-#include "EntryViewer_win.h"
-#include "FileSystem.h"
-#include "GdiplusDecoder_win.h"
-#include "MediaWriter.h"
-#include "MainWindow_win.h"
-#include "PodWriter.h"
-#include "Preview.h"
-#include "ScreenPixels_win.h"
-#include "TempFolder.h"
-#include "ViewerIds.h"
-#include "WindowTesting_win.h"
+#include "archive/FileSystem.h"
+#include "form/ControlIds.h"
+#include "preview/Preview.h"
+#include "tests/support/DarvexDriver_win.h"
+#include "tests/support/MediaWriter.h"
+#include "tests/support/PodWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/ScreenPixels_win.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/MainWindow_win.h"
+#include "ui/viewer/EntryViewer_win.h"
+#include "ui/viewer/GdiplusDecoder_win.h"
+#include "ui/viewer/ViewerIds.h"
 
 namespace fs = std::filesystem;
 
@@ -143,21 +143,21 @@ std::string AllBytes() {
 }
 
 // Opaque pictures of a few colours, small enough to show enlarged several times.
-const Picture& BmpPicture() {
-    static const Picture p = TestPicture(7, 5, 6, 11);
+const ArgbPicture& BmpPicture() {
+    static const ArgbPicture p = TestPicture(7, 5, 6, 11);
     return p;
 }
-const Picture& TgaPicture() {
-    static const Picture p = TestPicture(9, 6, 5, 12);
+const ArgbPicture& TgaPicture() {
+    static const ArgbPicture p = TestPicture(9, 6, 5, 12);
     return p;
 }
-const Picture& PcxPicture() {
-    static const Picture p = TestPicture(8, 8, 12, 13);
+const ArgbPicture& PcxPicture() {
+    static const ArgbPicture p = TestPicture(8, 8, 12, 13);
     return p;
 }
 // Some pixels transparent, some half so, the rest opaque.
-const Picture& ClearPicture() {
-    static const Picture p = TransparentPicture(6, 4, 14);
+const ArgbPicture& ClearPicture() {
+    static const ArgbPicture p = TransparentPicture(6, 4, 14);
     return p;
 }
 
@@ -411,7 +411,7 @@ COLORREF Over(uint32_t pixel, COLORREF back) {
 // The colour of each of the picture's pixels where the viewer shows it: the picture is enlarged
 // by the same whole number of pixels across and down, as far as it fits, and centred; where it
 // is transparent, the checkerboard's light or dark grey shows through.
-void ExpectShownAsPicture(HWND view, const Picture& p) {
+void ExpectShownAsPicture(HWND view, const ArgbPicture& p) {
     RECT inside;
     GetClientRect(view, &inside);
     const int scale = std::min(inside.right / p.width, inside.bottom / p.height);
@@ -453,7 +453,7 @@ void ExpectShownAsPicture(HWND view, const Picture& p) {
 TEST_F(ViewerTest, PicturesShowTheirPixelsEnlargedOverACheckerboardWithTheirSizeAndDepth) {
     const struct {
         Row row;
-        const Picture& picture;
+        const ArgbPicture& picture;
         const char* sizeLine;
     } cases[] = {
         {kBmp, BmpPicture(), "7 \xD7 5, 24-bit, BMP"},
@@ -817,7 +817,7 @@ TEST(ViewerPictureMemoryTest, PicturesLargerThanTheirHeadersSeemSaySoAndTheProgr
 
 TEST(ViewerPictureMemoryTest, ManyLargePicturesShareOneBudgetAndAClosedViewerGivesItsShareBack) {
     // 60 entries of one PNG of 4096 x 4096: 64 MiB of pixels each, four to the budget.
-    Picture big;
+    ArgbPicture big;
     big.width = big.height = 4096;
     big.pixels.assign(size_t(4096) * 4096, 0xFF3366CC);
     const std::string png = PngFile(big);
@@ -930,22 +930,22 @@ TEST(ViewerTextTest, AMiBOfOneCharacterLinesShowsEveryLineAndCopiesThemAll) {
 
 // GDI+ itself, as the viewer asks it: the size first, and pixels only within the limit.
 TEST(GdiplusDecoderTest, TheSizeComesFirstAndPixelsOnlyWithinTheLimit) {
-    const Picture p = TestPicture(30, 20, 16);
+    const ArgbPicture p = TestPicture(30, 20, 16);
     for (const std::string& file : {PngFile(p), GifFile(p)}) {
-        Image image;
+        Picture picture;
         ASSERT_EQ(DecodeWithGdiplus(reinterpret_cast<const unsigned char*>(file.data()),
-                                    file.size(), 30 * 20 * 4, image),
+                                    file.size(), 30 * 20 * 4, picture),
                   DecodeResult::Decoded);
-        ASSERT_EQ(image.rgba.size(), 30u * 20 * 4);
+        ASSERT_EQ(picture.rgba.size(), 30u * 20 * 4);
         const uint32_t corner = p.At(29, 19);
-        EXPECT_EQ(image.rgba[(19 * 30 + 29) * 4], (corner >> 16) & 0xFF);
-        EXPECT_EQ(image.rgba[(19 * 30 + 29) * 4 + 2], corner & 0xFF);
+        EXPECT_EQ(picture.rgba[(19 * 30 + 29) * 4], (corner >> 16) & 0xFF);
+        EXPECT_EQ(picture.rgba[(19 * 30 + 29) * 4 + 2], corner & 0xFF);
         EXPECT_EQ(DecodeWithGdiplus(reinterpret_cast<const unsigned char*>(file.data()),
-                                    file.size(), 30 * 20 * 4 - 1, image),
+                                    file.size(), 30 * 20 * 4 - 1, picture),
                   DecodeResult::TooLarge);
-        EXPECT_EQ(image.width, 30);
-        EXPECT_EQ(image.height, 20);
-        EXPECT_TRUE(image.rgba.empty());
+        EXPECT_EQ(picture.width, 30);
+        EXPECT_EQ(picture.height, 20);
+        EXPECT_TRUE(picture.rgba.empty());
     }
 }
 

@@ -8,13 +8,13 @@
 #include <set>
 #include <thread>
 
-#include "ArchiveRecipes.h"
-#include "ControlIds.h"
-#include "Layout.h"
-#include "MainForm.h"
-#include "MainWindow_win.h"
-#include "TempFolder.h"
-#include "WindowTesting_win.h"
+#include "form/ControlIds.h"
+#include "form/Layout.h"
+#include "form/MainForm.h"
+#include "tests/support/ArchiveRecipes.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/WindowTesting_win.h"
+#include "ui/MainWindow_win.h"
 
 namespace {
 

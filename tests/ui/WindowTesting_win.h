@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Win32Controls_win.h"
+#include "ui/Win32Controls_win.h"
 
 // Handles the messages waiting now, then returns.
 inline void PumpMessages() {

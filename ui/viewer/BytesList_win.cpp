@@ -1,10 +1,10 @@
-#include "BytesList_win.h"
+#include "ui/viewer/BytesList_win.h"
 
 #include <commctrl.h>
 
 #include <cstring>
 
-#include "RowList_win.h"
+#include "ui/viewer/RowList_win.h"
 
 BytesList::~BytesList() {
     if (hwnd_) RemoveWindowSubclass(hwnd_, Proc, 0);
@@ -13,10 +13,10 @@ BytesList::~BytesList() {
 HWND BytesList::Create(HWND parent, int id) {
     hwnd_ = CreateRowList(parent, id, 0, Proc, this);
     if (!hwnd_) return nullptr;
-    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(pages_.RowCount()), 0);
+    SendMessageA(hwnd_, LB_SETCOUNT, WPARAM(rows_.RowCount()), 0);
     // The keys move from the first row, as a cursor at the entry's start: without a row
     // selected, the first key would only select the first row.
-    if (pages_.RowCount() > 0) SendMessageA(hwnd_, LB_SETCURSEL, 0, 0);
+    if (rows_.RowCount() > 0) SendMessageA(hwnd_, LB_SETCURSEL, 0, 0);
     return hwnd_;
 }
 
@@ -28,7 +28,7 @@ void BytesList::SetFont(HFONT font) {
     GetTextMetricsA(dc, &tm);
     SIZE row = {0, 0};
     const std::string widest =
-        HexRow(0, reinterpret_cast<const unsigned char*>("0123456789ABCDEF"), 16);
+        BytesRow(0, reinterpret_cast<const unsigned char*>("0123456789ABCDEF"), 16);
     GetTextExtentPoint32A(dc, widest.c_str(), int(widest.size()), &row);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
@@ -45,7 +45,7 @@ bool BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
     bool read = true;
     if (item.itemID != UINT(-1)) {
         const bool selected = (item.itemState & ODS_SELECTED) != 0;
-        const std::string text = pages_.Row(int64_t(item.itemID));
+        const std::string text = rows_.Row(int64_t(item.itemID));
         read = !text.empty();
         HGDIOBJ old =
             SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
@@ -61,7 +61,7 @@ bool BytesList::DrawRow(const DRAWITEMSTRUCT& item) {
 
 void BytesList::CopySelectedRow() {
     const LRESULT row = SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
-    if (row != LB_ERR) CopyToClipboard(hwnd_, pages_.Row(row));
+    if (row != LB_ERR) CopyToClipboard(hwnd_, rows_.Row(row));
 }
 
 LRESULT CALLBACK BytesList::Proc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
@@ -75,8 +75,8 @@ LRESULT BytesList::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     // row's characters are ANSI bytes, each one UTF-16 unit at most.
     case LB_GETTEXTLEN:
     case LB_GETTEXT: {
-        if (int64_t(wp) >= pages_.RowCount()) return LB_ERR;
-        const std::string text = pages_.Row(int64_t(wp));
+        if (int64_t(wp) >= rows_.RowCount()) return LB_ERR;
+        const std::string text = rows_.Row(int64_t(wp));
         const int length = int(text.size());
         if (msg == LB_GETTEXTLEN) return length;
         if (!lp) return LB_ERR;

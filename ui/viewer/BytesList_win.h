@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "HexRows.h"
+#include "preview/BytesRows.h"
 
 class BytesList {
 public:
-    explicit BytesList(HexPages& pages) : pages_(pages) {}
+    explicit BytesList(BytesRows& rows) : rows_(rows) {}
     ~BytesList();
     BytesList(const BytesList&) = delete;
     BytesList& operator=(const BytesList&) = delete;
@@ -29,7 +29,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                  DWORD_PTR self);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
-    HexPages& pages_;
+    BytesRows& rows_;
     HWND hwnd_ = nullptr;
 };
 

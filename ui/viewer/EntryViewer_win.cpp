@@ -1,17 +1,17 @@
-#include "EntryViewer_win.h"
+#include "ui/viewer/EntryViewer_win.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "ControlPaint_win.h"
-#include "GdiplusDecoder_win.h"
-#include "ViewerIds.h"
-#include "WindowClass_win.h"
-#include "Wording.h"
-#include "WindowPlacement_win.h"
-#include "WindowText_win.h"
+#include "preview/TextBuilder.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/WindowClass_win.h"
+#include "ui/WindowPlacement_win.h"
+#include "ui/WindowText_win.h"
+#include "ui/viewer/GdiplusDecoder_win.h"
+#include "ui/viewer/ViewerIds.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ HWND MakeChild(HWND parent, const char* cls, const char* text, DWORD style, DWOR
 const char* TabOf(PreviewKind kind) {
     switch (kind) {
     case PreviewKind::Text: return "Text";
-    case PreviewKind::Image: return "Picture";
+    case PreviewKind::Picture: return "Picture";
     case PreviewKind::Sound: return "Sound";
     case PreviewKind::Bytes: break;
     }
@@ -43,11 +43,11 @@ EntryViewer::EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi, uint64_t
     : place_(std::move(place)),
       owner_(owner),
       reader_(place_),
-      pages_(reader_),
+      rows_(reader_),
       preview_(MakePreview(reader_, place_.name, DecodeWithGdiplus, pictureRoom)),
-      bytes_(pages_) {
+      bytes_(rows_) {
     RegisterWindowClass(DARVEX_VIEWER_CLASS, WindowProc);
-    const std::string title = (Wording() << place_.name << DARVEX_VIEWER_TITLE_END).Text();
+    const std::string title = (TextBuilder() << place_.name << DARVEX_VIEWER_TITLE_END).Text();
     hwnd_ = CreateWindowExA(WS_EX_APPWINDOW, DARVEX_VIEWER_CLASS, title.c_str(), kViewerStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                             nullptr, Instance(), this);
@@ -75,7 +75,7 @@ void EntryViewer::BringToFront() {
 
 void EntryViewer::CreateControls() {
     tabs_ = MakeChild(hwnd_, WC_TABCONTROLA, "", WS_VISIBLE, 0, IDC_VIEW_TABS);
-    Wording sizeLine;
+    TextBuilder sizeLine;
     sizeLine << preview_.sizeLine;
     if (!preview_.notice.empty()) sizeLine << " - " << preview_.notice;
     // An archive that cannot be read gives no bytes; the directory still says how many.
@@ -116,9 +116,9 @@ void EntryViewer::CreateControls() {
         preview_.text = std::string();  // the control holds it now
         views_[viewCount_++] = {TabOf(preview_.kind), text_};
         break;
-    case PreviewKind::Image:
+    case PreviewKind::Picture:
         views_[viewCount_++] = {TabOf(preview_.kind),
-                                picture_.Create(hwnd_, IDC_VIEW_PICTURE, preview_.image)};
+                                picture_.Create(hwnd_, IDC_VIEW_PICTURE, preview_.picture)};
         break;
     case PreviewKind::Sound:
         play_ = MakeChild(hwnd_, "BUTTON", "Play", WS_TABSTOP | BS_PUSHBUTTON, 0, IDC_VIEW_PLAY);

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "BytesList_win.h"
-#include "ControlBuilder_win.h"
-#include "EntryReader.h"
-#include "HexRows.h"
-#include "PictureView_win.h"
-#include "Preview.h"
-#include "SoundPlayer_win.h"
-#include "TextList_win.h"
+#include "form/EntryReader.h"
+#include "preview/BytesRows.h"
+#include "preview/Preview.h"
+#include "ui/ControlBuilder_win.h"
+#include "ui/viewer/BytesList_win.h"
+#include "ui/viewer/PictureView_win.h"
+#include "ui/viewer/SoundPlayer_win.h"
+#include "ui/viewer/TextList_win.h"
 
 class EntryViewer;
 
@@ -35,7 +35,7 @@ public:
     // as its window goes. It follows the DPI of its monitor, or `dpi` when that is given. A
     // picture's pixels may take `pictureRoom` bytes.
     EntryViewer(EntryPlace place, ViewerOwner* owner, int dpi = 0,
-                uint64_t pictureRoom = kMaxImageBytes);
+                uint64_t pictureRoom = kMaxPictureBytes);
     ~EntryViewer();
     EntryViewer(const EntryViewer&) = delete;
     EntryViewer& operator=(const EntryViewer&) = delete;
@@ -43,7 +43,7 @@ public:
     HWND Handle() const { return hwnd_; }
     const EntryPlace& Place() const { return place_; }
     // The bytes its picture's pixels take, given back when it goes.
-    uint64_t PictureBytes() const { return preview_.image.rgba.size(); }
+    uint64_t PictureBytes() const { return preview_.picture.rgba.size(); }
     void BringToFront();
 
 private:
@@ -69,7 +69,7 @@ private:
     EntryPlace place_;
     ViewerOwner* owner_;
     EntryReader reader_;
-    HexPages pages_;
+    BytesRows rows_;
     Preview preview_;
     BytesList bytes_;
     PictureView picture_;

@@ -1,4 +1,4 @@
-#include "GdiplusDecoder_win.h"
+#include "ui/viewer/GdiplusDecoder_win.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Allocation.h"
+#include "preview/Allocation.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ Fn Function(HMODULE module, const char* name) {
 
 // The bitmap's pixels into `out`, once GDI+ runs and the picture is open: first its size, as
 // GDI+ gives it, then, within `maxBytes`, the pixels, which GDI+ writes straight into `out`.
-DecodeResult Copy(HMODULE gdiplus, void* bitmap, uint64_t maxBytes, Image& out) {
+DecodeResult Copy(HMODULE gdiplus, void* bitmap, uint64_t maxBytes, Picture& out) {
     UINT width = 0, height = 0;
     auto getWidth = Function<Dimension>(gdiplus, "GdipGetImageWidth");
     auto getHeight = Function<Dimension>(gdiplus, "GdipGetImageHeight");
@@ -81,7 +81,7 @@ DecodeResult Copy(HMODULE gdiplus, void* bitmap, uint64_t maxBytes, Image& out) 
 }  // namespace
 
 DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, uint64_t maxBytes,
-                               Image& out) {
+                               Picture& out) {
     DecodeResult result = DecodeResult::Damaged;
     HMODULE ole = LoadLibraryA("ole32.dll");
     HMODULE gdiplus = LoadLibraryA("gdiplus.dll");

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Image.h"
+#include "preview/Picture.h"
 
 // The picture (a GIF's first frame) as RGBA, as a SystemDecoder; Damaged when GDI+ cannot
 // decode it or is missing.
 DecodeResult DecodeWithGdiplus(const unsigned char* bytes, size_t size, uint64_t maxBytes,
-                               Image& out);
+                               Picture& out);

@@ -1,4 +1,4 @@
-#include "OpenViewers_win.h"
+#include "ui/viewer/OpenViewers_win.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "EntryViewer_win.h"
+#include "ui/viewer/EntryViewer_win.h"
 
 class PodArchive;
 

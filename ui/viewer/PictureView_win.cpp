@@ -1,9 +1,9 @@
-#include "PictureView_win.h"
+#include "ui/viewer/PictureView_win.h"
 
-#include "PictureFit.h"
+#include "preview/PictureFit.h"
 
-HWND PictureView::Create(HWND parent, int id, const Image& image) {
-    image_ = &image;
+HWND PictureView::Create(HWND parent, int id, const Picture& picture) {
+    picture_ = &picture;
     hwnd_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_TABSTOP | SS_OWNERDRAW | SS_NOTIFY, 0, 0,
                             0, 0, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
@@ -21,9 +21,9 @@ void PictureView::Draw(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     const RECT& inside = item.rcItem;
     const int width = inside.right - inside.left, height = inside.bottom - inside.top;
-    const Placement p = FitPicture(image_->width, image_->height, width, height);
+    const Placement p = FitPicture(picture_->width, picture_->height, width, height);
     if (shownFor_[0] != width || shownFor_[1] != height) {
-        shown_ = ComposeOnCheckerboard(*image_, p, square_);
+        shown_ = ComposeOnCheckerboard(*picture_, p, square_);
         shownFor_[0] = width;
         shownFor_[1] = height;
     }

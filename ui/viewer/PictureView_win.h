@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "preview/Picture.h"
 
 class PictureView {
 public:
-    // `image` stays where it is while the view lives.
-    HWND Create(HWND parent, int id, const Image& image);
+    // `picture` stays where it is while the view lives.
+    HWND Create(HWND parent, int id, const Picture& picture);
     // The checkerboard's squares follow the DPI.
     void SetDpi(int dpi);
     // Paints the view (its parent's WM_DRAWITEM).
@@ -21,7 +21,7 @@ public:
 
 private:
     HWND hwnd_ = nullptr;
-    const Image* image_ = nullptr;
+    const Picture* picture_ = nullptr;
     int square_ = 8;
     std::vector<uint32_t> shown_;  // as placed for the size below
     int shownFor_[2] = {-1, -1};

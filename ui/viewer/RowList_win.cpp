@@ -1,4 +1,4 @@
-#include "RowList_win.h"
+#include "ui/viewer/RowList_win.h"
 
 HWND CreateRowList(HWND parent, int id, DWORD style, SUBCLASSPROC proc, void* owner) {
     style |= WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |

@@ -1,4 +1,4 @@
-#include "SoundPlayer_win.h"
+#include "ui/viewer/SoundPlayer_win.h"
 
 SoundPlayer::~SoundPlayer() { Stop(); }
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "WavSound.h"
+#include "preview/WavSound.h"
 
 class SoundPlayer {
 public:

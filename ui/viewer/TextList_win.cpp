@@ -1,4 +1,4 @@
-#include "TextList_win.h"
+#include "ui/viewer/TextList_win.h"
 
 #include <commctrl.h>
 
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Allocation.h"
-#include "BytesList_win.h"
-#include "ControlPaint_win.h"
-#include "RowList_win.h"
+#include "preview/Allocation.h"
+#include "ui/ControlPaint_win.h"
+#include "ui/viewer/BytesList_win.h"
+#include "ui/viewer/RowList_win.h"
 
 namespace {
 

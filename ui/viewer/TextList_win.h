@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "TextLines.h"
+#include "preview/TextLines.h"
 
 class TextList {
 public:
