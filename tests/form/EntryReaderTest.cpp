@@ -129,7 +129,7 @@ TEST_F(EntryReaderTest, NoPlaceForAMissingEntryOrAfterARejectedFile) {
     EXPECT_EQ(PlaceOfEntry(f.archive, 2)->entry, 2);
 
     f.Put("NOT.POD", "POD3 and more");
-    f.archive.LoadPod("NOT.POD");  // the tables still hold TEST.POD's entries
+    f.archive.LoadPod("NOT.POD");  // the directory still holds TEST.POD's entries
     EXPECT_FALSE(PlaceOfEntry(f.archive, 1));
 }
 
