@@ -126,6 +126,19 @@ void RealRightClickAt(POINT at) {
     SendInput(1, &in, sizeof in);
 }
 
+void RealClickWith(WORD modifier, POINT at) {
+    RealMoveTo(at);
+    // One batch, so that no other input comes between the key and the click.
+    INPUT in[4] = {};
+    in[0].type = in[3].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = modifier;
+    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    in[1].type = in[2].type = INPUT_MOUSE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(4, in, sizeof(INPUT));
+}
+
 void RealClick(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
@@ -380,10 +393,8 @@ HWND DarvexDriver::FindMenu() const {
 void DarvexDriver::ClickRowWith(WORD modifier, int id, int row) {
     POINT at;
     if (!RowPoint(id, row, at)) return;
-    HWND c = Control(id);
-    const WPARAM held = modifier == VK_SHIFT ? MK_SHIFT : MK_CONTROL;
-    PostMessageA(c, WM_LBUTTONDOWN, MK_LBUTTON | held, MAKELPARAM(at.x, at.y));
-    PostMessageA(c, WM_LBUTTONUP, held, MAKELPARAM(at.x, at.y));
+    ClientToScreen(Control(id), &at);
+    RealClickWith(modifier, at);
 }
 
 void DarvexDriver::RightClickRow(int id, int row) {

@@ -38,6 +38,10 @@ void RealKey(WORD key, bool shift = false);
 void RealChord(WORD modifier, WORD key);
 // A press and release of the right button at `at`.
 void RealRightClickAt(POINT at);
+// A press and release of the left button at `at` while `modifier` (VK_SHIFT, VK_CONTROL) is
+// held. The pointer goes there first and the key is pressed only then: under Wine a move of
+// the pointer drops a key that SendInput holds down.
+void RealClickWith(WORD modifier, POINT at);
 
 // The visible top-level windows of `process` whose class is `className`, front first.
 std::vector<HWND> TopWindowsOf(DWORD process, const char* className);
@@ -80,8 +84,7 @@ public:
     void Click(int id);  // the real pointer: move, press, release
     void ClickRow(int id, int row);
     void DoubleClickRow(int id, int row);  // two such clicks, well within the double-click time
-    // A click with Shift or Ctrl (VK_SHIFT, VK_CONTROL) held, through the program's queue with
-    // the key's flag: under Wine on Xvfb a real click does not carry a key held with SendInput.
+    // A real click with Shift or Ctrl (VK_SHIFT, VK_CONTROL) held (RealClickWith).
     void ClickRowWith(WORD modifier, int id, int row);
     void RightClickRow(int id, int row);
     std::vector<int> SelectedRows(int id) const;    // the rows of a list that show selected

@@ -1,7 +1,7 @@
-// Several entries at once in darvex.exe, with real clicks and keys: Shift and Ctrl select rows
-// that all three lists show, Ctrl+A selects them all, Extract Selected writes every one, and
-// the lists' menu (right button, Shift+F10, the menu key) and Ctrl+C put their names on the
-// clipboard.
+// Several entries at once in darvex.exe, with real clicks and keys (SendInput, under Wine too):
+// Shift and Ctrl select rows that all three lists show, Ctrl+A selects them all, Extract
+// Selected writes every one, and the lists' menu (right button, Shift+F10, the menu key) and
+// Ctrl+C put their names on the clipboard.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -112,6 +112,54 @@ TEST_F(SelectionTest, ShiftAndCtrlSelectRowsThatAllThreeListsShowAndExtractSelec
     // One click: one row again, in all three.
     d.ClickRow(IDC_LST_NAME, 4);
     EXPECT_TRUE(AllShow({4}));
+}
+
+// Real clicks with Shift or Ctrl held and Shift with the arrow keys select as a list box of
+// several rows does, and all three lists show it. Each case starts with a plain click.
+TEST_F(SelectionTest, RealClicksAndKeysWithShiftAndCtrlSelectAsAListOfSeveralRowsDoes) {
+    enum class Do { Click, ShiftClick, CtrlClick, ShiftDown, ShiftUp };
+    struct Step {
+        Do what;
+        int row;  // for the clicks
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> selected;
+    } cases[] = {
+        {"Shift: the rows from the one clicked before",
+         {{Do::Click, 1}, {Do::ShiftClick, 4}},
+         {1, 2, 3, 4}},
+        {"Shift: upwards too", {{Do::Click, 4}, {Do::ShiftClick, 2}}, {2, 3, 4}},
+        {"Ctrl: adds a row, and takes a selected one away",
+         {{Do::Click, 0}, {Do::CtrlClick, 2}, {Do::CtrlClick, 4}, {Do::CtrlClick, 2}},
+         {0, 4}},
+        {"Shift after Ctrl: from the row Ctrl clicked, and nothing else",
+         {{Do::Click, 0}, {Do::CtrlClick, 3}, {Do::ShiftClick, 5}},
+         {3, 4, 5}},
+        {"Shift with the arrow keys",
+         {{Do::Click, 1},
+          {Do::ShiftDown, 0},
+          {Do::ShiftDown, 0},
+          {Do::ShiftUp, 0},
+          {Do::ShiftDown, 0},
+          {Do::ShiftDown, 0}},
+         {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sleep(GetDoubleClickTime() + 100);  // no first click makes a double-click of the last
+        for (const Step& step : c.steps) {
+            switch (step.what) {
+            case Do::Click: d.ClickRow(IDC_LST_NAME, step.row); break;
+            case Do::ShiftClick: d.ClickRowWith(VK_SHIFT, IDC_LST_NAME, step.row); break;
+            case Do::CtrlClick: d.ClickRowWith(VK_CONTROL, IDC_LST_NAME, step.row); break;
+            case Do::ShiftDown: RealKey(VK_DOWN, true); break;
+            case Do::ShiftUp: RealKey(VK_UP, true); break;
+            }
+        }
+        EXPECT_TRUE(AllShow(c.selected));
+    }
 }
 
 TEST_F(SelectionTest, TheListsMenuAndCtrlCCopyTheSelectedNamesAndTheMenuExtractsThem) {
