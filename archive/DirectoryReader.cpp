@@ -17,39 +17,40 @@ DirectoryFault ReadEntries(ByteSource& source, int64_t fileSize, const ReadHooks
                            PodDirectory& dir, bool& stopped) {
     // The names take at most 32 bytes each, and no more than the bytes that follow the
     // records, less the zero that ends each name.
-    const int64_t namesAt = pod2::NameTableOffset(dir.count);
-    const int64_t nameBytes = std::min<int64_t>(int64_t(pod2::kMaxNameLength) * dir.count,
-                                                fileSize - namesAt - dir.count);
+    const int64_t namesAt = pod2::NameTableOffset(dir.TotalFiles);
+    const int64_t nameBytes = std::min<int64_t>(int64_t(pod2::kMaxNameLength) * dir.TotalFiles,
+                                                fileSize - namesAt - dir.TotalFiles);
     // On 32-bit Windows the tables of a huge file may not even be addressable.
     // Each entry takes its name, a size, an offset and where its name ends.
-    if (uint64_t(nameBytes) + uint64_t(dir.count) * 3 * sizeof(int32_t) > uint64_t(SIZE_MAX / 2))
+    if (uint64_t(nameBytes) + uint64_t(dir.TotalFiles) * 3 * sizeof(int32_t) >
+        uint64_t(SIZE_MAX / 2))
         return DirectoryFault::OutOfMemory;
 
-    const size_t count = size_t(dir.count);
+    const size_t count = size_t(dir.TotalFiles);
     auto stop = [&] { return stopped = hooks.stop && hooks.stop(); };
     // A piece no larger than what there is to read, and not cleared first: small archives are
     // read as fast as large ones per byte.
     const size_t pieceSize = size_t(std::min<int64_t>(
-        int64_t(kPiece), std::max(pod2::kRecordSize * dir.count, fileSize - namesAt)));
+        int64_t(kPiece), std::max(pod2::kRecordSize * dir.TotalFiles, fileSize - namesAt)));
     std::unique_ptr<unsigned char[]> piece(new unsigned char[pieceSize]);
     const size_t recordsPerPiece = pieceSize / size_t(pod2::kRecordSize);
 
-    dir.sizes.resize(count);
-    dir.offsets.resize(count);
+    dir.FileSize.resize(count);
+    dir.FileOffset.resize(count);
     for (size_t first = 0; first < count; first += recordsPerPiece) {
         const size_t records = std::min(recordsPerPiece, count - first);
         const int64_t at = pod2::kRecordsOffset + pod2::kRecordSize * int64_t(first);
         if (!source.ReadAt(at, piece.get(), records * size_t(pod2::kRecordSize)))
             return DirectoryFault::RecordsCut;
-        pod2::ParseRecords(piece.get(), records, dir.sizes.data() + first,
-                           dir.offsets.data() + first);
+        pod2::ParseRecords(piece.get(), records, dir.FileSize.data() + first,
+                           dir.FileOffset.data() + first);
         if (stop()) return DirectoryFault::None;
     }
 
     // Room for the most the names can take, reserved at once, is never moved while they come
     // in, and what no name reaches is never touched (and given back at the end).
-    dir.names.Reserve(count, size_t(nameBytes));
-    pod2::NameSplitter splitter(dir.count, dir.names);
+    dir.FileName.Reserve(count, size_t(nameBytes));
+    pod2::NameSplitter splitter(dir.TotalFiles, dir.FileName);
     for (int64_t next = namesAt; !splitter.Done();) {
         const size_t want = size_t(std::min<int64_t>(int64_t(pieceSize), fileSize - next));
         if (want == 0 || !source.ReadAt(next, piece.get(), want)) return DirectoryFault::NamesCut;
@@ -57,7 +58,7 @@ DirectoryFault ReadEntries(ByteSource& source, int64_t fileSize, const ReadHooks
         next += int64_t(want);
         if (!splitter.Done() && stop()) return DirectoryFault::None;
     }
-    dir.names.ShrinkToFit();
+    dir.FileName.ShrinkToFit();
     return DirectoryFault::None;
 }
 
@@ -71,20 +72,21 @@ DirectoryFault ReadInto(ByteSource& source, const ReadHooks& hooks, DirectoryRea
     if (headerSize < pod2::kTagSize || !source.ReadAt(0, header, headerSize))
         return DirectoryFault::NoTag;
 
-    dir.format.assign(reinterpret_cast<const char*>(header), pod2::kTagSize);
-    if (dir.format != pod2::kTag) {
+    dir.PodFormat.assign(reinterpret_cast<const char*>(header), pod2::kTagSize);
+    if (dir.PodFormat != pod2::kTag) {
         read.result = DirectoryResult::WrongTag;
         return DirectoryFault::None;
     }
     if (headerSize < sizeof header) return DirectoryFault::HeaderCut;
 
-    dir.volumeName.assign(reinterpret_cast<const char*>(header + pod2::kVolumeOffset),
+    dir.VolumeName.assign(reinterpret_cast<const char*>(header + pod2::kVolumeOffset),
                           pod2::kVolumeSize);
-    dir.count = pod2::ReadInt32(header + pod2::kCountOffset);
+    dir.TotalFiles = pod2::ReadInt32(header + pod2::kCountOffset);
     // A count the file cannot hold is refused before anything is sized from it.
-    if (dir.count < 0) return DirectoryFault::NegativeCount;
-    if (!pod2::CountFits(dir.count, fileSize)) return DirectoryFault::CountTooLarge;
-    if (hooks.maxEntries && dir.count > hooks.maxEntries()) return DirectoryFault::TooManyEntries;
+    if (dir.TotalFiles < 0) return DirectoryFault::NegativeCount;
+    if (!pod2::CountFits(dir.TotalFiles, fileSize)) return DirectoryFault::CountTooLarge;
+    if (hooks.maxEntries && dir.TotalFiles > hooks.maxEntries())
+        return DirectoryFault::TooManyEntries;
     if (!tables) {
         read.result = DirectoryResult::Loaded;
         return DirectoryFault::None;
@@ -110,9 +112,9 @@ DirectoryRead ReadDirectory(ByteSource& source, const ReadHooks& hooks) {
     if (read.result == DirectoryResult::Damaged || read.result == DirectoryResult::Stopped) {
         // Nothing of such a directory is kept but what shows what the file is.
         PodDirectory& dir = read.directory;
-        dir.sizes = {};
-        dir.offsets = {};
-        dir.names.Clear();
+        dir.FileSize = {};
+        dir.FileOffset = {};
+        dir.FileName.Clear();
     }
     return read;
 }

@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "archive/ByteSource.h"
 #include "archive/FileSystem.h"
-#include "archive/PackedNames.h"
+#include "archive/PodDirectory.h"
 
 enum class DirectoryResult {
     Loaded,    // a POD2 directory, read whole
     WrongTag,  // the first four bytes are not "POD2"; only the tag was read
     Damaged,   // unreadable, cut short, or a count that cannot be: nothing of it is usable
-    Stopped,   // the caller stopped the read (ReadHooks::stop); nothing of the tables is kept
+    Stopped,   // the caller stopped the read (ReadHooks::stop); no entry of it is kept
 };
 
 // Why a directory could not be read.
@@ -33,18 +32,11 @@ enum class DirectoryFault {
     OutOfMemory,
 };
 
-struct PodDirectory {
-    std::string format;          // the first 4 bytes as read (fewer when the file is that short)
-    std::string volumeName;      // 80 bytes, when the header was read
-    int32_t count = 0;           // the header's entry count, when the header was read
-    std::vector<int32_t> sizes;  // entry 1 at index 0; filled only when Loaded
-    std::vector<int32_t> offsets;
-    PackedNames names;  // each cut to 32 bytes
-};
-
 struct DirectoryRead {
     DirectoryResult result = DirectoryResult::Damaged;
     DirectoryFault fault = DirectoryFault::None;
+    // As much as was read: the tag when the file has four bytes, the volume name and count
+    // when it has the header, the per-entry tables only when Loaded.
     PodDirectory directory;
     files::FileStamp stamp;  // of the file read from, when it could be opened
 };

@@ -22,18 +22,24 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/DirectoryReader.h"
 #include "archive/FileSystem.h"
 #include "archive/PackedNames.h"
 #include "archive/SafeName.h"
 #include "archive/WrittenName.h"
 
-// The directory that extraction works from, read in place: the sizes, offsets and packed
-// names of a loaded directory, which must outlive it. Index 0 is entry 1.
-class EntryTables {
+// The directory that extraction works from, read in place: a loaded directory's sizes and
+// offsets, and its names or others of the same count in their place (the names as they are to
+// be written, where the caller reshapes them). Both must outlive it. Index 0 is entry 1.
+class DirectoryView {
 public:
-    EntryTables(const std::vector<int32_t>& sizes, const std::vector<int32_t>& offsets,
-                const PackedNames& names)
-        : sizes_(sizes.data()), offsets_(offsets.data()), names_(&names), count_(names.size()) {}
+    explicit DirectoryView(const PodDirectory& directory)
+        : DirectoryView(directory, directory.FileName) {}
+    DirectoryView(const PodDirectory& directory, const PackedNames& names)
+        : sizes_(directory.FileSize.data()),
+          offsets_(directory.FileOffset.data()),
+          names_(&names),
+          count_(names.size()) {}
 
     size_t Count() const { return count_; }
     int32_t Size(size_t index) const { return sizes_[index]; }
@@ -179,7 +185,7 @@ constexpr size_t kPlanBytesPerEntry = 24;
 // each entry's outcome, in the order of job.entries. Never throws for want of memory: the
 // entries it could not plan or write are OutOfMemory; only when there is not even room for
 // the outcomes is the result empty (for a job that is not).
-std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob& job,
+std::vector<EntryOutcome> Extract(const DirectoryView& directory, const ExtractionJob& job,
                                   std::vector<char>& buffer,
                                   const std::function<void(const ExtractionProgress&)>& progress);
 
@@ -190,9 +196,9 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
 // entries, or those of `entries` (numbers from 1). Throws std::bad_alloc when memory runs out.
 // The names are taken as `names` writes them (WrittenNames() where not given, which the plan
 // keeps: it must outlive the plan): folders of names it refuses are not made.
-FolderPlan FoldersFor(const EntryTables& tables);
-FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries);
-FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries,
+FolderPlan FoldersFor(const DirectoryView& directory);
+FolderPlan FoldersFor(const DirectoryView& directory, const std::vector<int32_t>& entries);
+FolderPlan FoldersFor(const DirectoryView& directory, const std::vector<int32_t>& entries,
                       const WrittenNames& names);
 FolderPlan FoldersFor(const PackedNames& names);
 

@@ -102,13 +102,13 @@ bool Plan(Run& run, Reporter& reporter, files::OutputFolders& made) {
     for (uint32_t k = 0; k < n; ++k) {
         if (!step(k)) return false;
         const int32_t entry = entries[k];
-        if (entry < 1 || size_t(entry) > run.tables.Count()) {
+        if (entry < 1 || size_t(entry) > run.directory.Count()) {
             run.outcomes[k] = EntryOutcome::BadRange;  // no such entry
             continue;
         }
         const size_t index = size_t(entry - 1);
-        const std::string_view name = run.tables.Name(index);
-        const int64_t size = run.tables.Size(index), offset = run.tables.Offset(index);
+        const std::string_view name = run.directory.Name(index);
+        const int64_t size = run.directory.Size(index), offset = run.directory.Offset(index);
         const EntryOutcome refused =
             RefusedFromDirectory(run.names.Check(name), size, offset, run.archiveSize);
         if (refused != EntryOutcome::Extracted) {
@@ -292,16 +292,16 @@ std::vector<std::string> FolderPlan::List(const PackedNames& names) const {
     return folders;
 }
 
-FolderPlan FoldersFor(const EntryTables& tables) { return FoldersFor(tables.Names()); }
+FolderPlan FoldersFor(const DirectoryView& directory) { return FoldersFor(directory.Names()); }
 
-FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries) {
-    return FoldersFor(tables, entries, extraction::AsTheyAre());
+FolderPlan FoldersFor(const DirectoryView& directory, const std::vector<int32_t>& entries) {
+    return FoldersFor(directory, entries, extraction::AsTheyAre());
 }
 
-FolderPlan FoldersFor(const EntryTables& tables, const std::vector<int32_t>& entries,
+FolderPlan FoldersFor(const DirectoryView& directory, const std::vector<int32_t>& entries,
                       const WrittenNames& names) {
     return FolderPlanner::Plan(
-        tables.Names(), entries.size(), [&](size_t i) { return size_t(entries[i] - 1); }, names);
+        directory.Names(), entries.size(), [&](size_t i) { return size_t(entries[i] - 1); }, names);
 }
 
 FolderPlan FoldersFor(const PackedNames& names) {

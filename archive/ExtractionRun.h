@@ -76,9 +76,9 @@ inline const WrittenNames& AsTheyAre() {
 // What the workers share: the job, its plan, and the counters they report through. The plan
 // costs a few bytes per entry (see kPlanBytesPerEntry): no name is copied.
 struct Run {
-    Run(const EntryTables& t, const ExtractionJob& j, std::vector<EntryOutcome>& o)
-        : tables(t), job(j), names(j.names ? *j.names : AsTheyAre()), outcomes(o) {}
-    const EntryTables& tables;
+    Run(const DirectoryView& d, const ExtractionJob& j, std::vector<EntryOutcome>& o)
+        : directory(d), job(j), names(j.names ? *j.names : AsTheyAre()), outcomes(o) {}
+    const DirectoryView& directory;
     const ExtractionJob& job;
     const WrittenNames& names;
     std::vector<EntryOutcome>& outcomes;
@@ -106,8 +106,8 @@ struct Run {
     bool Stopped() const {
         return (job.stop && job.stop->load()) || abandon.load() || outOfMemory.load();
     }
-    std::string_view NameOf(uint32_t k) const { return tables.Name(size_t(job.entries[k] - 1)); }
-    int32_t SizeOf(uint32_t k) const { return tables.Size(size_t(job.entries[k] - 1)); }
+    std::string_view NameOf(uint32_t k) const { return directory.Name(size_t(job.entries[k] - 1)); }
+    int32_t SizeOf(uint32_t k) const { return directory.Size(size_t(job.entries[k] - 1)); }
     bool Pending(uint32_t k) const { return outcomes[k] == EntryOutcome::NotTried; }
     size_t Items() const { return (anyOrdered ? 1 : 0) + batches.size() - 1; }
 

@@ -88,7 +88,7 @@ struct Worker {
         int64_t end = offset + size;
         for (size_t at = position + 1; at < upTo && at <= position + kBatchEntries; ++at) {
             const size_t index = size_t(run.job.entries[run.order[at]] - 1);
-            const int64_t from = run.tables.Offset(index), to = from + run.tables.Size(index);
+            const int64_t from = run.directory.Offset(index), to = from + run.directory.Size(index);
             if (from < end || from - end > kGap || to - offset > int64_t(kPiece)) break;
             end = to;
         }
@@ -148,12 +148,12 @@ struct Worker {
         run.names.Path(run.NameOf(nameFrom != kNone ? nameFrom : k), folder, leaf);
         files::OutputOptions options;
         options.existing = run.job.existing;
-        options.size = run.tables.Size(index);
+        options.size = run.directory.Size(index);
         options.tempName = tempName;
         options.keepIntact = &run.job.archiveStamp;
         const EntryOutcome made = OutcomeOf(out.Create(folders, folder, leaf, options));
         if (made != EntryOutcome::Extracted) return made;
-        const EntryOutcome copied = Copy(run.tables.Offset(index), run.tables.Size(index));
+        const EntryOutcome copied = Copy(run.directory.Offset(index), run.directory.Size(index));
         if (copied != EntryOutcome::Extracted) {
             out.Discard();
             return copied;
@@ -324,10 +324,10 @@ EntryOutcome OpenArchive(Worker& w, const ExtractionJob& job) {
 }
 
 // Extract with its outcomes in `outcomes`, all NotTried to begin with.
-void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<char>& buffer,
+void RunJob(const DirectoryView& directory, const ExtractionJob& job, std::vector<char>& buffer,
             const std::function<void(const ExtractionProgress&)>& progress,
             std::vector<EntryOutcome>& outcomes) {
-    Run run(tables, job, outcomes);
+    Run run(directory, job, outcomes);
     const size_t n = job.entries.size();
     Reporter reporter(run, progress);
     auto refuseAll = [&](EntryOutcome all) {
@@ -348,7 +348,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
     workers.front()->reporter = &reporter;
 
     if (job.folders) {
-        job.folders->ForEach(tables.Names(), [&](const std::string& folder) {
+        job.folders->ForEach(directory.Names(), [&](const std::string& folder) {
             workers.front()->folders.MakeFolder(run.names.Folder(folder));
             reporter.Tick();
             return !run.Stopped();
@@ -393,7 +393,7 @@ void RunJob(const EntryTables& tables, const ExtractionJob& job, std::vector<cha
 
 }  // namespace extraction
 
-std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob& job,
+std::vector<EntryOutcome> Extract(const DirectoryView& directory, const ExtractionJob& job,
                                   std::vector<char>& buffer,
                                   const std::function<void(const ExtractionProgress&)>& progress) {
     std::vector<EntryOutcome> outcomes;
@@ -403,7 +403,7 @@ std::vector<EntryOutcome> Extract(const EntryTables& tables, const ExtractionJob
         return outcomes;
     }
     try {
-        extraction::RunJob(tables, job, buffer, progress, outcomes);
+        extraction::RunJob(directory, job, buffer, progress, outcomes);
         return outcomes;
     } catch (const std::bad_alloc&) {
         // The plan or a worker of the calling thread could not have its memory; the workers

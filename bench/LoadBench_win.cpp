@@ -110,9 +110,9 @@ bool DeepNames(int entries) {
     const PodData& pod = window.Form().Archive().Data();
     if (pod.TotalFiles != entries) return false;
 
-    const EntryTables tables(pod.FileSize, pod.FileOffset, pod.FileName);
+    const DirectoryView directory(pod);
     const auto start = Clock::now();
-    const FolderPlan folders = FoldersFor(tables);
+    const FolderPlan folders = FoldersFor(directory);
     const double folderMs = MsSince(start);
     const double withFolders = UsedSince(freeBefore);
     ExtractionJob job;
@@ -124,7 +124,7 @@ bool DeepNames(int entries) {
     job.stop = &stop;
     double planned = 0;
     std::vector<char> buffer;
-    Extract(tables, job, buffer, [&](const ExtractionProgress& p) {
+    Extract(directory, job, buffer, [&](const ExtractionProgress& p) {
         if (p.planned && !stop) {
             planned = UsedSince(freeBefore);
             stop = true;

@@ -12,7 +12,7 @@ bool Usable(const std::string& path, const DirectoryRead& read) {
     case DirectoryResult::Loaded: return true;
     case DirectoryResult::WrongTag:
         Message(shown + ": not a POD2 archive (its tag is \"" +
-                EscapeControls(pod2::UpToZero(read.directory.format)) + "\")");
+                EscapeControls(pod2::UpToZero(read.directory.PodFormat)) + "\")");
         return false;
     case DirectoryResult::Damaged:
     case DirectoryResult::Stopped: break;
@@ -95,8 +95,8 @@ bool OpenStreamed(const std::string& path, StreamedArchive& archive,
     read = ReadDirectoryHeader(archive.file);
     read.stamp = archive.file.Stamp();
     if (read.result == DirectoryResult::Loaded &&
-        !MarkNames(archive.file, read.directory.count, every(read.directory.count), archive.marks,
-                   archive.tableEnd)) {
+        !MarkNames(archive.file, read.directory.TotalFiles, every(read.directory.TotalFiles),
+                   archive.marks, archive.tableEnd)) {
         read.result = DirectoryResult::Damaged;
         read.fault = DirectoryFault::NamesCut;
     }

@@ -112,7 +112,7 @@ struct StreamedArchive {
     DirectoryRead header;  // its tables stay empty
     std::vector<int64_t> marks;
     int64_t tableEnd = 0;  // just past the last name
-    int32_t Count() const { return header.directory.count; }
+    int32_t Count() const { return header.directory.TotalFiles; }
 };
 
 // Opens the archive at `path`, reads its header and goes once through its name table, marking

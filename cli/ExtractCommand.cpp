@@ -105,8 +105,8 @@ void TellEntry(const std::string& archive, int32_t entry, const NameText& text,
 std::vector<int32_t> Chosen(const PodDirectory& dir, Selection& selection, size_t expected = 0) {
     std::vector<int32_t> entries;
     entries.reserve(expected);
-    for (int32_t i = 0; i < dir.count; ++i)
-        if (selection.Chooses(dir.names[size_t(i)])) entries.push_back(i + 1);
+    for (int32_t i = 0; i < dir.TotalFiles; ++i)
+        if (selection.Chooses(dir.FileName[size_t(i)])) entries.push_back(i + 1);
     return entries;
 }
 
@@ -144,14 +144,14 @@ Shaping Reshape(const PodDirectory& dir, std::vector<int32_t>& entries,
                 const ExtractOptions& options, const WrittenNames& written,
                 const std::string& archive, Claims& claims) {
     Shaping s;
-    std::vector<std::string> shaped(size_t(dir.count));
+    std::vector<std::string> shaped(size_t(dir.TotalFiles));
     for (int32_t entry : entries)
-        shaped[size_t(entry - 1)] = Reshaped(dir.names[size_t(entry - 1)], options, written);
+        shaped[size_t(entry - 1)] = Reshaped(dir.FileName[size_t(entry - 1)], options, written);
     std::vector<int32_t> kept;
     for (int32_t entry : entries) {
         const std::string& name = shaped[size_t(entry - 1)];
         if (name.empty()) continue;
-        const std::string_view original = dir.names[size_t(entry - 1)];
+        const std::string_view original = dir.FileName[size_t(entry - 1)];
         std::vector<Claim>& same = claims[OutputKey::Of(name)];
         const auto first = std::find_if(same.begin(), same.end(), [&](const Claim& claim) {
             return OutputKey::Same(claim.shaped, name);
@@ -176,14 +176,14 @@ int ToFiles(Extraction& x, const std::string& path) {
     const std::string archive = EscapeControls(path);
 
     ExtractionJob job;
-    job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.count));
+    job.entries = Chosen(dir, x.selection, x.selection.Filters() ? 0 : size_t(dir.TotalFiles));
     Shaping shaping;
     const bool reshaped = x.options.flat || x.options.strip > 0;
     if (reshaped)
         shaping = Reshape(dir, job.entries, x.options, x.text.Written(), archive, x.claims);
     if (job.entries.empty() && shaping.clashes.empty()) return kAllDone;
-    const EntryTables tables(dir.sizes, dir.offsets, reshaped ? shaping.names : dir.names);
-    const FolderPlan folders = FoldersFor(tables, job.entries, x.text.Written());
+    const DirectoryView directory(dir, reshaped ? shaping.names : dir.FileName);
+    const FolderPlan folders = FoldersFor(directory, job.entries, x.text.Written());
     job.archivePath = path;
     job.archiveStamp = read.stamp;
     job.outputFolder = x.options.directory;
@@ -205,7 +205,7 @@ int ToFiles(Extraction& x, const std::string& path) {
         for (; nextShown < shown.size() && shown[nextShown] != kPending; ++nextShown) {
             if (shown[nextShown] != kWritten) continue;
             const std::string line =
-                x.text.Shown(dir.names[size_t(job.entries[nextShown] - 1)]) + "\n";
+                x.text.Shown(dir.FileName[size_t(job.entries[nextShown] - 1)]) + "\n";
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     };
@@ -223,7 +223,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     ProgressBar bar(archive, !x.options.quiet && !x.options.verbose && ErrorIsTerminal());
     ExtractionProgress last;
     const std::vector<EntryOutcome> outcomes =
-        Extract(tables, job, x.buffer, [&](const ExtractionProgress& p) {
+        Extract(directory, job, x.buffer, [&](const ExtractionProgress& p) {
             last = p;
             bar.Update(p);
         });
@@ -246,7 +246,7 @@ int ToFiles(Extraction& x, const std::string& path) {
     for (const auto& clash : shaping.clashes) {
         ++counts.refused;
         const Claim& other = clash.second;
-        TellEntry(archive, clash.first, x.text, dir.names[size_t(clash.first - 1)],
+        TellEntry(archive, clash.first, x.text, dir.FileName[size_t(clash.first - 1)],
                   "not extracted: it would be written as \"" +
                       x.text.Shown(shaping.names[size_t(clash.first - 1)]) + "\", as entry " +
                       std::to_string(other.entry) + " \"" + x.text.Shown(other.original) + "\"" +
@@ -260,9 +260,10 @@ int ToFiles(Extraction& x, const std::string& path) {
             ++counts.extracted;
             if (notes[k] > 0) {
                 const int32_t earlier = job.entries[size_t(notes[k] - 1)];
-                TellEntry(archive, job.entries[k], x.text, dir.names[size_t(job.entries[k] - 1)],
+                TellEntry(archive, job.entries[k], x.text, dir.FileName[size_t(job.entries[k] - 1)],
                           "replaced the file of entry " + std::to_string(earlier) + " \"" +
-                              x.text.Shown(dir.names[size_t(earlier - 1)]) + "\" (the later wins)");
+                              x.text.Shown(dir.FileName[size_t(earlier - 1)]) +
+                              "\" (the later wins)");
             }
             continue;
         case EntryOutcome::Kept: ++counts.kept; continue;
@@ -275,7 +276,7 @@ int ToFiles(Extraction& x, const std::string& path) {
         const int32_t entry = job.entries[k];
         std::string what = DescribeOutcome(outcome);
         if (notes[k] != 0) what += ": " + DescribeSystemError(notes[k]);
-        TellEntry(archive, entry, x.text, dir.names[size_t(entry - 1)], what);
+        TellEntry(archive, entry, x.text, dir.FileName[size_t(entry - 1)], what);
     }
     if (!x.options.quiet) Message(Summary(archive, counts, last.bytesDone, seconds));
     if (memory) {
@@ -311,8 +312,8 @@ int ToStandardOutput(Extraction& x, const std::string& path) {
     int status = kAllDone;
     for (int32_t entry : entries) {
         if (x.stop) return kInterrupted;
-        const std::string_view name = dir.names[size_t(entry - 1)];
-        int64_t offset = dir.offsets[size_t(entry - 1)], size = dir.sizes[size_t(entry - 1)];
+        const std::string_view name = dir.FileName[size_t(entry - 1)];
+        int64_t offset = dir.FileOffset[size_t(entry - 1)], size = dir.FileSize[size_t(entry - 1)];
         const EntryOutcome refused =
             RefusedFromDirectory(x.text.Written().Check(name), size, offset, archiveSize);
         if (refused != EntryOutcome::Extracted) {
@@ -364,8 +365,8 @@ int RunExtract(const Invocation& run, const ExtractOptions& options) {
         loop.ForEach([&](const std::string& path) {
             DirectoryRead read;
             if (!ReadArchive(path, read)) return int(kFatal);
-            for (int32_t i = 0; i < read.directory.count; ++i)
-                selection.Chooses(read.directory.names[size_t(i)]);
+            for (int32_t i = 0; i < read.directory.TotalFiles; ++i)
+                selection.Chooses(read.directory.FileName[size_t(i)]);
             readable.push_back(path);
             return int(kAllDone);
         });

@@ -87,7 +87,7 @@ int RunFind(const Invocation& run, const FindOptions& options) {
     loop.ForEach([&](const std::string& path) {
         DirectoryRead read;
         if (!ReadArchive(path, read)) return int(kFatal);
-        const PackedNames& names = read.directory.names;
+        const PackedNames& names = read.directory.FileName;
         for (size_t i = 0; i < names.size() && complete; ++i) {
             if (!selection.Chooses(names[i])) continue;
             if (options.ignoreCase ? NameContains(text.Upper(names[i]), wanted)

@@ -63,8 +63,8 @@ bool ListTable(DataOutput& out, const std::string& path, StreamedArchive& archiv
     } else {
         // Every entry is shown: the records alone give the widths.
         std::vector<unsigned char> piece(size_t(kRecordsAtOnce * pod2::kRecordSize));
-        for (int32_t first = 0; first < dir.count; first += kRecordsAtOnce) {
-            const int32_t records = std::min(kRecordsAtOnce, dir.count - first);
+        for (int32_t first = 0; first < dir.TotalFiles; first += kRecordsAtOnce) {
+            const int32_t records = std::min(kRecordsAtOnce, dir.TotalFiles - first);
             if (!archive.file.ReadAt(pod2::kRecordsOffset + pod2::kRecordSize * first, piece.data(),
                                      size_t(records * pod2::kRecordSize)))
                 return false;
@@ -75,12 +75,12 @@ bool ListTable(DataOutput& out, const std::string& path, StreamedArchive& archiv
             }
         }
     }
-    const int entryWidth = std::max(5, DecimalWidth(dir.count));  // "Entry"
+    const int entryWidth = std::max(5, DecimalWidth(dir.TotalFiles));  // "Entry"
     out << EscapeControls(path) << "\n";
-    out << "Format: " << text.Shown(pod2::UpToZero(dir.format)) << "\n";
-    out << "Volume Name: " << text.Shown(pod2::UpToZero(dir.volumeName)) << "\n";
+    out << "Format: " << text.Shown(pod2::UpToZero(dir.PodFormat)) << "\n";
+    out << "Volume Name: " << text.Shown(pod2::UpToZero(dir.VolumeName)) << "\n";
     out << "Total Files: ";
-    out.Number(dir.count) << "\n";
+    out.Number(dir.TotalFiles) << "\n";
     if (!any) return true;
     std::string scratch;
     out << std::string(size_t(entryWidth - 5), ' ') << "Entry" << kGap
@@ -111,10 +111,10 @@ bool ListJson(DataOutput& out, const std::string& path, StreamedArchive& archive
               Selection& selection, const NameText& text) {
     const PodDirectory& dir = archive.header.directory;
     out << "  {\n    \"archive\": " << JsonString(PathToUtf8(path))
-        << ",\n    \"format\": " << JsonString(text.Utf8(pod2::UpToZero(dir.format)))
-        << ",\n    \"volumeName\": " << JsonString(text.Utf8(pod2::UpToZero(dir.volumeName)))
+        << ",\n    \"format\": " << JsonString(text.Utf8(pod2::UpToZero(dir.PodFormat)))
+        << ",\n    \"volumeName\": " << JsonString(text.Utf8(pod2::UpToZero(dir.VolumeName)))
         << ",\n    \"totalFiles\": ";
-    out.Number(dir.count) << ",\n    \"entries\": [";
+    out.Number(dir.TotalFiles) << ",\n    \"entries\": [";
     bool first = true;
     const bool read = ForChosen(archive, selection, [&](const Row& row) {
         out << (first ? "\n" : ",\n") << "      {\"entry\": ";

@@ -22,7 +22,7 @@ struct ResponseFileOptions {
 int RunResponseFile(const ResponseFileOptions& options) {
     DirectoryRead read;
     if (!ReadArchive(options.archive, read)) return kFatal;
-    const PackedNames& names = read.directory.names;
+    const PackedNames& names = read.directory.FileName;
     const NameAt name = [&names](size_t r) { return std::string(names[r]); };
 
     if (options.file == "-") {

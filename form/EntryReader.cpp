@@ -4,6 +4,21 @@
 
 #include "form/PodArchive.h"
 
+std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize) {
+    switch (access) {
+    case EntryAccess::Whole: return std::string();
+    case EntryAccess::Cut:
+        return "The entry is cut: the archive ends after " + std::to_string(readable) +
+               (readable == 1 ? " byte" : " bytes") + " of its " + std::to_string(entrySize) + ".";
+    case EntryAccess::BadRange:
+        return "The entry's size or offset is negative: there is nothing to show.";
+    case EntryAccess::ArchiveChanged:
+        return "The archive changed since it was loaded. Load it again first.";
+    case EntryAccess::ArchiveUnreadable: return "The archive cannot be opened.";
+    }
+    return std::string();
+}
+
 std::optional<EntryPlace> PlaceOfEntry(const PodArchive& archive, int32_t entry) {
     const PodData& pod = archive.Data();
     if (!archive.PodPathStamp() || entry < 1 || entry > pod.TotalFiles) return std::nullopt;

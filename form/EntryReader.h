@@ -32,8 +32,12 @@ enum class EntryAccess {
     ArchiveUnreadable,  // the archive cannot be opened
 };
 
+// What the viewer says of an entry it cannot read whole, or of an archive it cannot read: ""
+// for an entry read whole.
+std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize);
+
 // Entry `entry` (1 to TotalFiles) of the archive loaded last; nothing when there is no such
-// entry or the tables do not describe the file at PodPath (after a rejected file).
+// entry or the directory does not describe the file at PodPath (after a rejected file).
 std::optional<EntryPlace> PlaceOfEntry(const PodArchive& archive, int32_t entry);
 
 // The bytes of one entry, 0 to Size(). Each read opens the archive anew and checks it again,

@@ -79,7 +79,7 @@ const FolderPlan& PodArchive::Folders() {
 }
 
 void PodArchive::MakeFolders() {
-    if (!TablesDescribePodPath()) return;
+    if (!DirectoryDescribesPodPath()) return;
     files::OutputFolders made(appFolder_);
     Folders().ForEach(pod_.FileName, [&](const std::string& folder) {
         made.MakeFolder(folder);
@@ -125,15 +125,14 @@ int32_t PodArchive::Extract(const std::vector<int32_t>& entries, bool& stopped, 
     // answers what waits for it, and says whether the user asked to stop.
     int32_t shown = entries.empty() ? 0 : entries.front();
     const std::vector<EntryOutcome> outcomes =
-        ::Extract(EntryTables{pod_.FileSize, pod_.FileOffset, pod_.FileName}, job, pod_.FileData,
-                  [&](const ExtractionProgress& p) {
-                      if (p.latestStarted != 0 && p.latestStarted != shown) {
-                          shown = p.latestStarted;
-                          ui_.shell.SetStatus("Extracting - " +
-                                              std::string(pod_.FileName[size_t(shown - 1)]));
-                      }
-                      if (!stop && ui_.shell.StopRequested()) stop = true;
-                  });
+        ::Extract(DirectoryView(pod_), job, pod_.FileData, [&](const ExtractionProgress& p) {
+            if (p.latestStarted != 0 && p.latestStarted != shown) {
+                shown = p.latestStarted;
+                ui_.shell.SetStatus("Extracting - " +
+                                    std::string(pod_.FileName[size_t(shown - 1)]));
+            }
+            if (!stop && ui_.shell.StopRequested()) stop = true;
+        });
     stopped = stop;
     std::vector<Failure> failures;
     int32_t failureCount = 0;
@@ -169,8 +168,8 @@ void PodArchive::ExtractFile(int32_t entry) {
     ui_.shell.SetBusyPointer(true);
     int32_t notExtracted = 1;
     bool stopped = false, noMemory = false;
-    // After a rejected file the tables describe another archive: nothing of them is written.
-    if (TablesDescribePodPath()) {
+    // After a rejected file the directory describes another archive: nothing of it is written.
+    if (DirectoryDescribesPodPath()) {
         const bool exists = entry >= 1 && entry <= pod_.TotalFiles;
         if (exists)
             ui_.shell.SetStatus("Extracting - " + std::string(pod_.FileName[size_t(entry - 1)]));
@@ -188,7 +187,7 @@ void PodArchive::ExtractAll() {
     failures_.clear();
     failureCount_ = 0;
     ui_.shell.SetBusyPointer(true);
-    const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
+    const int32_t total = DirectoryDescribesPodPath() ? pod_.TotalFiles : 0;
     int32_t notExtracted = 0;
     bool stopped = false, noMemory = false;
     if (total > 0) {
@@ -210,7 +209,7 @@ void PodArchive::ExtractEntries(const std::vector<int32_t>& entries, const std::
     failures_.clear();
     failureCount_ = 0;
     ui_.shell.SetBusyPointer(true);
-    const int32_t total = TablesDescribePodPath() ? int32_t(entries.size()) : 0;
+    const int32_t total = DirectoryDescribesPodPath() ? int32_t(entries.size()) : 0;
     int32_t notExtracted = 0;
     bool stopped = false, noMemory = false;
     if (total > 0) {

@@ -22,14 +22,14 @@ void PodArchive::LoadPod(const std::string& name) {
     ui_.cmdExtractSel.SetEnabled(false);
     EnableDirectoryCommands(true);
 
-    // The lists give up the rows they read from the tables before the tables change.
+    // The lists give up the rows they read from the directory before it changes.
     ui_.lstName.Clear();
     ui_.lstSize.Clear();
     ui_.lstOffset.Clear();
     ui_.txtResFile.SetText(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "lst");
 
     try {
-        ReadIntoTables();
+        ReadIntoDirectory();
     } catch (const std::bad_alloc&) {
         // Memory ran out past the reader: what was read goes, as for a damaged archive.
         podPathStamp_.reset();
@@ -40,7 +40,7 @@ void PodArchive::LoadPod(const std::string& name) {
     }
 }
 
-void PodArchive::ReadIntoTables() {
+void PodArchive::ReadIntoDirectory() {
     using Clock = std::chrono::steady_clock;
     bool asked = false;
     Clock::time_point lastAsked;
@@ -59,8 +59,7 @@ void PodArchive::ReadIntoTables() {
         return ui_.shell.StopRequested();
     };
     DirectoryRead read = ReadDirectory(pod_.PodPath, hooks);
-    PodDirectory& dir = read.directory;
-    pod_.PodFormat = dir.format;
+    pod_.PodFormat = read.directory.PodFormat;
     ui_.lblFormat.SetCaption("Format: " + pod2::UpToZero(pod_.PodFormat));
 
     switch (read.result) {
@@ -70,17 +69,14 @@ void PodArchive::ReadIntoTables() {
         return;
 
     case DirectoryResult::Loaded:
-        pod_.VolumeName = std::move(dir.volumeName);
-        pod_.TotalFiles = dir.count;
-        pod_.FileSize = std::move(dir.sizes);
-        pod_.FileOffset = std::move(dir.offsets);
-        pod_.FileName = std::move(dir.names);
+        // The directory read replaces PodData's whole directory; PodPath is set already.
+        static_cast<PodDirectory&>(pod_) = std::move(read.directory);
         folders_.reset();
         podPathStamp_ = read.stamp;
         ui_.lblVolumeName.SetCaption("Volume Name: " + pod2::UpToZero(pod_.VolumeName));
         ui_.lblTotalFile.SetCaption("Total Files: " + std::to_string(pod_.TotalFiles));
 
-        // The rows are read from the tables whenever a list needs one; the lists hold no
+        // The rows are read from the directory whenever a list needs one; the lists hold no
         // texts of their own.
         ui_.lstSize.ShowRows(pod_.TotalFiles, [this](int row) {
             return std::to_string(pod_.FileSize[size_t(row)]);
@@ -150,7 +146,7 @@ void PodArchive::SetAppFolder(std::string folder) {
     EnableDirectoryCommands(false);
 }
 
-// Gives the memory of the tables back, not only their contents.
+// Gives the memory of the directory back, not only its contents; PodFormat stays.
 void PodArchive::ClearDirectory() {
     pod_.VolumeName.clear();
     pod_.TotalFiles = 0;

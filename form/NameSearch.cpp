@@ -6,9 +6,9 @@ void PodArchive::FindFile(const std::string& text) {
     ui_.shell.SetStatus("Searching for " + text);
     ui_.shell.SetBusyPointer(true);
 
-    // After a rejected file the tables still describe an earlier archive whose rows are gone:
+    // After a rejected file the directory still describes an earlier archive whose rows are gone:
     // there is nothing to search then.
-    const int32_t total = TablesDescribePodPath() ? pod_.TotalFiles : 0;
+    const int32_t total = DirectoryDescribesPodPath() ? pod_.TotalFiles : 0;
     int32_t start = ui_.lstName.ListIndex() + 2;
     if (start <= 0) start = 1;
 

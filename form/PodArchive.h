@@ -54,19 +54,19 @@ public:
 
     const PodData& Data() const { return pod_; }
     const std::string& AppFolder() const { return appFolder_; }
-    // True when TotalFiles and the tables describe the file at PodPath: after the load of a
-    // POD2 archive, and after a damaged one (which leaves no entries). False before the first
-    // load, after a rejected file, when PodPath names a file the tables do not describe, and
-    // after a stopped load.
-    bool TablesDescribePodPath() const { return podPathStamp_.has_value(); }
-    // The file at PodPath as the tables were read from it, while they describe it.
+    // True when the directory (TotalFiles and the per-entry tables) describes the file at
+    // PodPath: after the load of a POD2 archive, and after a damaged one (which leaves no
+    // entries). False before the first load, after a rejected file, when PodPath names a file
+    // the directory does not describe, and after a stopped load.
+    bool DirectoryDescribesPodPath() const { return podPathStamp_.has_value(); }
+    // The file at PodPath as the directory was read from it, while it describes it.
     const std::optional<files::FileStamp>& PodPathStamp() const { return podPathStamp_; }
     // The worker threads extraction writes with; 0 (the default) lets the engine choose.
     void SetExtractionThreads(unsigned threads) { threads_ = threads; }
 
 private:
     // LoadPod.cpp.
-    void ReadIntoTables();
+    void ReadIntoDirectory();
     void ShowDamaged();
     void EnableDirectoryCommands(bool enabled);
     void ClearDirectory();
@@ -82,9 +82,9 @@ private:
     std::string appFolder_;
     MainControls& ui_;
     PodData pod_;
-    // The file at PodPath as the tables were read from it; empty when they do not describe it.
+    // The file at PodPath as the directory was read from it; empty when it does not describe it.
     std::optional<files::FileStamp> podPathStamp_;
-    // What MakeFolders makes for the tables, in order; found when first needed, so that a
+    // What MakeFolders makes for the directory, in order; found when first needed, so that a
     // load takes no longer than reading the directory.
     std::optional<FolderPlan> folders_;
     unsigned threads_ = 0;

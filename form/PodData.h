@@ -1,19 +1,14 @@
-// The loaded-archive record shared by every archive procedure.
+// The loaded-archive record shared by every archive procedure: the directory of the archive
+// loaded last (PodFormat, VolumeName, TotalFiles, FileSize, FileOffset, FileName), the path it
+// was loaded from, and the buffer an entry passes through while it is extracted.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "archive/PackedNames.h"
+#include "archive/PodDirectory.h"
 
-struct PodData {
-    std::string PodPath;              // application folder + "\" + archive file name
-    std::string PodFormat;            // the archive's first 4 bytes, unchanged
-    std::string VolumeName;           // bytes 8 to 87, unchanged (80 bytes)
-    int32_t TotalFiles = 0;           // entry count
-    std::vector<int32_t> FileSize;    // per entry, entry 1 at index 0
-    std::vector<int32_t> FileOffset;  // per entry
-    PackedNames FileName;             // per entry, at most 32 bytes, folders separated by '\'
-    std::vector<char> FileData;       // copy buffer used while extracting
+struct PodData : PodDirectory {
+    std::string PodPath;         // application folder + "\" + archive file name
+    std::vector<char> FileData;  // copy buffer used while extracting
 };

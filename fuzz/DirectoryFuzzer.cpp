@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Disagree("no fault");
     if (read.result != DirectoryResult::Damaged && read.fault != DirectoryFault::None)
         Disagree("a fault");
-    if (dir.format != ref.format) Disagree("tag");
+    if (dir.PodFormat != ref.PodFormat) Disagree("tag");
     if (read.result != DirectoryResult::Loaded) {
-        if (!dir.sizes.empty() || !dir.offsets.empty() || !dir.names.empty())
+        if (!dir.FileSize.empty() || !dir.FileOffset.empty() || !dir.FileName.empty())
             Disagree("tables kept");
         return 0;
     }
-    if (dir.volumeName != ref.volumeName || dir.count != ref.count) Disagree("header");
-    if (dir.sizes != ref.sizes || dir.offsets != ref.offsets) Disagree("records");
-    if (dir.names != PackedNames(ref.names)) Disagree("names");
+    if (dir.VolumeName != ref.VolumeName || dir.TotalFiles != ref.TotalFiles) Disagree("header");
+    if (dir.FileSize != ref.FileSize || dir.FileOffset != ref.FileOffset) Disagree("records");
+    if (dir.FileName != PackedNames(ref.FileName)) Disagree("names");
     return 0;
 }

@@ -149,19 +149,3 @@ Preview MakePreview(ByteSource& entry, std::string_view name, SystemDecoder syst
 std::string ByteCount(int64_t n) {
     return (TextBuilder() << n << (n == 1 ? " byte" : " bytes")).Text();
 }
-
-std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize) {
-    switch (access) {
-    case EntryAccess::Whole: return std::string();
-    case EntryAccess::Cut:
-        return (TextBuilder() << "The entry is cut: the archive ends after " << ByteCount(readable)
-                              << " of its " << entrySize << ".")
-            .Text();
-    case EntryAccess::BadRange:
-        return "The entry's size or offset is negative: there is nothing to show.";
-    case EntryAccess::ArchiveChanged:
-        return "The archive changed since it was loaded. Load it again first.";
-    case EntryAccess::ArchiveUnreadable: return "The archive cannot be opened.";
-    }
-    return std::string();
-}

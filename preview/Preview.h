@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "archive/ByteSource.h"
-#include "form/EntryReader.h"
 #include "preview/Picture.h"
 #include "preview/PictureDecoder.h"
 #include "preview/WavSound.h"
@@ -55,7 +54,3 @@ constexpr uint64_t kViewersPictureBudget = uint64_t(256) << 20;
 
 // "1 byte", "4096 bytes".
 std::string ByteCount(int64_t n);
-
-// What the viewer says of an entry it cannot read whole, or of an archive it cannot read: ""
-// for an entry read whole.
-std::string AccessNotice(EntryAccess access, int64_t readable, int64_t entrySize);

@@ -206,7 +206,7 @@ int32_t NotExtracted(const std::string& status) {
     archive.LoadPod(kArchiveName);
     archive.ExtractAll();
     Outcome outcome;
-    outcome.entries = archive.TablesDescribePodPath() ? archive.Data().TotalFiles : 0;
+    outcome.entries = archive.DirectoryDescribesPodPath() ? archive.Data().TotalFiles : 0;
     outcome.notExtracted = NotExtracted(form.shell.status);
 
     // Find a piece of some name, twice so the second search starts after the first match.

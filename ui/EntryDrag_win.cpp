@@ -22,14 +22,14 @@ struct DragItem {
     EntryPlace place;  // of a file
 };
 
-// An entry's bytes as a stream that Explorer reads from the start to the end.
-class EntryBytesStream final : public IStream {
+// A COM object made with new, of one interface and the interfaces that interface derives from
+// (`iids`, IUnknown aside): its reference count, and its end when the last reference goes.
+template <class Interface, const IID*... iids>
+class CountedObject : public Interface {
 public:
-    explicit EntryBytesStream(EntryPlace place) : reader_(std::move(place)) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IStream || iid == IID_ISequentialStream) {
-            *out = static_cast<IStream*>(this);
+        if (iid == IID_IUnknown || ((iid == *iids) || ...)) {
+            *out = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -42,6 +42,19 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+protected:
+    virtual ~CountedObject() = default;
+
+private:
+    ULONG refs_ = 1;
+};
+
+// An entry's bytes as a stream that Explorer reads from the start to the end.
+class EntryBytesStream final : public CountedObject<IStream, &IID_IStream, &IID_ISequentialStream> {
+public:
+    explicit EntryBytesStream(EntryPlace place) : reader_(std::move(place)) {}
+
     HRESULT STDMETHODCALLTYPE Read(void* to, ULONG size, ULONG* read) override {
         const int64_t left = std::max<int64_t>(0, reader_.Size() - at_);
         const ULONG n = ULONG(std::min<int64_t>(left, size));
@@ -88,30 +101,14 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-    ULONG refs_ = 1;
     EntryReader reader_;
     int64_t at_ = 0;
 };
 
-class EntryDataObject final : public IDataObject {
+class EntryDataObject final : public CountedObject<IDataObject, &IID_IDataObject> {
 public:
     explicit EntryDataObject(std::vector<DragItem> items) : items_(std::move(items)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *out = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         std::memset(medium, 0, sizeof *medium);
         if (format->cfFormat == Descriptors() && (format->tymed & TYMED_HGLOBAL)) {
@@ -189,7 +186,6 @@ private:
         return memory;
     }
 
-    ULONG refs_ = 1;
     std::vector<DragItem> items_;
 };
 

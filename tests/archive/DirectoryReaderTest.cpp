@@ -44,17 +44,17 @@ void ExpectAsTheReference(const std::string& bytes, const DirectoryRead& read) {
         ReadByteByByte(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ASSERT_EQ(read.result == DirectoryResult::Loaded, ref.usable);
     EXPECT_EQ(read.result == DirectoryResult::WrongTag, ref.wrongTag);
-    EXPECT_EQ(read.directory.format, ref.format);
+    EXPECT_EQ(read.directory.PodFormat, ref.PodFormat);
     if (!ref.usable) {
-        EXPECT_TRUE(read.directory.names.empty() && read.directory.sizes.empty() &&
-                    read.directory.offsets.empty());
+        EXPECT_TRUE(read.directory.FileName.empty() && read.directory.FileSize.empty() &&
+                    read.directory.FileOffset.empty());
         return;
     }
-    EXPECT_EQ(read.directory.volumeName, ref.volumeName);
-    EXPECT_EQ(read.directory.count, ref.count);
-    EXPECT_EQ(read.directory.sizes, ref.sizes);
-    EXPECT_EQ(read.directory.offsets, ref.offsets);
-    EXPECT_EQ(Unpacked(read.directory.names), ref.names);
+    EXPECT_EQ(read.directory.VolumeName, ref.VolumeName);
+    EXPECT_EQ(read.directory.TotalFiles, ref.TotalFiles);
+    EXPECT_EQ(read.directory.FileSize, ref.FileSize);
+    EXPECT_EQ(read.directory.FileOffset, ref.FileOffset);
+    EXPECT_EQ(Unpacked(read.directory.FileName), ref.FileName);
 }
 
 TEST(DirectoryReaderTest, EachKindOfArchiveGivesItsResultAndFault) {
@@ -96,15 +96,16 @@ TEST(DirectoryReaderTest, EachKindOfArchiveGivesItsResultAndFault) {
         EXPECT_EQ(read.fault, c.fault) << c.what;
         ExpectAsTheReference(c.bytes, Read(c.bytes));
         if (read.result != DirectoryResult::Loaded) {
-            EXPECT_TRUE(read.directory.names.empty() && read.directory.sizes.empty()) << c.what;
+            EXPECT_TRUE(read.directory.FileName.empty() && read.directory.FileSize.empty())
+                << c.what;
             continue;
         }
-        EXPECT_EQ(read.directory.format, "POD2");
-        EXPECT_EQ(read.directory.count, 2);
-        EXPECT_EQ(Unpacked(read.directory.names),
+        EXPECT_EQ(read.directory.PodFormat, "POD2");
+        EXPECT_EQ(read.directory.TotalFiles, 2);
+        EXPECT_EQ(Unpacked(read.directory.FileName),
                   (std::vector<std::string>{"A\\ONE.BIN", "TWO.BIN"}));
-        EXPECT_EQ(read.directory.sizes, (std::vector<int32_t>{3, 4}));
-        EXPECT_EQ(read.directory.offsets[1], DataOffset(Two(), 2));
+        EXPECT_EQ(read.directory.FileSize, (std::vector<int32_t>{3, 4}));
+        EXPECT_EQ(read.directory.FileOffset[1], DataOffset(Two(), 2));
     }
 }
 
@@ -153,9 +154,9 @@ TEST(DirectoryReaderTest, APackedDirectoryOfManyPiecesIsWhatTheReferenceReads) {
     const std::string bytes = BuildPod(s);
     const DirectoryRead read = Read(bytes);
     ASSERT_EQ(read.result, DirectoryResult::Loaded);
-    ASSERT_EQ(read.directory.names.size(), s.entries.size());
-    EXPECT_EQ(read.directory.names[30000], std::string(32, 'L'));
-    EXPECT_EQ(read.directory.names[30001], s.entries[30001].name);
+    ASSERT_EQ(read.directory.FileName.size(), s.entries.size());
+    EXPECT_EQ(read.directory.FileName[30000], std::string(32, 'L'));
+    EXPECT_EQ(read.directory.FileName[30001], s.entries[30001].name);
     ExpectAsTheReference(bytes, read);
 
     const size_t namesEnd = size_t(DataOffset(s, 1));
@@ -189,9 +190,9 @@ TEST(DirectoryReaderTest, TheCallerIsAskedAfterEachPieceAndCanStopTheRead) {
         EXPECT_EQ(read.result, DirectoryResult::Stopped);
         EXPECT_EQ(read.fault, DirectoryFault::None);
         EXPECT_EQ(asked, stopAt) << "nothing more is read once stopped";
-        EXPECT_TRUE(read.directory.names.empty() && read.directory.sizes.empty() &&
-                    read.directory.offsets.empty());
-        EXPECT_EQ(read.directory.count, 150000);
+        EXPECT_TRUE(read.directory.FileName.empty() && read.directory.FileSize.empty() &&
+                    read.directory.FileOffset.empty());
+        EXPECT_EQ(read.directory.TotalFiles, 150000);
     }
 }
 

@@ -77,10 +77,12 @@ TEST(EntryNameTest, TheFoldersOfADoubleByteNameAreItsOwn) {
     CodePage japanese;
     if (!japanese.Open(932)) GTEST_SKIP() << "no code page 932 here";
     const ConvertedNames names(japanese);
-    const PackedNames packed({"\x83\x5C\\\x95\x5C\\X.TXT", "\x83\x5C.TXT"});
+    PodDirectory directory;
+    directory.FileName = PackedNames({"\x83\x5C\\\x95\x5C\\X.TXT", "\x83\x5C.TXT"});
+    directory.TotalFiles = 2;
+    directory.FileSize = directory.FileOffset = {0, 0};
     const std::vector<int32_t> entries = {1, 2};
-    const std::vector<int32_t> sizes = {0, 0}, offsets = {0, 0};
-    EXPECT_EQ(FoldersFor(EntryTables(sizes, offsets, packed), entries, names).List(packed),
+    EXPECT_EQ(FoldersFor(DirectoryView(directory), entries, names).List(directory.FileName),
               (std::vector<std::string>{"\x83\x5C\\", "\x83\x5C\\\x95\x5C\\"}));
 }
 

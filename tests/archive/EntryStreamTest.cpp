@@ -54,16 +54,16 @@ TEST(EntryStreamTest, GivesWhatTheDirectoryReaderReadsWhereverAPieceEnds) {
     MemorySource source(bytes.data(), bytes.size());
     const DirectoryRead read = ReadDirectory(source);
     ASSERT_EQ(read.result, DirectoryResult::Loaded);
-    const int32_t count = read.directory.count;
+    const int32_t count = read.directory.TotalFiles;
 
     bool failed = true;
     EntryStream whole(source, count, true);
     StreamedEntry e;
     for (int32_t i = 0; i < count; ++i) {
         ASSERT_TRUE(whole.Next(e)) << i;
-        EXPECT_EQ(e.size, read.directory.sizes[size_t(i)]) << i;
-        EXPECT_EQ(e.offset, read.directory.offsets[size_t(i)]) << i;
-        EXPECT_EQ(e.name, read.directory.names[size_t(i)]) << i;
+        EXPECT_EQ(e.size, read.directory.FileSize[size_t(i)]) << i;
+        EXPECT_EQ(e.offset, read.directory.FileOffset[size_t(i)]) << i;
+        EXPECT_EQ(e.name, read.directory.FileName[size_t(i)]) << i;
         EXPECT_EQ(e.run, int64_t(recipe.entries[size_t(i)].name.size())) << i;
     }
     EXPECT_FALSE(whole.Next(e));
@@ -89,8 +89,8 @@ TEST(EntryStreamTest, GivesWhatTheDirectoryReaderReadsWhereverAPieceEnds) {
             names.insert(names.end(), part.names.begin(), part.names.end());
             sizes.insert(sizes.end(), part.sizes.begin(), part.sizes.end());
         }
-        EXPECT_EQ(names, Unpacked(read.directory.names)) << every;
-        EXPECT_EQ(sizes, read.directory.sizes) << every;
+        EXPECT_EQ(names, Unpacked(read.directory.FileName)) << every;
+        EXPECT_EQ(sizes, read.directory.FileSize) << every;
     }
 }
 
@@ -113,8 +113,8 @@ TEST(EntryStreamTest, ANameTableCutShortIsFoundByTheMarksAndTheStream) {
     MemorySource source(whole.data(), whole.size());
     const DirectoryRead header = ReadDirectoryHeader(source);
     EXPECT_EQ(header.result, DirectoryResult::Loaded);
-    EXPECT_EQ(header.directory.count, 300);
-    EXPECT_TRUE(header.directory.names.empty());
+    EXPECT_EQ(header.directory.TotalFiles, 300);
+    EXPECT_TRUE(header.directory.FileName.empty());
     std::string tooMany = whole;
     PatchInt32(tooMany, CountPos(), int32_t(whole.size()));
     MemorySource large(tooMany.data(), tooMany.size());

@@ -76,7 +76,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
                  {"RANGE.BIN", Pattern(5, 2)},
                  {"SUB\\DEEP.BIN", Pattern(7, 3)}};
     EngineRun run(s);
-    run.offsets[2] = 1 << 30;
+    run.directory.FileOffset[2] = 1 << 30;
     std::vector<ExtractionProgress> seen;
     const std::vector<EntryOutcome> outcomes =
         run.Run([&](const ExtractionProgress& p) { seen.push_back(p); });
@@ -90,7 +90,7 @@ TEST(ExtractionEngineTest, EveryOutcomeIsReportedPerEntryAndProgressAddsUp) {
     EXPECT_EQ(seen.back().bytesDone, 10);
     EXPECT_EQ(seen.back().bytesTotal, 17);
 
-    const FolderPlan folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Directory());
     run.job.folders = &folders;
     EXPECT_EQ(run.Run()[3], EntryOutcome::Extracted);
     EXPECT_EQ(LoadFile(run.folder.Child("OUT/SUB/DEEP.BIN").string()), s.entries[3].data);
@@ -133,9 +133,9 @@ TEST(ExtractionEngineTest, EachImpossibleRangeHasItsOwnReason) {
     PodRecipe s;
     s.entries = {{"SIZE.BIN", "s"}, {"OFFSET.BIN", "o"}, {"BEYOND.BIN", "b"}, {"GOOD.BIN", "g"}};
     EngineRun run(s);
-    run.sizes[0] = -5;
-    run.offsets[1] = -7;
-    run.sizes[2] = 1 << 20;
+    run.directory.FileSize[0] = -5;
+    run.directory.FileOffset[1] = -7;
+    run.directory.FileSize[2] = 1 << 20;
     EXPECT_EQ(run.Run(),
               (std::vector<EntryOutcome>{EntryOutcome::NegativeSize, EntryOutcome::NegativeOffset,
                                          EntryOutcome::BadRange, EntryOutcome::Extracted}));
@@ -152,7 +152,7 @@ TEST(ExtractionEngineTest, AStopIsSeenBeforeEveryEntry) {
     for (int i = 0; i < 200; ++i)
         s.entries.push_back({"DIR\\F" + std::to_string(i), Pattern(size_t(i % 9), unsigned(i))});
     EngineRun run(s, 1);
-    const FolderPlan folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Directory());
     run.job.folders = &folders;
     run.job.progressInterval = std::chrono::milliseconds(0);
     std::atomic<bool> stop{false};
@@ -202,7 +202,7 @@ TEST(ExtractionEngineTest, PlanningReportsAndCanBeStopped) {
     PodRecipe s;
     for (int i = 0; i < 20000; ++i) s.entries.push_back({"D\\" + std::to_string(i), "x"});
     EngineRun run(s);
-    const FolderPlan folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Directory());
     run.job.folders = &folders;
     run.job.progressInterval = std::chrono::milliseconds(0);
     std::atomic<bool> stop{false};
@@ -383,7 +383,7 @@ TEST(ExtractionEngineTest, AShortNameAndItsLongNameAreWrittenInEntryOrder) {
         for (int i = 0; i < 300; ++i)  // others, so that many workers run
             s.entries.push_back({"OTHER\\" + std::to_string(i), Pattern(size_t(i), unsigned(i))});
         EngineRun run(s, 8);
-        const FolderPlan folders = FoldersFor(run.Tables());
+        const FolderPlan folders = FoldersFor(run.Directory());
         run.job.folders = &folders;
         run.Run();
         EXPECT_TRUE(LoadFile(run.Out(c.result).string()) == s.entries[2].data) << c.what;

@@ -68,7 +68,7 @@ TEST(ExtractionNamesTest, NamesWindowsCannotHoldAreRefusedAlikeEverywhere) {
     for (const std::string& name : notHeld) s.entries.push_back({name, "refused"});
     s.entries.push_back({"FINE.TXT", "fine"});
     EngineRun run(s);
-    const FolderPlan folders = FoldersFor(run.Tables());
+    const FolderPlan folders = FoldersFor(run.Directory());
     run.job.folders = &folders;
     const std::vector<EntryOutcome> outcomes = run.Run();
     for (size_t k = 0; k < std::size(notHeld); ++k)
@@ -119,7 +119,7 @@ TEST(ExtractionNamesTest, NothingIsWrittenThroughALink) {
             RemoveLink(run.Out("A"));
             continue;
         }
-        const FolderPlan folders = FoldersFor(run.Tables());
+        const FolderPlan folders = FoldersFor(run.Directory());
         run.job.folders = &folders;
         for (files::ExistingFile existing :
              {files::ExistingFile::Keep, files::ExistingFile::Replace}) {

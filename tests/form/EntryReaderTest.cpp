@@ -129,8 +129,19 @@ TEST_F(EntryReaderTest, NoPlaceForAMissingEntryOrAfterARejectedFile) {
     EXPECT_EQ(PlaceOfEntry(f.archive, 2)->entry, 2);
 
     f.Put("NOT.POD", "POD3 and more");
-    f.archive.LoadPod("NOT.POD");  // the tables still hold TEST.POD's entries
+    f.archive.LoadPod("NOT.POD");  // the directory still holds TEST.POD's entries
     EXPECT_FALSE(PlaceOfEntry(f.archive, 1));
+}
+
+TEST(AccessNoticeTest, SaysWhyAnEntryIsNotShownWhole) {
+    EXPECT_EQ(AccessNotice(EntryAccess::Whole, 10, 10), "");
+    EXPECT_EQ(AccessNotice(EntryAccess::Cut, 40, 50),
+              "The entry is cut: the archive ends after 40 bytes of its 50.");
+    EXPECT_EQ(AccessNotice(EntryAccess::ArchiveChanged, 0, 50),
+              "The archive changed since it was loaded. Load it again first.");
+    EXPECT_EQ(AccessNotice(EntryAccess::ArchiveUnreadable, 0, 50), "The archive cannot be opened.");
+    EXPECT_EQ(AccessNotice(EntryAccess::BadRange, 0, -5),
+              "The entry's size or offset is negative: there is nothing to show.");
 }
 
 }  // namespace

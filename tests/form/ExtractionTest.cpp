@@ -29,7 +29,7 @@ protected:
     void Load(const PodRecipe& recipe, const std::string& name = "GARAGE.POD") {
         PutPod(name, recipe);
         archive.LoadPod(name);
-        ASSERT_TRUE(archive.TablesDescribePodPath());
+        ASSERT_TRUE(archive.DirectoryDescribesPodPath());
         form.shell.statusHistory.clear();
         form.shell.busyHistory.clear();
     }
@@ -191,7 +191,7 @@ TEST_F(ExtractionTest, RangesBeyondTheEndAndNegativeValuesAreNotWritten) {
         Put("BAD.POD", bytes);
         Put("BAD.BIN", "old contents");
         archive.LoadPod("BAD.POD");
-        ASSERT_TRUE(archive.TablesDescribePodPath()) << c.what;
+        ASSERT_TRUE(archive.DirectoryDescribesPodPath()) << c.what;
 
         archive.ExtractAll();
         EXPECT_EQ(Get("BAD.BIN"), "old contents") << c.what;
@@ -218,7 +218,7 @@ TEST_F(ExtractionTest, AnEmptyEntryAtTheVeryEndIsAnEmptyFile) {
     EXPECT_EQ(form.shell.status, "Ready");
 }
 
-// A rejected file after a good archive: PodPath names the rejected file while the tables
+// A rejected file after a good archive: PodPath names the rejected file while the directory
 // still describe the earlier one. Nothing may be written from that mix.
 TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
     PodRecipe recipe = Garage();
@@ -227,7 +227,7 @@ TEST_F(ExtractionTest, AfterARejectedFileNothingIsWritten) {
     other.tag = "POD3";  // same layout, so the old records would find bytes in it
     PutPod("OTHER.POD", other);
     archive.LoadPod("OTHER.POD");
-    ASSERT_FALSE(archive.TablesDescribePodPath());
+    ASSERT_FALSE(archive.DirectoryDescribesPodPath());
     form.shell.statusHistory.clear();
     form.shell.busyHistory.clear();
 

@@ -38,7 +38,7 @@ TEST_F(LoadPodTest, ShowsTheDirectoryOfAGoodArchive) {
     EXPECT_EQ(Unpacked(pod.FileName), Names(recipe));
     EXPECT_EQ(pod.FileSize, (std::vector<int32_t>{13, 3, 0}));
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(pod.FileOffset[size_t(i - 1)], DataOffset(recipe, i));
-    EXPECT_TRUE(archive.TablesDescribePodPath());
+    EXPECT_TRUE(archive.DirectoryDescribesPodPath());
 
     EXPECT_EQ(form.lblFormat.caption, "Format: POD2");
     EXPECT_EQ(form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
@@ -183,7 +183,7 @@ TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
         EXPECT_EQ(pod.PodFormat, c.tag);
         EXPECT_EQ(pod.TotalFiles, 3) << "the earlier directory stays in PodData";
         EXPECT_EQ(pod.VolumeName.substr(0, 11), "CARS VOLUME");
-        EXPECT_FALSE(f.archive.TablesDescribePodPath()) << c.tag;
+        EXPECT_FALSE(f.archive.DirectoryDescribesPodPath()) << c.tag;
 
         EXPECT_EQ(f.form.lblFormat.caption, c.label);
         EXPECT_EQ(f.form.lblVolumeName.caption, "Volume Name: CARS VOLUME");
@@ -204,7 +204,7 @@ TEST_F(LoadPodTest, AWrongTagIsRejectedAndKeepsTheEarlierDirectoryApart) {
 
         // A good load afterwards makes the directory belong to PodPath again.
         f.archive.LoadPod("CARS.POD");
-        EXPECT_TRUE(f.archive.TablesDescribePodPath());
+        EXPECT_TRUE(f.archive.DirectoryDescribesPodPath());
         EXPECT_EQ(f.form.lstName.ListCount(), 3);
     }
 }
@@ -251,7 +251,7 @@ TEST_F(LoadPodTest, DamagedArchivesShowTheErrorBoxAndAnEmptyDirectory) {
         EXPECT_EQ(pod.PodPath, path);
         EXPECT_EQ(pod.TotalFiles, 0) << d.what;
         EXPECT_TRUE(pod.FileName.empty() && pod.FileSize.empty() && pod.FileOffset.empty());
-        EXPECT_TRUE(f.archive.TablesDescribePodPath())
+        EXPECT_TRUE(f.archive.DirectoryDescribesPodPath())
             << "an empty directory that belongs to PodPath";
         EXPECT_EQ(f.form.lstName.ListCount(), 0) << d.what;
         EXPECT_EQ(f.form.lstSize.ListCount(), 0) << d.what;
@@ -397,7 +397,7 @@ TEST_F(LoadPodTest, AStoppedLoadLeavesAnEmptyDirectoryOfNoFileAndTheCommandsDisa
     EXPECT_EQ(pod.PodPath, folder.Path() + "\\OTHER.POD");
     EXPECT_EQ(pod.TotalFiles, 0);
     EXPECT_TRUE(pod.FileName.empty() && pod.FileSize.empty() && pod.FileOffset.empty());
-    EXPECT_FALSE(archive.TablesDescribePodPath());
+    EXPECT_FALSE(archive.DirectoryDescribesPodPath());
     for (MemoryList* list : {&form.lstName, &form.lstSize, &form.lstOffset})
         EXPECT_EQ(list->ListCount(), 0);
     EXPECT_EQ(form.lblFormat.caption, "Format: POD2");

@@ -179,15 +179,4 @@ TEST(PreviewTest, APictureBeyondTheRoomTheOtherViewersLeaveSaysSo) {
     }
 }
 
-TEST(PreviewTest, TheNoticeSaysWhyAnEntryIsNotShownWhole) {
-    EXPECT_EQ(AccessNotice(EntryAccess::Whole, 10, 10), "");
-    EXPECT_EQ(AccessNotice(EntryAccess::Cut, 40, 50),
-              "The entry is cut: the archive ends after 40 bytes of its 50.");
-    EXPECT_EQ(AccessNotice(EntryAccess::ArchiveChanged, 0, 50),
-              "The archive changed since it was loaded. Load it again first.");
-    EXPECT_EQ(AccessNotice(EntryAccess::ArchiveUnreadable, 0, 50), "The archive cannot be opened.");
-    EXPECT_EQ(AccessNotice(EntryAccess::BadRange, 0, -5),
-              "The entry's size or offset is negative: there is nothing to show.");
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 // The extraction engine on its own, as the command-line tool uses it: an archive built from a
-// recipe in a fresh folder, its tables, and a job that extracts every entry into OUT beside it.
+// recipe in a fresh folder, its directory, and a job that extracts every entry into OUT beside
+// it.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +16,10 @@
 struct EngineRun {
     TempFolder folder;
     PodRecipe recipe;
-    std::vector<int32_t> sizes, offsets;
+    // The entries of the archive's directory as written (what the engine reads of it); its
+    // names are `names`, which a test may change, as Directory() last packed them.
+    PodDirectory directory;
     std::vector<std::string> names;
-    PackedNames packed;  // `names`, as Tables() last packed them
     ExtractionJob job;
     std::vector<char> buffer;
 
@@ -27,10 +29,11 @@ struct EngineRun {
         std::filesystem::create_directory(folder.Child("OUT"));
         for (int i = 1; i <= int(recipe.entries.size()); ++i) {
             names.push_back(recipe.entries[size_t(i - 1)].name);
-            sizes.push_back(int32_t(recipe.entries[size_t(i - 1)].data.size()));
-            offsets.push_back(int32_t(DataOffset(recipe, i)));
+            directory.FileSize.push_back(int32_t(recipe.entries[size_t(i - 1)].data.size()));
+            directory.FileOffset.push_back(int32_t(DataOffset(recipe, i)));
             job.entries.push_back(i);
         }
+        directory.TotalFiles = int32_t(names.size());
         Stamp("A.POD");
         job.outputFolder = folder.Child("OUT").string();
         job.threads = threads;
@@ -42,14 +45,14 @@ struct EngineRun {
         job.archivePath = folder.Child(relative).string();
         job.archiveStamp = archive.Stamp();
     }
-    // The tables over the names as they are now.
-    EntryTables Tables() {
-        packed = PackedNames(names);
-        return EntryTables(sizes, offsets, packed);
+    // The directory with the names as they are now.
+    DirectoryView Directory() {
+        directory.FileName = PackedNames(names);
+        return DirectoryView(directory);
     }
     std::vector<EntryOutcome> Run(const std::function<void(const ExtractionProgress&)>& progress =
                                       [](const ExtractionProgress&) {}) {
-        return Extract(Tables(), job, buffer, progress);
+        return Extract(Directory(), job, buffer, progress);
     }
     std::filesystem::path Out(const std::string& relative = "") const {
         return relative.empty() ? folder.Child("OUT") : folder.Child("OUT/" + relative);

@@ -10,10 +10,11 @@
 struct ReferenceDirectory {
     bool usable = false;
     bool wrongTag = false;
-    std::string format, volumeName;
-    int32_t count = 0;
-    std::vector<int32_t> sizes, offsets;
-    std::vector<std::string> names;
+    // As PodDirectory names them.
+    std::string PodFormat, VolumeName;
+    int32_t TotalFiles = 0;
+    std::vector<int32_t> FileSize, FileOffset;
+    std::vector<std::string> FileName;
 };
 
 // A usable directory has the tag, the whole header, a count that is not negative and that the
@@ -26,22 +27,22 @@ inline ReferenceDirectory ReadByteByByte(const uint8_t* data, size_t size) {
     };
     ReferenceDirectory r;
     if (size < 4) return r;
-    r.format.assign(reinterpret_cast<const char*>(data), 4);
-    if (r.format != "POD2") {
+    r.PodFormat.assign(reinterpret_cast<const char*>(data), 4);
+    if (r.PodFormat != "POD2") {
         r.wrongTag = true;
         return r;
     }
     if (size < 96) return r;
-    r.volumeName.assign(reinterpret_cast<const char*>(data + 8), 80);
-    r.count = int32At(88);
-    if (r.count < 0 || 96 + 21 * int64_t(r.count) > int64_t(size)) return r;
+    r.VolumeName.assign(reinterpret_cast<const char*>(data + 8), 80);
+    r.TotalFiles = int32At(88);
+    if (r.TotalFiles < 0 || 96 + 21 * int64_t(r.TotalFiles) > int64_t(size)) return r;
     size_t at = 100;
-    for (int32_t i = 0; i < r.count; ++i, at += 20) {
-        r.sizes.push_back(int32At(at));
-        r.offsets.push_back(int32At(at + 4));
+    for (int32_t i = 0; i < r.TotalFiles; ++i, at += 20) {
+        r.FileSize.push_back(int32At(at));
+        r.FileOffset.push_back(int32At(at + 4));
     }
-    at = 96 + 20 * size_t(r.count);
-    for (int32_t i = 0; i < r.count; ++i) {
+    at = 96 + 20 * size_t(r.TotalFiles);
+    for (int32_t i = 0; i < r.TotalFiles; ++i) {
         std::string name;
         for (;;) {
             if (at >= size) return r;
@@ -49,7 +50,7 @@ inline ReferenceDirectory ReadByteByByte(const uint8_t* data, size_t size) {
             if (c == '\0') break;
             if (name.size() < 32) name += c;
         }
-        r.names.push_back(name);
+        r.FileName.push_back(name);
     }
     r.usable = true;
     return r;

@@ -440,8 +440,7 @@ TEST_F(EntryListsTest, WhatALoadAdmitsExtractAllCanPlanInTheSameAddressSpace) {
     for (int32_t i = 1; i <= pod.TotalFiles; ++i) job.entries[size_t(i - 1)] = i;
     std::vector<char> buffer;
     const std::vector<EntryOutcome> outcomes =
-        Extract(EntryTables{pod.FileSize, pod.FileOffset, pod.FileName}, job, buffer,
-                [](const ExtractionProgress&) {});
+        Extract(DirectoryView(pod), job, buffer, [](const ExtractionProgress&) {});
     ASSERT_EQ(outcomes.size(), size_t(maxRows));
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), EntryOutcome::BadRange), maxRows);
     window.reset();
