@@ -179,7 +179,12 @@ run_suite() {
   local took=$((SECONDS - start))
   if [ "$status" -eq 0 ]; then
     local summary
-    summary=$(tr -d '\r' <"$log" | grep -E '^\[  PASSED  \]|tests passed|^(fuzz|soak|wine soak|kill soak|format|tidy|lintian|README examples): ' |
+    # A test program's own count is its last "[  PASSED  ]" line: the programs a test starts
+    # again as its children print theirs before it.
+    summary=$(tr -d '\r' <"$log" |
+              awk '/^\[  PASSED  \]/ { passed = $0; next }
+                   /tests passed|^(fuzz|soak|wine soak|kill soak|format|tidy|lintian|README examples): / { print }
+                   END { if (passed != "") print passed }' |
               sed 's/^\[  PASSED  \] //' | paste -sd ';' | sed 's/;/; /g')
     echo "ok      $name (${title[$name]}, ${took} s)${summary:+: $summary}" >"$out"
   else
