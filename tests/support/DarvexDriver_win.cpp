@@ -104,27 +104,25 @@ void RealMoveTo(POINT at) {
     }
 }
 
-void RealClickAt(POINT at) {
+namespace {
+
+// A press and a release of one mouse button (its MOUSEEVENTF_ flags) at `at`.
+void RealButtonAt(POINT at, DWORD down, DWORD up) {
     RealMoveTo(at);
     INPUT in = {};
     in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in.mi.dwFlags = down;
     SendInput(1, &in, sizeof in);
     Sleep(30);
-    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    in.mi.dwFlags = up;
     SendInput(1, &in, sizeof in);
 }
 
-void RealRightClickAt(POINT at) {
-    RealMoveTo(at);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    SendInput(1, &in, sizeof in);
-    Sleep(30);
-    in.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(1, &in, sizeof in);
-}
+}  // namespace
+
+void RealClickAt(POINT at) { RealButtonAt(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }
+
+void RealRightClickAt(POINT at) { RealButtonAt(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
 
 void RealClickWith(WORD modifier, POINT at) {
     RealMoveTo(at);
